@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Harmless to re-run: apt-get skips what is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev-tools qt6-translations-l10n
+  libgl-dev libemf2svg-dev libwmf-dev
+  googletest libgtest-dev
+  # fonts: a metric-compatible "MS Sans Serif"
+  fonts-wine fonts-dejavu-core
+  # desktop end-to-end tests
+  xvfb xauth xdotool x11-utils imagemagick xclip
+  # printing end-to-end tests
+  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  # install checks
+  desktop-file-utils appstream
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "bitmap.h"
+#include "canvas.h"
+#include "timer.h"
+
+#include <string>
+
+namespace trazolo {
+
+inline constexpr int PictureWidth = 561;
+inline constexpr int PictureHeight = 417;
+inline constexpr int SwatchSize = 33;
+// Place of Image1 inside the frame panel Panel3.
+inline constexpr int Image1Left = 8;
+inline constexpr int Image1Top = 8;
+
+// The scanning selector and the drawing engine: all state that the switch
+// press, the two timer ticks and the two sliders read and write. The shell
+// shows this state and forwards events to it; it holds no copy of it.
+class Engine {
+public:
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- scanning selector ---
+    int ItemIndex = -1;        // the scan position (ComboBox1.ItemIndex)
+    int DownButton = 0;        // the scan button shown down, 0 for none
+    TTimer Timer1{false, 100}; // drawing step
+    TTimer Timer2{true, 2500}; // scan step
+
+    // --- indicators: the SpeedButton whose glyph each shows, 0 for none ---
+    int ToolIndicator = 0;      // Image5
+    int DirectionIndicator = 0; // Image6
+
+    // --- drawing state ---
+    Bitmap Picture;           // Image1's bitmap; empty until FormShow
+    TCanvas Canvas{Picture};  // Image1.Canvas
+    Bitmap Swatch;            // Image4's bitmap; empty until FormShow
+    TCanvas SwatchCanvas{Swatch};
+    int CursorX = 0;
+    int CursorY = 0;
+    bool MoveOnly = false;
+    bool EllipseMode = false;
+    bool RectangleMode = false;
+    int AnchorX = 0;
+    int AnchorY = 0;
+    int CornerX = 0;
+    int CornerY = 0;
+
+    // --- cursor marker Image3, in Panel3's coordinates ---
+    int MarkerLeft = 4;
+    int MarkerTop = 4;
+    int MarkerCross = -1; // ImageList3 index shown, -1 before the first step
+
+    // Text of the status bar's first panel.
+    std::string CoordinatesText;
+
+    // The drawing part of the first showing of the window: pencil and house
+    // in the indicators, black swatch, white picture in a black frame.
+    void FormShow();
+
+    void Timer2Timer();      // scan step
+    void FormClick();        // switch press, with the hand-over
+    void Timer1Timer();      // drawing step
+    void TraceEllipse();
+    void TraceRectangle();
+    void TrackBar1Change(int position);
+    void TrackBar2Change(int position);
+    // A mouse click on a scan button: it goes down, the highlighted one pops up.
+    void ScanButtonClicked(int button);
+
+    TColor CurrentColor() const { return SwatchCanvas.Brush.Color(); }
+};
+
+// Timer intervals from the sliders: nearest whole millisecond, halves to even.
+int ScanInterval(int position);    // 5000 / position
+int DrawingInterval(int position); // 1000 / position
+
+} // namespace trazolo

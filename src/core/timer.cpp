@@ -1,0 +1,31 @@
+#include "timer.h"
+
+namespace trazolo {
+
+void TTimer::setEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    if (enabled_)
+        ++starts_;
+    changed();
+}
+
+void TTimer::setInterval(int milliseconds)
+{
+    if (milliseconds == interval_)
+        return;
+    interval_ = milliseconds;
+    if (enabled_)
+        ++starts_;
+    changed();
+}
+
+void TTimer::changed()
+{
+    if (OnChange)
+        OnChange();
+}
+
+} // namespace trazolo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bitmap.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trazolo {
+
+// How a bitmap file stored its pixels, kept so that Save writes a picture
+// back in the pixel format it was opened in.
+struct BmpFormat {
+    int BitCount = 24;               // 1, 4, 8, 16, 24 or 32
+    std::vector<TColor> Palette;     // for 1, 4 and 8 bits
+    std::uint32_t RedMask = 0;       // for 16 and 32 bits with bit fields;
+    std::uint32_t GreenMask = 0;     // all zero means the format's default
+    std::uint32_t BlueMask = 0;
+};
+
+enum class PictureKind { Bitmap, Icon, EnhancedMetafile, Metafile };
+
+struct LoadedPicture {
+    Bitmap Picture;
+    PictureKind Kind = PictureKind::Bitmap;
+    std::optional<BmpFormat> Format; // set when read from a bitmap file
+};
+
+// Reads a picture file, the format chosen by the name's extension (any case).
+// Throws trazolo::Exception with the program's French message on failure.
+LoadedPicture ReadPictureFile(const std::string& path);
+
+// Writes `picture` as a Windows bitmap file, in `format` when given (24 bits
+// otherwise). Writes to a temporary file in the same folder and renames it
+// over `path` only when complete, so a failed write leaves the old file whole.
+// Throws trazolo::Exception with the program's French message on failure.
+void WriteBitmapFile(const std::string& path, const Bitmap& picture,
+                     const std::optional<BmpFormat>& format);
+
+} // namespace trazolo

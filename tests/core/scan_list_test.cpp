@@ -1,0 +1,10 @@
+#include "scan_list.h"
+
+#include <gtest/gtest.h>
+
+using namespace trazolo;
+
+TEST(ScanList, HasThirtySevenEntries)
+{
+    EXPECT_EQ(ScanList().size(), 37u);
+}
