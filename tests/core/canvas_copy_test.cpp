@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"........", "........", ".....nm.", ".....sa.", "........"}},
         CopyCase{"ClippedAtTheEdge", kSmall, {0, 0, 3, 2}, {6, 4, 9, 6}, cmSrcCopy,
                  {"........", "........", "........", "........", "......rg"}},
+        CopyCase{"RightToLeftMirrors", kSmall, {0, 0, 3, 2}, {3, 0, 0, 2}, cmSrcCopy,
+                 {"bgr.....", "y.#.....", "........", "........", "........"}},
+        CopyCase{"SourceBeyondItsBitmapLeavesTheDestination", kSmall, {1, 0, 5, 1}, {0, 0, 4, 1}, cmSrcCopy,
+                 {"gb......", "........", "........", "........", "........"}},
         CopyCase{"WhitenessIgnoresTheSource", kFour, {0, 0, 4, 4}, {0, 0, 8, 5}, cmWhiteness,
                  {"........", "........", "........", "........", "........"}}),
     [](const ::testing::TestParamInfo<CopyCase>& p) { return p.param.name; });
