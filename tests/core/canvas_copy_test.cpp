@@ -55,17 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"........", "........", ".....nm.", ".....sa.", "........"}},
         CopyCase{"ClippedAtTheEdge", kSmall, {0, 0, 3, 2}, {6, 4, 9, 6}, cmSrcCopy,
                  {"........", "........", "........", "........", "......rg"}},
-        CopyCase{"WhitenessIgnoresTheSource", kFour, {0, 0, 4, 4}, {0, 0, 8, 5}, cmWhiteness,
+        CopyCase{"RightToLeftMirrors", kSmall, {0, 0, 3, 2}, {3, 0, 0, 2}, cmSrcCopy,
+                 {"bgr.....", "y.#.....", "........", "........", "........"}},
+        CopyCase{"SourceBeyondItsBitmapLeavesTheDestination", kSmall, {1, 0, 5, 1}, {0, 0, 4, 1}, cmSrcCopy,
+                 {"gb......", "........", "........", "........", "........"}},
+        CopyCase{"EmptySourceCopiesNothing", kSmall, {1, 1, 1, 2}, {0, 0, 4, 4}, cmSrcCopy,
                  {"........", "........", "........", "........", "........"}}),
     [](const ::testing::TestParamInfo<CopyCase>& p) { return p.param.name; });
 
-TEST(CanvasCopyRect, WhitenessOverTheWholePicture)
+TEST(CanvasCopyRect, WhitenessIgnoresTheSource)
 {
     Bitmap b = FromRows({"#####", "#rrr#", "#####"});
     TCanvas canvas(b);
     canvas.CopyMode = cmWhiteness;
     canvas.CopyRect({0, 0, 5, 3}, b, {0, 0, 5, 3});
     EXPECT_EQ(Grid(b), Rows({".....", ".....", "....."}));
+    Bitmap part = FromRows({"#####", "#rrr#", "#####"});
+    TCanvas partCanvas(part);
+    partCanvas.CopyMode = cmWhiteness;
+    partCanvas.CopyRect({-2, 1, 3, 9}, Bitmap(), {0, 0, 0, 0});
+    EXPECT_EQ(Grid(part), Rows({"#####", "...r#", "...##"}));
 }
 
 TEST(CanvasCopyRect, OverlappingCopyWithinOneBitmapReadsTheOriginal)
