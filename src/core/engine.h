@@ -72,6 +72,14 @@ public:
     void ScanButtonClicked(int button);
 
     TColor CurrentColor() const { return SwatchCanvas.Brush.Color(); }
+
+private:
+    void chooseTool(int entry);
+    void fillAtCursor();
+    void chooseColour(int entry);
+    void chooseDirection(int entry);
+    void handOver();
+    void clampCursor();
 };
 
 // Timer intervals from the sliders: nearest whole millisecond, halves to even.
