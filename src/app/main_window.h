@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine.h"
+#include "picture_document.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -44,6 +45,7 @@ public:
 
     trazolo::Engine Engine;
     QString CurrentFile;
+    trazolo::PictureDocument Document;
 
     // --- menu ---
     QMenu* Fichier1 = nullptr;
