@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 #include <array>
@@ -32,20 +33,26 @@ constexpr std::array<const char *, 3> kCrossFiles = {"black", "red", "lime"};
 
 constexpr int kLookSize = 16;
 
-// Loads one picture of the resource tree as 32-bit ARGB. A picture that is
+// Loads one picture of the resource tree as 32-bit ARGB, parsing each file
+// once: looks are fetched again each time the scan moves. A picture that is
 // missing or of the wrong size is a fault of the build; rather than hand the
 // shell a null image, it gets a loud magenta square of the promised size.
 QImage load(const QString &path, QSize size)
 {
     static const bool registered = (registerPictureResources(), true);
     Q_UNUSED(registered);
+    static QHash<QString, QImage> cache;
+    if (const auto found = cache.constFind(path); found != cache.cend())
+        return *found;
     QImage image(QStringLiteral(":/trazolo/pictures/") + path);
     if (image.size() != size) {
         qWarning("trazolo: picture %s is missing or of the wrong size", qPrintable(path));
         image = QImage(size, QImage::Format_ARGB32);
         image.fill(Qt::magenta);
     }
-    return image.convertToFormat(QImage::Format_ARGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    cache.insert(path, image);
+    return image;
 }
 
 // Every pixel of `colour` becomes fully transparent.

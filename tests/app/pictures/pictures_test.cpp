@@ -109,6 +109,12 @@ private slots:
     void colourBlock();
     void outlineColours_data();
     void outlineColours();
+    void wideLine_data();
+    void wideLine();
+    void straightArrow_data();
+    void straightArrow();
+    void slantingArrow_data();
+    void slantingArrow();
     void crosses_data();
     void crosses();
     void toolBarImages_data();
@@ -236,6 +242,101 @@ void PicturesTest::outlineColours()
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             QCOMPARE(transparent(up, x, y), transparent(down, x, y));
+}
+
+void PicturesTest::wideLine_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("width");
+    QTest::addRow("Trait large") << 7 << 3;
+    QTest::addRow("Trait tres large") << 8 << 5;
+}
+
+// A black band of the stated width in every row of an aqua field (red when
+// down); near the corners the edge cuts it short.
+void PicturesTest::wideLine()
+{
+    QFETCH(int, button);
+    QFETCH(int, width);
+    for (int index : {0, 3}) {
+        const QImage image = glyphLook(button, index);
+        const QRgb field = index == 0 ? kAqua : kRed;
+        for (int x = 0; x < 16; ++x)
+            QVERIFY(transparent(image, x, 15));
+        for (int y = 0; y < 15; ++y) {
+            int black = 0;
+            for (int x = 0; x < 16; ++x) {
+                const QRgb c = image.pixel(x, y);
+                QVERIFY(c == kBlack || c == field);
+                black += c == kBlack ? 1 : 0;
+            }
+            const bool cutByEdge = image.pixel(0, y) == kBlack || image.pixel(15, y) == kBlack;
+            if (cutByEdge)
+                QVERIFY(black > 0 && black <= width);
+            else
+                QCOMPARE(black, width);
+        }
+        QVERIFY(image.pixel(0, 14) == kBlack && image.pixel(15, 0) == kBlack);
+    }
+}
+
+void PicturesTest::straightArrow_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QLine>("tail");
+    QTest::addRow("up") << 26 << QLine(0, 15, 15, 15);
+    QTest::addRow("left") << 28 << QLine(15, 0, 15, 15);
+    QTest::addRow("right") << 30 << QLine(0, 0, 0, 15);
+    QTest::addRow("down") << 32 << QLine(0, 0, 15, 0);
+}
+
+// The head spans the whole image and the shaft's end, eight pixels wide,
+// lies on the edge opposite the point.
+void PicturesTest::straightArrow()
+{
+    QFETCH(int, button);
+    QFETCH(QLine, tail);
+    const QImage image = glyphLook(button, 0);
+    QRect outline;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (!transparent(image, x, y))
+                outline |= QRect(x, y, 1, 1);
+    QCOMPARE(outline, QRect(0, 0, 16, 16));
+    int onTail = 0;
+    for (int i = 0; i < 16; ++i) {
+        const QPoint p = tail.p1() + (tail.p2() - tail.p1()) * i / 15;
+        onTail += transparent(image, p.x(), p.y()) ? 0 : 1;
+    }
+    QCOMPARE(onTail, 8);
+}
+
+void PicturesTest::slantingArrow_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addRow("up left") << 25 << QPoint(0, 0);
+    QTest::addRow("up right") << 27 << QPoint(15, 0);
+    QTest::addRow("down left") << 31 << QPoint(0, 15);
+    QTest::addRow("down right") << 33 << QPoint(15, 15);
+}
+
+// The head's two sides run 13 pixels along the edges that meet at the
+// corner it points to; the corner pixel itself stays ground.
+void PicturesTest::slantingArrow()
+{
+    QFETCH(int, button);
+    QFETCH(QPoint, corner);
+    const QImage image = glyphLook(button, 0);
+    QVERIFY(transparent(image, corner.x(), corner.y()));
+    int alongRow = 0;
+    int alongColumn = 0;
+    for (int i = 0; i < 16; ++i) {
+        alongRow += transparent(image, i, corner.y()) ? 0 : 1;
+        alongColumn += transparent(image, corner.x(), i) ? 0 : 1;
+    }
+    QCOMPARE(alongRow, 13);
+    QCOMPARE(alongColumn, 13);
 }
 
 void PicturesTest::crosses_data()
