@@ -7,6 +7,7 @@
 #include <libwmf/ipa.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRegion>
 
@@ -90,20 +91,34 @@ QFont fontOf(const wmfFont* f, double pixelHeight)
     return font;
 }
 
-// The player hands the text's baseline origin and the font height in device units.
+// The player hands the text's baseline origin, already moved left for centred
+// or right-aligned text by its own width estimate (its bounding box); the
+// drawn font's real width can differ, so unrotated text is aligned again
+// from that box.
+double alignedX(const wmfDrawText_t* t, WmfCanvas& c, double x, double width)
+{
+    const unsigned horizontal = t->dc->textalign & TA_CENTER;
+    if ((t->dc->font && t->dc->font->lfEscapement != 0) || horizontal == TA_LEFT) return x;
+    const double left = c.map(t->dc, t->bbox.TL.x, t->bbox.TL.y).x();
+    const double right = c.map(t->dc, t->bbox.BR.x, t->bbox.BR.y).x();
+    return horizontal == TA_CENTER ? (left + right - width) / 2 : right - width;
+}
+
 void drawText(wmfAPI* api, wmfDrawText_t* t)
 {
     guarded([&] {
         if (!t->str) return;
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(t->dc, false, false);
-        const QPointF at = c.map(t->dc, t->pt.x, t->pt.y);
+        const QString text = QString::fromLatin1(t->str);
+        QPointF at = c.map(t->dc, t->pt.x, t->pt.y);
         p.save();
         p.setFont(fontOf(t->dc->font, t->font_height * c.scaleY(t->dc)));
+        at.setX(alignedX(t, c, at.x(), QFontMetricsF(p.font()).horizontalAdvance(text)));
         p.setPen(QColor(t->dc->textcolor.r, t->dc->textcolor.g, t->dc->textcolor.b));
         p.translate(at);
         if (t->dc->font) p.rotate(-t->dc->font->lfEscapement / 10.0);
-        p.drawText(QPointF(0, 0), QString::fromLatin1(t->str));
+        p.drawText(QPointF(0, 0), text);
         p.restore();
     });
 }
