@@ -6,6 +6,7 @@
 #include "picture_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -63,23 +64,28 @@ bool sameAsReference(const QImage& decoded, const QImage& reference)
     const QImage b = reference.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+            if (qAlpha(b.pixel(x, y)) != 0 && (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
     return true;
 }
 
-void checkQtReader()
+// How many files of a suite folder Qt's reader decodes to the suite's
+// picture (colour only; for run-length files the picture whose skipped
+// pixels take palette colour 0, as ours do).
+void checkQtReader(const char* folderName)
 {
     const QString data = TRAZOLO_TESTDATA;
-    const QStringList files = QDir(data + "/bmp/good").entryList({"*.bmp"}, QDir::Files);
-    int exact = 0;
+    const QStringList files = QDir(data + "/bmp/" + folderName).entryList({"*.bmp"}, QDir::Files);
+    int exact = 0, compared = 0;
     QStringList wrong;
     for (const QString& f : files) {
-        const QImage decoded = QImageReader(data + "/bmp/good/" + f).read();
-        const QImage reference(data + "/bmp/reference/" + QString(f).replace(".bmp", ".png"));
-        if (sameAsReference(decoded, reference)) ++exact;
+        const QString base = data + "/bmp/reference/" + QString(f).chopped(4);
+        const QImage reference(QFile::exists(base + "-0.png") ? base + "-0.png" : base + ".png");
+        if (reference.isNull()) continue;
+        ++compared;
+        if (sameAsReference(QImageReader(data + "/bmp/" + folderName + "/" + f).read(), reference)) ++exact;
         else wrong << f;
     }
-    std::printf("QImageReader on bmp/good: %d of %lld exact%s%s\n", exact, static_cast<long long>(files.size()),
+    std::printf("QImageReader on bmp/%s: %d of %d exact%s%s\n", folderName, exact, compared,
                 wrong.isEmpty() ? "" : "; wrong or refused: ", wrong.join(", ").toUtf8().constData());
 }
 
@@ -92,6 +98,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     timeSize(folder.path(), 561, 417, 21);
     timeSize(folder.path(), 4000, 3000, 5);
-    checkQtReader();
+    checkQtReader("good");
+    checkQtReader("questionable");
     return 0;
 }
