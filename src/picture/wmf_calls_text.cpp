@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace trazolo::picture {
@@ -35,8 +36,13 @@ void guarded(F&& draw)
     }
 }
 
-// A DIB inside a record, decoded by our own reader (same checks and budget as
-// bitmap files). The player keeps the QImage until it calls bmpFree.
+// Pixels of the pictures a metafile embeds, counted against the same budget
+// as one picture, so that many embedded bitmaps cannot exhaust memory.
+thread_local std::int64_t embeddedPixels = 0;
+
+// A DIB inside a record, decoded by our own reader (same checks as bitmap
+// files). The player keeps the QImage, which owns the decoded bitmap, until
+// it calls bmpFree.
 void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
 {
     r->bmp.data = nullptr;
@@ -44,15 +50,18 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
         if (!r->buffer || r->length <= 0) return;
         const Bytes dib(r->buffer, static_cast<std::size_t>(r->length));
         const DibHeader h = parseDibHeader(dib, false);
-        if (h.width > 0xFFFF || h.height > 0xFFFF) return;
+        if (h.width > 0xFFFF || h.height > 0xFFFF || embeddedPixels + h.width * h.height > kMaxPixels) return;
+        embeddedPixels += h.width * h.height;
         const std::vector<TColor> palette = readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
         const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
-        const Bitmap decoded = decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size())));
-        auto* image = new QImage(QImage(reinterpret_cast<const uchar*>(decoded.data()), decoded.width(),
-                                        decoded.height(), decoded.bytesPerLine(), QImage::Format_RGBX8888)
-                                     .copy());
-        r->bmp.width = static_cast<U16>(decoded.width());
-        r->bmp.height = static_cast<U16>(decoded.height());
+        auto decoded = std::make_unique<Bitmap>(decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))));
+        Bitmap* owner = decoded.get();
+        auto* image = new QImage(
+            reinterpret_cast<uchar*>(owner->data()), owner->width(), owner->height(), owner->bytesPerLine(),
+            QImage::Format_RGBX8888, [](void* b) { delete static_cast<Bitmap*>(b); }, owner);
+        decoded.release();
+        r->bmp.width = static_cast<U16>(owner->width());
+        r->bmp.height = static_cast<U16>(owner->height());
         r->bmp.data = image;
     });
 }
@@ -156,6 +165,11 @@ void flood(wmfAPI*, wmfFlood_t*) {}
 void userData(wmfAPI*, wmfUserData_t*) {}
 
 } // namespace
+
+void resetWmfEmbeddedBudget()
+{
+    embeddedPixels = 0;
+}
 
 void setWmfBitmapAndTextCallbacks(wmfFunctionReference& calls)
 {
