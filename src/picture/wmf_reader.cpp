@@ -123,6 +123,7 @@ void checkHeader(Bytes file)
 LoadedPicture decodeWmfFile(Bytes file)
 {
     checkHeader(file);
+    resetWmfEmbeddedBudget();
     std::vector<unsigned char> copy(file.begin(), file.end());
     const Player player = createPlayer();
     wmfAPI* api = player.get();
