@@ -111,18 +111,18 @@ press() {
   xdotool windowfocus --sync "$wid"
   xdotool key --clearmodifiers "$@"
 }
-# Waits for a dialog (a second visible top-level window) and types a file
-# name into its name field, which holds the focus when it opens.
+# A dialog: a second viewable top-level window. Sets dialog.
+find_dialog() {
+  dialog=$(xdotool search --onlyvisible --name '.' | grep -vx "$wid" | while read -r w; do
+    xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | tail -n1)
+  [ -n "$dialog" ]
+}
+# Waits for the file dialog and types a name into its name field, which
+# holds the focus when it opens.
 answer_file_dialog() {
-  local name=$1 dialog=""
-  find_dialog() {
-    dialog=$(xdotool search --onlyvisible --name '.' | grep -vx "$wid" | while read -r w; do
-      xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | tail -n1)
-    [ -n "$dialog" ]
-  }
   wait_for 10 find_dialog || fail "no file dialog appeared"
   xdotool windowfocus --sync "$dialog"
-  xdotool type --delay 20 "$name"
+  xdotool type --delay 20 "$1"
   xdotool key Return
 }
 title_is() { [ "$(xdotool getwindowname "$wid")" = "$1" ]; }
@@ -185,4 +185,18 @@ outside=$(cat "$tmp"/trace.* \
   | grep -vE "^($home|$prefix)(/|\$)|^/dev/(null|shm/.*)\$|^/proc/self/fd/[0-9]+\$" || true)
 [ -z "$outside" ] || fail "wrote outside the prefix and home: $outside"
 note "nothing written outside $prefix and $home"
+# Without its help folder the program shows nothing and goes on.
+rm -rf "$prefix/share/trazolo/aide"
+: > "$home/opened"
+start_program
+press F1
+# The open dialog showing proves F1 has been handled before it.
+press ctrl+o
+wait_for 10 find_dialog || fail "no file dialog after F1"
+xdotool windowfocus --sync "$dialog" key Escape
+wait_for 10 bash -c "! xwininfo -id $dialog 2>/dev/null | grep -q IsViewable" || fail "dialog stayed open"
+kill -0 "$app_pid" || fail "F1 without the help folder ended the program"
+[ ! -s "$home/opened" ] || fail "F1 without the help folder opened '$(cat "$home/opened")'"
+stop_program
+note "F1 without the help folder: nothing opened, program still running"
 echo "PASS"
