@@ -1,11 +1,20 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "about_dialog.h"
+#include "application.h"
+#include "main_window.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.resize(800, 600);
-    w.show();
+    trazolo::prepareDisplaySettings();
+    trazolo::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("trazolo"));
+    QApplication::setDesktopFileName(QStringLiteral("trazolo"));
+    // The main window ends the program through its own close handler.
+    QApplication::setQuitOnLastWindowClosed(false);
+    trazolo::applyDesktopLook(app);
+
+    TForm1 Form1;
+    TForm2 Form2(&Form1);
+    Form1.Form2 = &Form2;
+    Form1.show();
     return app.exec();
 }

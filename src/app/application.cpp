@@ -1,0 +1,100 @@
+#include "application.h"
+
+#include "errors.h"
+#include "widgets.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPalette>
+
+#include <exception>
+
+namespace trazolo {
+
+namespace {
+
+std::function<void(const QString&)>& failureDisplay()
+{
+    static std::function<void(const QString&)> display;
+    return display;
+}
+
+char32_t lastCodePoint(const QString& text)
+{
+    const QList<uint> codes = text.right(2).toUcs4();
+    return codes.isEmpty() ? 0 : codes.last();
+}
+
+} // namespace
+
+QString failureText(const QString& message)
+{
+    if (!message.isEmpty() && lastCodePoint(message) > U'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void setFailureDisplay(std::function<void(const QString&)> display)
+{
+    failureDisplay() = std::move(display);
+}
+
+void showFailure(const QString& message)
+{
+    const QString text = failureText(message);
+    if (failureDisplay()) {
+        failureDisplay()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    QString failure;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("Erreur inconnue");
+    }
+    // Shown outside the handler, with its own event loop: the timers go on.
+    showFailure(failure);
+    return false;
+}
+
+void prepareDisplaySettings()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+void applyDesktopLook(QApplication& app)
+{
+    QString family = QStringLiteral("DejaVu Sans Condensed");
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"));
+    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+        family = QFontDatabase::applicationFontFamilies(id).first();
+    QFont font(family);
+    font.setPixelSize(11);
+    app.setFont(font);
+
+    QPalette palette = app.palette();
+    palette.setColor(QPalette::Window, BtnFace);
+    palette.setColor(QPalette::Button, BtnFace);
+    palette.setColor(QPalette::Base, WindowColour);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    app.setPalette(palette);
+}
+
+} // namespace trazolo

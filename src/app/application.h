@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <functional>
+
+namespace trazolo {
+
+// The application title: caption of the failure boxes.
+inline const QString ApplicationTitle = QStringLiteral("Trazolo");
+
+// The text of a failure box: the message, with a full stop added when the
+// code of its last character is above that of '.' (after a letter, a digit or
+// '?', not after ')', '!' or '.').
+QString failureText(const QString& message);
+
+// Shows a failure as the default handler does: a modal box captioned with the
+// application title, the error icon and one OK button. Tests may divert it.
+void showFailure(const QString& message);
+void setFailureDisplay(std::function<void(const QString& text)> display);
+
+// The application object. Its notify() is the default failure handler: no
+// exception leaves an event handler. The silent abort is dropped; any other
+// failure is shown and the program goes on in the state it left.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Process-wide settings that must precede the application object: 96 dpi
+// with a device-pixel ratio of 1, whatever the screen.
+void prepareDisplaySettings();
+// The "MS Sans Serif" 8 pt look (11-pixel font) for every control.
+void applyDesktopLook(QApplication& app);
+
+} // namespace trazolo

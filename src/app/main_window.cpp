@@ -1,0 +1,308 @@
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "app_paths.h"
+#include "application.h"
+#include "event_log.h"
+#include "help_launcher.h"
+#include "hints.h"
+#include "pictures.h"
+#include "scan_button.h"
+#include "scan_list.h"
+#include "timer_backing.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace trazolo;
+
+namespace {
+
+// Whatever a handler leaves, even when it fails half-way, is shown.
+class ShowStateAfter {
+public:
+    explicit ShowStateAfter(std::function<void()> show) : show_(std::move(show)) {}
+    ~ShowStateAfter() { show_(); }
+    ShowStateAfter(const ShowStateAfter&) = delete;
+    ShowStateAfter& operator=(const ShowStateAfter&) = delete;
+
+private:
+    std::function<void()> show_;
+};
+
+QImage upLookOf(int button)
+{
+    if (button <= 0)
+        return {};
+    return pictures::glyph(button).copy(0, 0, 16, 16);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(ApplicationTitle);
+    setWindowIcon(pictures::programIcon());
+    buildMenu();
+    buildControls();
+    Client->installEventFilter(this);
+    resize(792, 546 + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Outer size 800 x 600 on the desktop the layout comes from.
+        const QRect s = screen->geometry();
+        move(s.x() + (s.width() - 800) / 2, s.y() + (s.height() - 600) / 2);
+    }
+    Timer1 = new TimerBacking(Engine.Timer1, [this] { Timer1Timer(); }, this);
+    Timer2 = new TimerBacking(Engine.Timer2, [this] { Timer2Timer(); }, this);
+    wireEvents();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TForm1::wireEvents()
+{
+    Client->OnClick = [this] { FormClick(); };
+    Client->OnMouseMove = [this] { FormMouseMove(); };
+    Panel4->OnClick = [this] { FormClick(); };
+    Panel4->OnMouseMove = [this] { Panel4MouseMove(); };
+    TrackBar1->OnChange = [this] { TrackBar1Change(); };
+    TrackBar2->OnChange = [this] { TrackBar2Change(); };
+    connect(ScanGroup, &QButtonGroup::idClicked, this, [this](int n) {
+        Engine.ScanButtonClicked(n);
+        ShowScanButtons();
+    });
+
+    const std::pair<QAction*, void (TForm1::*)()> items[] = {
+        {Nouveau1, &TForm1::Nouveau1Click},     {Ouvrir1, &TForm1::Ouvrir1Click},
+        {Enregistrer1, &TForm1::Enregistrer1Click}, {Enregistrersous1, &TForm1::Enregistrersous1Click},
+        {Imprimer1, &TForm1::Imprimer1Click},   {Quitter1, &TForm1::Quitter1Click},
+        {Couper1, &TForm1::Couper1Click},       {Copier1, &TForm1::Copier1Click},
+        {Coller1, &TForm1::Coller1Click},       {Sommaire1, &TForm1::Sommaire1Click},
+        {Apropos1, &TForm1::Apropos1Click},
+    };
+    for (const auto& [action, handler] : items)
+        connect(action, &QAction::triggered, this, handler);
+
+    const std::pair<int, void (TForm1::*)()> buttons[] = {
+        {1, &TForm1::Ouvrir1Click}, {2, &TForm1::Enregistrer1Click}, {3, &TForm1::Imprimer1Click},
+        {5, &TForm1::Couper1Click}, {6, &TForm1::Copier1Click},      {7, &TForm1::Coller1Click},
+        {9, &TForm1::Sommaire1Click},
+    };
+    for (const auto& [index, handler] : buttons)
+        connect(ToolButtons[static_cast<std::size_t>(index)], &QToolButton::clicked, this, handler);
+}
+
+void TForm1::FormCreate()
+{
+    idleHint_ = new QTimer(this);
+    idleHint_->setSingleShot(true);
+    idleHint_->setInterval(0);
+    connect(idleHint_, &QTimer::timeout, this, &TForm1::UpdateHintFromPointer);
+    qApp->installEventFilter(this);
+    for (QMenu* menu : {Fichier1, Edition1, Aide1}) {
+        connect(menu, &QMenu::hovered, this, [this](QAction* action) { SetHintText(longHint(hintOf(action))); });
+        connect(menu, &QMenu::aboutToShow, this, [this] { menuOpen_ = true; });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            menuOpen_ = false;
+            idleHint_->start();
+        });
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::FormShow()
+{
+    ShowStateAfter show([this] { ShowEngineState(); });
+    SetDocumentName(QStringLiteral("Sans titre"));
+    Engine.FormShow();
+    // The start-up painting is no change of the user's: a fresh start asks
+    // nothing. Later repaints keep the mark, or a drawing would be lost.
+    Engine.Picture.Modified = false;
+    TrackBar1->setFocus();
+}
+
+void TForm1::FormClick()
+{
+    logEvent("press");
+    ShowStateAfter show([this] { ShowEngineState(); });
+    Engine.FormClick();
+}
+
+void TForm1::Timer1Timer()
+{
+    logEvent("timer1");
+    ShowStateAfter show([this] { ShowEngineState(); });
+    Engine.Timer1Timer();
+}
+
+void TForm1::Timer2Timer()
+{
+    logEvent("timer2");
+    ShowStateAfter show([this] { ShowScanButtons(); });
+    Engine.Timer2Timer();
+}
+
+void TForm1::TrackBar1Change()
+{
+    Engine.TrackBar1Change(TrackBar1->value());
+}
+
+void TForm1::TrackBar2Change()
+{
+    Engine.TrackBar2Change(TrackBar2->value());
+}
+
+void TForm1::FormMouseMove()
+{
+    Panel4->setColor(BtnFace);
+    Panel4->setCaption(QStringLiteral("Cible"));
+}
+
+void TForm1::Panel4MouseMove()
+{
+    Panel4->setColor(QColor(255, 0, 0));
+    Panel4->setCaption(QStringLiteral("Bonjour Pomelin !"));
+}
+
+void TForm1::Sommaire1Click()
+{
+    LaunchFile(QDir(helpFolder()).filePath(QStringLiteral("Index.htm")));
+}
+
+void TForm1::Apropos1Click()
+{
+    if (Form2)
+        Form2->exec();
+}
+
+void TForm1::Quitter1Click()
+{
+    // Through the close query, so that an unsaved drawing is offered for saving.
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+void TForm1::FormClose()
+{
+    QCoreApplication::exit(0);
+}
+
+void TForm1::PictureChanged()
+{
+    ShowEngineState();
+}
+
+void TForm1::ShowScanButtons()
+{
+    const int down = Engine.DownButton;
+    if (down >= 1 && down <= ScanButtonCount) {
+        SpeedButtons[static_cast<std::size_t>(down)]->setChecked(true);
+        return;
+    }
+    if (QAbstractButton* checked = ScanGroup->checkedButton()) {
+        ScanGroup->setExclusive(false);
+        checked->setChecked(false);
+        ScanGroup->setExclusive(true);
+    }
+}
+
+void TForm1::ShowEngineState()
+{
+    ShowScanButtons();
+    if (Image5->property("button").toInt() != Engine.ToolIndicator) {
+        Image5->setProperty("button", Engine.ToolIndicator);
+        Image5->setImage(upLookOf(Engine.ToolIndicator));
+    }
+    if (Image6->property("button").toInt() != Engine.DirectionIndicator) {
+        Image6->setProperty("button", Engine.DirectionIndicator);
+        Image6->setImage(upLookOf(Engine.DirectionIndicator));
+    }
+    // A copy: the swatch is 33 x 33 and changes only on a colour press.
+    const QImage swatch = imageOf(Engine.Swatch);
+    if (swatch != Image4->image())
+        Image4->setImage(swatch.copy());
+    Image1->update();
+    if (Image3->pos() != QPoint(Engine.MarkerLeft, Engine.MarkerTop))
+        Image3->move(Engine.MarkerLeft, Engine.MarkerTop);
+    Image3->setCross(Engine.MarkerCross);
+    StatusBar1->setText(0, QString::fromStdString(Engine.CoordinatesText));
+}
+
+void TForm1::SetHintText(const QString& text)
+{
+    if (text == hintText_)
+        return;
+    hintText_ = text;
+    ShowLongHint();
+}
+
+void TForm1::ShowLongHint()
+{
+    StatusBar1->setText(1, hintText_);
+}
+
+void TForm1::UpdateHintFromPointer()
+{
+    if (menuOpen_ || QApplication::activePopupWidget())
+        return;
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under && under->window()->windowType() == Qt::ToolTip)
+        return;
+    SetHintText(longHint(effectiveHint(under)));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::MouseButtonRelease:
+        if (idleHint_ && !idleHint_->isActive())
+            idleHint_->start();
+        break;
+    case QEvent::Resize:
+        if (watched == Client) {
+            ToolBar1->resize(Client->width(), ToolBar1->height());
+            StatusBar1->setGeometry(0, Client->height() - StatusBar1->height(), Client->width(),
+                                    StatusBar1->height());
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "engine.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace trazolo {
+class Bevel;
+class ClientArea;
+class Indicator;
+class MarkerView;
+class Panel;
+class PictureView;
+class ScanButton;
+class StatusBar;
+class TimerBacking;
+class ToolBar;
+class TrackBar;
+} // namespace trazolo
+
+class TForm2;
+
+// The main window. Every control sits at a fixed pixel place in the client
+// area (the central widget, 792 x 546 at design size); only the tool bar and
+// the status bar follow the width. All drawing and scanning state lives in
+// Engine; the window shows it and forwards events to it.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    trazolo::Engine Engine;
+    QString CurrentFile;
+
+    // --- menu ---
+    QMenu* Fichier1 = nullptr;
+    QMenu* Edition1 = nullptr;
+    QMenu* Aide1 = nullptr;
+    QAction* Nouveau1 = nullptr;
+    QAction* Ouvrir1 = nullptr;
+    QAction* Enregistrer1 = nullptr;
+    QAction* Enregistrersous1 = nullptr;
+    QAction* Imprimer1 = nullptr;
+    QAction* Quitter1 = nullptr;
+    QAction* Couper1 = nullptr;
+    QAction* Copier1 = nullptr;
+    QAction* Coller1 = nullptr;
+    QAction* Sommaire1 = nullptr;
+    QAction* Apropos1 = nullptr;
+
+    // --- controls (parents as in the layout tables) ---
+    trazolo::ClientArea* Client = nullptr; // the window's own background
+    trazolo::ToolBar* ToolBar1 = nullptr;
+    // ToolButton1..9; the separators 4 and 8 are null.
+    std::array<QToolButton*, 10> ToolButtons{};
+    trazolo::Panel* Panel4 = nullptr;
+    QLabel* Label1 = nullptr;
+    trazolo::TrackBar* TrackBar1 = nullptr;
+    trazolo::Panel* Panel3 = nullptr;
+    trazolo::PictureView* Image1 = nullptr;
+    trazolo::MarkerView* Image3 = nullptr;
+    QLabel* Label2 = nullptr;
+    trazolo::TrackBar* TrackBar2 = nullptr;
+    trazolo::Panel* Panel1 = nullptr;
+    // SpeedButtons[1..33]; index 0 is null.
+    std::array<trazolo::ScanButton*, 34> SpeedButtons{};
+    QButtonGroup* ScanGroup = nullptr;
+    trazolo::Bevel* Bevel1 = nullptr;
+    trazolo::Bevel* Bevel2 = nullptr;
+    trazolo::Panel* Panel2 = nullptr;
+    trazolo::Indicator* Image5 = nullptr;
+    trazolo::Indicator* Image4 = nullptr;
+    trazolo::Indicator* Image6 = nullptr;
+    trazolo::StatusBar* StatusBar1 = nullptr;
+    TForm2* Form2 = nullptr;
+
+    trazolo::TimerBacking* Timer1 = nullptr;
+    trazolo::TimerBacking* Timer2 = nullptr;
+
+    // --- handlers of the wiring table ---
+    void FormCreate();
+    void FormShow();
+    void FormClick();
+    void FormMouseMove();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void Panel4MouseMove();
+    void Timer1Timer();
+    void Timer2Timer();
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void Nouveau1Click();
+    void Ouvrir1Click();
+    void Enregistrer1Click();
+    void Enregistrersous1Click();
+    void Imprimer1Click();
+    void Couper1Click();
+    void Copier1Click();
+    void Coller1Click();
+    void Quitter1Click();
+    void Sommaire1Click();
+    void Apropos1Click();
+
+    // --- methods ---
+    void SetDocumentName(const QString& Name);
+    void OpenPicture(const QString& FileName);
+    // Returns when the caller may go on; throws trazolo::EAbort to cancel it.
+    void ConfirmSaveChanges();
+    int PrinterOffsetX();
+    int PrinterOffsetY();
+    // Puts the application's hint text into the long-hint status panel.
+    void ShowLongHint();
+
+    // Call after anything replaced or redrew Engine.Picture outside the
+    // engine's own handlers: repaints the picture and the marker.
+    void PictureChanged();
+
+    // The application's hint text; ShowLongHint runs when it changes.
+    const QString& HintText() const { return hintText_; }
+    void SetHintText(const QString& text);
+    // Recomputes the hint text from the control under the pointer now.
+    void UpdateHintFromPointer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildControls();
+    void buildToolBar();
+    void buildScanPanel();
+    void wireEvents();
+    // Brings every control that shows engine state up to date.
+    void ShowEngineState();
+    void ShowScanButtons();
+
+    bool shown_ = false;
+    QString hintText_;
+    QPointer<QWidget> pointerWidget_;
+    QTimer* idleHint_ = nullptr;
+    bool menuOpen_ = false;
+};

@@ -1,0 +1,277 @@
+#include "widgets.h"
+
+#include "pictures.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSizeGrip>
+
+namespace trazolo {
+
+namespace {
+
+// One-pixel 3-D frame: `topLeft` along the top and left edges, `bottomRight`
+// along the bottom and right ones. Returns the rectangle inside it.
+QRect frame3D(QPainter& p, QRect r, BevelKind kind)
+{
+    if (kind == BevelKind::None)
+        return r;
+    const QColor light = kind == BevelKind::Raised ? BtnHighlight : BtnShadow;
+    const QColor dark = kind == BevelKind::Raised ? BtnShadow : BtnHighlight;
+    p.fillRect(r.left(), r.top(), r.width(), 1, light);
+    p.fillRect(r.left(), r.top(), 1, r.height(), light);
+    p.fillRect(r.left(), r.bottom(), r.width(), 1, dark);
+    p.fillRect(r.right(), r.top(), 1, r.height(), dark);
+    return r.adjusted(1, 1, -1, -1);
+}
+
+void etchedLine(QPainter& p, int y, int width)
+{
+    p.fillRect(0, y, width, 1, BtnShadow);
+    p.fillRect(0, y + 1, width, 1, BtnHighlight);
+}
+
+} // namespace
+
+void ClickRule::press(const QMouseEvent& event)
+{
+    armed_ = event.button() == Qt::LeftButton;
+}
+
+bool ClickRule::release(const QMouseEvent& event, QSize size)
+{
+    if (event.button() != Qt::LeftButton || !armed_)
+        return false;
+    armed_ = false;
+    return QRect(QPoint(0, 0), size).contains(event.position().toPoint());
+}
+
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event)
+{
+    click_.press(*event);
+}
+
+void ClientArea::mouseDoubleClickEvent(QMouseEvent*)
+{
+    click_.doubleClick();
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (click_.release(*event, size()) && OnClick)
+        OnClick();
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent*)
+{
+    if (OnMouseMove)
+        OnMouseMove();
+}
+
+Panel::Panel(QWidget* parent, BevelKind outer, BevelKind inner, QColor colour)
+    : QWidget(parent), outer_(outer), inner_(inner), colour_(colour)
+{
+}
+
+void Panel::setColor(const QColor& colour)
+{
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    update();
+}
+
+void Panel::setCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QRect r = frame3D(p, rect(), outer_);
+    r = frame3D(p, r, inner_);
+    p.fillRect(r, colour_);
+    if (!caption_.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignCenter, caption_);
+    }
+}
+
+void Panel::mousePressEvent(QMouseEvent* event)
+{
+    click_.press(*event);
+}
+
+void Panel::mouseDoubleClickEvent(QMouseEvent*)
+{
+    click_.doubleClick();
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (click_.release(*event, size()) && OnClick)
+        OnClick();
+}
+
+void Panel::mouseMoveEvent(QMouseEvent*)
+{
+    if (OnMouseMove)
+        OnMouseMove();
+}
+
+void Bevel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    etchedLine(p, 0, width());
+}
+
+void Indicator::setImage(const QImage& image)
+{
+    image_ = image;
+    update();
+}
+
+void Indicator::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull())
+        return;
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+QImage imageOf(const Bitmap& bitmap)
+{
+    if (bitmap.empty())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
+                  bitmap.bytesPerLine(), QImage::Format_RGBX8888);
+}
+
+PictureView::PictureView(QWidget* parent, const Bitmap& picture) : QWidget(parent), picture_(picture)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const QRect shown = QRect(0, 0, picture_.width(), picture_.height()) & rect();
+    const QRegion rest = QRegion(event->rect()) - shown;
+    for (const QRect& r : rest)
+        p.fillRect(r, WindowColour);
+    if (!shown.isEmpty()) {
+        const QRect dirty = event->rect() & shown;
+        p.drawImage(dirty.topLeft(), imageOf(picture_), dirty);
+    }
+}
+
+MarkerView::MarkerView(QWidget* parent) : QWidget(parent) {}
+
+void MarkerView::setCross(int cross)
+{
+    if (cross == cross_)
+        return;
+    cross_ = cross;
+    update();
+}
+
+void MarkerView::paintEvent(QPaintEvent*)
+{
+    if (cross_ < 0)
+        return;
+    static const QImage crosses[3] = {pictures::cross(0), pictures::cross(1), pictures::cross(2)};
+    QPainter p(this);
+    p.drawImage(-3, -3, crosses[cross_ % 3]);
+}
+
+void ToolBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    etchedLine(p, 0, width());
+    etchedLine(p, height() - 2, width());
+}
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent), grip_(new QSizeGrip(this))
+{
+    for (QLabel*& panel : panels_) {
+        panel = new QLabel(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setIndent(2);
+    }
+}
+
+QString StatusBar::text(int panel) const
+{
+    return panels_[panel]->text();
+}
+
+void StatusBar::setText(int panel, const QString& text)
+{
+    if (panels_[panel]->text() != text)
+        panels_[panel]->setText(text);
+}
+
+void StatusBar::resizeEvent(QResizeEvent*)
+{
+    // Panels start 2 pixels below the top edge; the first one ends 2 pixels
+    // before the second one begins at 50.
+    const int h = height() - 2;
+    panels_[0]->setGeometry(0, 2, 48, h);
+    panels_[1]->setGeometry(50, 2, width() - 50, h);
+    const QSize g = grip_->sizeHint();
+    grip_->setGeometry(width() - g.width(), height() - g.height(), g.width(), g.height());
+    grip_->raise();
+}
+
+TrackBar::TrackBar(QWidget* parent, int minimum, int maximum, int position) : QSlider(Qt::Horizontal, parent)
+{
+    setRange(minimum, maximum);
+    setValue(position);
+    setSingleStep(1);
+    setPageStep(2);
+    setTickPosition(QSlider::TicksBelow);
+    setTickInterval(1);
+    setFocusPolicy(Qt::StrongFocus);
+    // actionTriggered comes only from the user; the value is applied right
+    // after it, so the handler runs once the slider stands at its new place.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderNoAction || !OnChange)
+            return;
+        QMetaObject::invokeMethod(this, [this] { OnChange(); }, Qt::QueuedConnection);
+    });
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        triggerAction(SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        triggerAction(SliderSingleStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        triggerAction(SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        triggerAction(SliderPageStepAdd);
+        break;
+    default:
+        QSlider::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+} // namespace trazolo

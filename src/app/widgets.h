@@ -1,0 +1,180 @@
+#pragma once
+
+#include "bitmap.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSlider>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace trazolo {
+
+// The desktop colours the window is drawn in.
+inline const QColor BtnFace{0xF0, 0xF0, 0xF0};
+inline const QColor BtnShadow{0xA0, 0xA0, 0xA0};
+inline const QColor BtnHighlight{0xFF, 0xFF, 0xFF};
+inline const QColor WindowColour{0xFF, 0xFF, 0xFF};
+
+// A left click as the switch surfaces count it: press and release of the left
+// button, the release inside the surface. The second press of a double click
+// disarms, so its release is never a second click.
+class ClickRule {
+public:
+    void press(const QMouseEvent& event);
+    void doubleClick() { armed_ = false; }
+    // True when this release completes a click on a surface of `size`.
+    bool release(const QMouseEvent& event, QSize size);
+
+private:
+    bool armed_ = false;
+};
+
+// The window's own background: every point of the client area that no
+// control covers. Children stop mouse events from reaching it.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(QWidget* parent);
+    std::function<void()> OnClick;
+    std::function<void()> OnMouseMove;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    ClickRule click_;
+};
+
+enum class BevelKind { None, Raised, Lowered };
+
+// A panel: a face colour, an outer and an inner one-pixel bevel, and an
+// optional centred caption.
+class Panel : public QWidget {
+public:
+    Panel(QWidget* parent, BevelKind outer, BevelKind inner, QColor colour);
+    QColor color() const { return colour_; }
+    QString caption() const { return caption_; }
+    // Unchanged values repaint nothing.
+    void setColor(const QColor& colour);
+    void setCaption(const QString& caption);
+
+    // Set for the target panel only: it then takes clicks and mouse moves.
+    std::function<void()> OnClick;
+    std::function<void()> OnMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    BevelKind outer_;
+    BevelKind inner_;
+    QColor colour_;
+    QString caption_;
+    ClickRule click_;
+};
+
+// An etched line along the top edge.
+class Bevel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A picture drawn at its natural size from the top-left corner, opaque and
+// clipped to the control; nothing when it holds no picture.
+class Indicator : public QWidget {
+public:
+    using QWidget::QWidget;
+    const QImage& image() const { return image_; }
+    void setImage(const QImage& image);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+// A QImage over the bitmap's own memory: valid while the bitmap is unchanged
+// in size and alive. No pixel is copied.
+QImage imageOf(const Bitmap& bitmap);
+
+// The drawing: the picture 1:1 from the top-left corner; where a smaller
+// picture ends the frame's window colour shows.
+class PictureView : public QWidget {
+public:
+    PictureView(QWidget* parent, const Bitmap& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Bitmap& picture_;
+};
+
+// The 9 x 9 cursor marker: the 16 x 16 cross centred, so its pixels 3..11
+// show; see-through elsewhere. Shows nothing for cross -1.
+class MarkerView : public QWidget {
+public:
+    explicit MarkerView(QWidget* parent);
+    int cross() const { return cross_; }
+    void setCross(int cross);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int cross_ = -1;
+};
+
+// The tool bar's ground: etched lines along its top and bottom edges.
+class ToolBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Two sunken panels (the first 50 pixels wide, the second to the right end)
+// and a size grip.
+class StatusBar : public QWidget {
+public:
+    explicit StatusBar(QWidget* parent);
+    QString text(int panel) const;
+    void setText(int panel, const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* panels_[2];
+    QWidget* grip_;
+};
+
+// A horizontal slider whose OnChange runs only on the user's actions (mouse,
+// wheel, keyboard), never when the program sets its position. The keys move
+// it as on the desktop it comes from: Up and Page Up towards the minimum.
+class TrackBar : public QSlider {
+public:
+    TrackBar(QWidget* parent, int minimum, int maximum, int position);
+    std::function<void()> OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace trazolo
