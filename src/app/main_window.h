@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -134,12 +135,19 @@ public:
     // Recomputes the hint text from the control under the pointer now.
     void UpdateHintFromPointer();
 
+signals:
+    // Each switch press, before the engine acts on it.
+    void SwitchPressed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handler as an event calls it: a failure goes to the default
+    // failure handler and never into the toolkit's event dispatch.
+    std::function<void()> guarded(void (TForm1::*handler)());
     void buildMenu();
     void buildControls();
     void buildToolBar();

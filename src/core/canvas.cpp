@@ -261,14 +261,23 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
         return;
     const int w = box.width();
     const int h = box.height();
+    const int rowFrom = std::max(0, -box.top);
+    const int rowTo = std::min(h, bm.height() - box.top);
+    if (rowFrom >= rowTo)
+        return;
+    // Span starts of the visible rows and of one row beyond each end.
+    const int first = std::max(rowFrom - 1, 0);
+    std::vector<int> lefts;
+    for (int i = first; i <= std::min(rowTo, h - 1); ++i)
+        lefts.push_back(ellipseLeft(i, w, h));
+    auto leftOf = [&](int i) { return lefts[static_cast<std::size_t>(i - first)]; };
+
     const Plotter outline(bm, Pen.Mode, Pen.Color);
     const Plotter inside(bm, Pen.Mode, Brush.Color());
     const bool fill = Brush.Style() != bsClear;
-    const int rowFrom = std::max(0, -box.top);
-    const int rowTo = std::min(h, bm.height() - box.top);
     for (int i = rowFrom; i < rowTo; ++i) {
         const int y = box.top + i;
-        const int left = ellipseLeft(i, w, h);
+        const int left = leftOf(i);
         const int right = w - 1 - left;
         if (i == 0 || i == h - 1) {
             outline.span(box.left + left, box.left + right, y);
@@ -276,7 +285,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
         }
         // The outline runs from the span's end to where the neighbouring
         // rows' spans begin, so consecutive rows join without gaps.
-        const int reach = std::max(ellipseLeft(i - 1, w, h), ellipseLeft(i + 1, w, h)) - 1;
+        const int reach = std::max(leftOf(i - 1), leftOf(i + 1)) - 1;
         const int leftEnd = std::min(std::max(left, reach), right);
         const int rightStart = std::max(w - 1 - leftEnd, leftEnd + 1);
         outline.span(box.left + left, box.left + leftEnd, y);

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,32 @@ void seedRuns(const Bitmap& bm, int x0, int x1, int y, std::uint32_t target,
             seeds.emplace_back(x, y);
         inRun = match;
     }
+}
+
+// The pixels of one side of a rectangle, in copy order: a rectangle given
+// right to left (or bottom to top) mirrors the copy.
+struct Run {
+    long long first;
+    int step;
+    int count;
+
+    int at(int i) const { return static_cast<int>(first + static_cast<long long>(i) * step); }
+    // The offsets whose pixels lie in 0..limit-1, as [from, to).
+    std::pair<int, int> visible(int limit) const
+    {
+        long long lo = step > 0 ? -first : first - limit + 1;
+        long long hi = step > 0 ? limit - first : first + 1;
+        lo = std::max(lo, 0LL);
+        hi = std::min(hi, static_cast<long long>(count));
+        return {static_cast<int>(lo), static_cast<int>(std::max(lo, hi))};
+    }
+};
+
+Run runOf(int a, int b)
+{
+    const long long n = std::llabs(static_cast<long long>(b) - a);
+    const int count = static_cast<int>(std::min(n, static_cast<long long>(INT_MAX)));
+    return b < a ? Run{static_cast<long long>(a) - 1, -1, count} : Run{a, 1, count};
 }
 
 // Maps offset i of a destination run of length dn onto a source run of length
@@ -84,43 +111,30 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
 {
     Bitmap& bm = *bitmap_;
     bm.Modified = true;
-    const int dw = std::abs(dest.Right - dest.Left);
-    const int dh = std::abs(dest.Bottom - dest.Top);
-    const int sw = std::abs(source.Right - source.Left);
-    const int sh = std::abs(source.Bottom - source.Top);
-    if (dw == 0 || dh == 0)
+    const Run dx = runOf(dest.Left, dest.Right);
+    const Run dy = runOf(dest.Top, dest.Bottom);
+    const Run sx = runOf(source.Left, source.Right);
+    const Run sy = runOf(source.Top, source.Bottom);
+    const bool white = CopyMode == cmWhiteness;
+    if (dx.count == 0 || dy.count == 0 || (!white && (sx.count == 0 || sy.count == 0)))
         return;
-    // A rectangle given right to left (or bottom to top) mirrors the copy.
-    const int dxStep = dest.Right < dest.Left ? -1 : 1;
-    const int dyStep = dest.Bottom < dest.Top ? -1 : 1;
-    const int dx0 = dxStep > 0 ? dest.Left : dest.Left - 1;
-    const int dy0 = dyStep > 0 ? dest.Top : dest.Top - 1;
-    if (CopyMode == cmWhiteness) {
-        for (int j = 0; j < dh; ++j)
-            for (int i = 0; i < dw; ++i)
-                bm.setPixel(dx0 + i * dxStep, dy0 + j * dyStep, clWhite);
-        return;
-    }
-    if (sw == 0 || sh == 0)
-        return;
-    const int sxStep = source.Right < source.Left ? -1 : 1;
-    const int syStep = source.Bottom < source.Top ? -1 : 1;
-    const int sx0 = sxStep > 0 ? source.Left : source.Left - 1;
-    const int sy0 = syStep > 0 ? source.Top : source.Top - 1;
     // The source may be this very bitmap: read from a copy taken before writing.
-    const Bitmap copy = &from == &bm ? from : Bitmap();
+    const Bitmap copy = !white && &from == &bm ? from : Bitmap();
     const Bitmap& src = &from == &bm ? copy : from;
-    for (int j = 0; j < dh; ++j) {
-        const int y = dy0 + j * dyStep;
-        if (y < 0 || y >= bm.height())
-            continue;
-        const int sy = sy0 + nearest(j, dh, sh) * syStep;
-        for (int i = 0; i < dw; ++i) {
-            const int x = dx0 + i * dxStep;
-            const int sx = sx0 + nearest(i, dw, sw) * sxStep;
+    const auto [jFrom, jTo] = dy.visible(bm.height());
+    const auto [iFrom, iTo] = dx.visible(bm.width());
+    for (int j = jFrom; j < jTo; ++j) {
+        std::uint32_t* out = rowOf(bm, dy.at(j));
+        const int srcY = white ? 0 : sy.at(nearest(j, dy.count, sy.count));
+        for (int i = iFrom; i < iTo; ++i) {
+            if (white) {
+                out[dx.at(i)] = Bitmap::stored(clWhite);
+                continue;
+            }
+            const int srcX = sx.at(nearest(i, dx.count, sx.count));
             // Source pixels outside the source bitmap leave the destination as it is.
-            if (bm.contains(x, y) && src.contains(sx, sy))
-                rowOf(bm, y)[x] = rowOf(src, sy)[sx];
+            if (src.contains(srcX, srcY))
+                out[dx.at(i)] = rowOf(src, srcY)[srcX];
         }
     }
 }
@@ -131,8 +145,8 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     bm.Modified = true;
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
-    const int x1 = std::min(x + graphic.width(), bm.width());
-    const int y1 = std::min(y + graphic.height(), bm.height());
+    const int x1 = static_cast<int>(std::min(static_cast<long long>(x) + graphic.width(), 0LL + bm.width()));
+    const int y1 = static_cast<int>(std::min(static_cast<long long>(y) + graphic.height(), 0LL + bm.height()));
     if (x0 >= x1 || y0 >= y1)
         return;
     const Bitmap copy = &graphic == &bm ? graphic : Bitmap();

@@ -13,6 +13,7 @@ constexpr std::array<TColor, 16> kPalette{
     clBlack, clGray,   clMaroon, clOlive, clWhite, clSilver, clRed,  clYellow,
     clGreen, clTeal,   clNavy,   clPurple, clLime, clAqua,   clBlue, clFuchsia,
 };
+constexpr int FillEntry = 3;
 constexpr int FirstColourEntry = 10;
 constexpr int FuchsiaEntry = 25;
 
@@ -92,7 +93,9 @@ void Engine::TrackBar2Change(int position)
 void Engine::FormClick()
 {
     const int p = ItemIndex;
-    if (p >= 1 && p <= 8)
+    if (p == FillEntry)
+        fillAtCursor();
+    else if (p >= 1 && p <= 8)
         chooseTool(p);
     else if (p >= FirstColourEntry && p <= FuchsiaEntry)
         chooseColour(p);
@@ -113,17 +116,13 @@ void Engine::chooseTool(int entry)
         {},
         {0, pmCopy, true, false, false, DirectionHead},
         {1, pmCopy, false, false, false, ColourHead},
-        {0, pmCopy, false, false, false, ToolHead},
+        {}, // the fill acts at once: fillAtCursor
         {15, pmWhite, false, false, false, DirectionHead},
         {1, pmCopy, false, true, false, ColourHead},
         {1, pmCopy, false, false, true, ColourHead},
         {3, pmCopy, false, false, false, ColourHead},
         {8, pmCopy, false, false, false, ColourHead},
     }};
-    if (entry == 3) {
-        fillAtCursor();
-        return;
-    }
     const ToolRow& row = kTools[static_cast<std::size_t>(entry)];
     if (row.Width != 0)
         Canvas.Pen.Width = row.Width;
@@ -147,7 +146,7 @@ void Engine::fillAtCursor()
     Canvas.Brush.setColor(CurrentColor());
     const TColor target = Canvas.Pixel(CursorX, CursorY);
     Canvas.FloodFill(CursorX, CursorY, target);
-    ToolIndicator = 3;
+    ToolIndicator = FillEntry;
     MoveOnly = false;
     EllipseMode = false;
     RectangleMode = false;

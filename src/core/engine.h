@@ -52,7 +52,7 @@ public:
     // --- cursor marker Image3, in Panel3's coordinates ---
     int MarkerLeft = 4;
     int MarkerTop = 4;
-    int MarkerCross = -1; // ImageList3 index shown, -1 before the first step
+    int MarkerCross = -1; // ImageList3 index shown: 0 black, 1 red, 2 lime; -1 before the first step
 
     // Text of the status bar's first panel.
     std::string CoordinatesText;

@@ -1,69 +1,125 @@
-// Stand-in pictures until the pixel art lands: plain coloured squares.
 #include "pictures.h"
 
-#include <QPainter>
+#include <QHash>
+#include <QtGlobal>
+
+#include <array>
+
+// The pictures live in a static library: its resources must be registered
+// by hand, and outside any namespace (Q_INIT_RESOURCE's own rule).
+static void registerPictureResources()
+{
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace trazolo::pictures {
+namespace {
+
+// Glyph file of SpeedButton<n> is kGlyphFiles[n - 1].
+constexpr std::array<const char *, 33> kGlyphFiles = {
+    "01_compass", "02_pencil", "03_bucket", "04_eraser", "05_ellipse", "06_rectangle",
+    "07_wide_line", "08_very_wide_line", "09_black", "10_gray", "11_maroon", "12_olive",
+    "13_white", "14_silver", "15_red", "16_yellow", "17_green", "18_teal", "19_navy",
+    "20_purple", "21_lime", "22_aqua", "23_blue", "24_fuchsia", "25_up_left", "26_up",
+    "27_up_right", "28_left", "29_home", "30_right", "31_down_left", "32_down",
+    "33_down_right",
+};
+
+constexpr std::array<const char *, 7> kToolBarFiles = {
+    "open", "save", "print", "cut", "copy", "paste", "help",
+};
+
+constexpr std::array<const char *, 3> kCrossFiles = {"black", "red", "lime"};
+
+constexpr int kLookSize = 16;
+
+// Loads one picture of the resource tree as 32-bit ARGB, parsing each file
+// once: looks are fetched again each time the scan moves. A picture that is
+// missing or of the wrong size is a fault of the build; rather than hand the
+// shell a null image, it gets a loud magenta square of the promised size.
+QImage load(const QString &path, QSize size)
+{
+    static const bool registered = (registerPictureResources(), true);
+    Q_UNUSED(registered);
+    static QHash<QString, QImage> cache;
+    if (const auto found = cache.constFind(path); found != cache.cend())
+        return *found;
+    QImage image(QStringLiteral(":/trazolo/pictures/") + path);
+    if (image.size() != size) {
+        qWarning("trazolo: picture %s is missing or of the wrong size", qPrintable(path));
+        image = QImage(size, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    cache.insert(path, image);
+    return image;
+}
+
+// Every pixel of `colour` becomes fully transparent.
+void clearColour(QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == colour)
+                line[x] = qRgba(0, 0, 0, 0);
+    }
+}
+
+QImage upscaled(const QImage &image, int factor)
+{
+    return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+} // namespace
 
 QImage glyph(int button)
 {
-    QImage strip(64, 16, QImage::Format_RGB32);
-    strip.fill(Qt::white);
-    QPainter p(&strip);
-    for (int look = 0; look < 4; ++look) {
-        p.setPen(look == 3 ? Qt::red : Qt::darkBlue);
-        p.drawRect(look * 16 + 1, 1, 13, 13);
-        p.drawText(QRect(look * 16, 0, 16, 16), Qt::AlignCenter, QString::number(button));
-    }
-    return strip;
+    Q_ASSERT(button >= 1 && button <= int(kGlyphFiles.size()));
+    const auto name = QStringLiteral("glyphs/%1.xpm").arg(QLatin1String(kGlyphFiles.at(size_t(button - 1))));
+    return load(name, QSize(4 * kLookSize, kLookSize)).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage glyphLook(int button, int look)
 {
-    QImage img = glyph(button).copy(look * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
-    const QRgb seeThrough = img.pixel(0, 15);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            if (img.pixel(x, y) == seeThrough)
-                img.setPixel(x, y, qRgba(0, 0, 0, 0));
-    return img;
+    Q_ASSERT(look >= 0 && look <= 3);
+    QImage image = glyph(button)
+                       .copy(look * kLookSize, 0, kLookSize, kLookSize)
+                       .convertToFormat(QImage::Format_ARGB32);
+    clearColour(image, image.pixel(0, kLookSize - 1));
+    return image;
 }
 
 QImage toolBarImage(int index, bool hot)
 {
-    QImage img(16, 16, QImage::Format_ARGB32);
-    img.fill(hot ? QColor(Qt::yellow) : QColor(Qt::gray));
-    Q_UNUSED(index);
-    return img;
+    const auto name = QStringLiteral("toolbar/%1_%2.xpm")
+                          .arg(QLatin1String(kToolBarFiles.at(size_t(index))),
+                               hot ? QStringLiteral("hot") : QStringLiteral("normal"));
+    return load(name, QSize(kLookSize, kLookSize));
 }
 
 QImage cross(int index)
 {
-    static const QRgb colours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0)};
-    QImage img(16, 16, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    for (int i = 3; i <= 11; ++i) {
-        img.setPixel(i, 7, colours[index]);
-        img.setPixel(7, i, colours[index]);
-    }
-    return img;
+    const auto name = QStringLiteral("crosses/%1.xpm").arg(QLatin1String(kCrossFiles.at(size_t(index))));
+    return load(name, QSize(kLookSize, kLookSize));
 }
 
 QImage banner()
 {
-    QImage img(200, 32, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setPen(Qt::blue);
-    p.drawText(QRect(35, 0, 133, 32), Qt::AlignCenter, QStringLiteral("Trazolo"));
-    return img;
+    QImage image = load(QStringLiteral("banner/banner.xpm"), QSize(200, 32));
+    clearColour(image, image.pixel(0, image.height() - 1));
+    return image;
 }
 
+// The art is drawn at 32 x 32; larger sizes are whole-number enlargements so
+// that every pixel stays a crisp square on big task bars and in menus.
 QIcon programIcon()
 {
-    QImage img(32, 32, QImage::Format_ARGB32);
-    img.fill(Qt::red);
-    return QIcon(QPixmap::fromImage(img));
+    const QImage art = load(QStringLiteral("icon/trazolo.xpm"), QSize(32, 32));
+    QIcon icon;
+    for (int factor : {1, 2, 4, 8})
+        icon.addPixmap(QPixmap::fromImage(upscaled(art, factor)));
+    return icon;
 }
 
 } // namespace trazolo::pictures

@@ -1,0 +1,131 @@
+#include "canvas.h"
+#include "pixel_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace trazolo;
+using trazolo::test::FromRows;
+using trazolo::test::Grid;
+using trazolo::test::Rows;
+
+namespace {
+
+using Picture = std::vector<std::string_view>;
+
+struct CopyCase {
+    std::string name;
+    Picture source;
+    TRect from;
+    TRect to;
+    TCopyMode mode;
+    Picture after;
+};
+
+class CopyRect : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyRect, StretchesNearestNeighbour)
+{
+    const CopyCase& c = GetParam();
+    const Bitmap source = FromRows(c.source);
+    Bitmap b(8, 5);
+    TCanvas canvas(b);
+    canvas.CopyMode = c.mode;
+    canvas.CopyRect(c.to, source, c.from);
+    EXPECT_EQ(Grid(b), Rows(c.after));
+    EXPECT_TRUE(b.Modified);
+}
+
+const Picture kSmall{"rgb", "#.y"};
+const Picture kFour{"rgby", "#nmp", "fsa.", "bbrr"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, CopyRect,
+    ::testing::Values(
+        CopyCase{"SameSize", kSmall, {0, 0, 3, 2}, {1, 1, 4, 3}, cmSrcCopy,
+                 {"........", ".rgb....", ".#.y....", "........", "........"}},
+        CopyCase{"DoubleSize", kSmall, {0, 0, 3, 2}, {0, 0, 6, 4}, cmSrcCopy,
+                 {"rrggbb..", "rrggbb..", "##..yy..", "##..yy..", "........"}},
+        CopyCase{"HalfSizeTakesPixelCentres", kFour, {0, 0, 4, 4}, {0, 0, 2, 2}, cmSrcCopy,
+                 {"np......", "br......", "........", "........", "........"}},
+        CopyCase{"PartOfTheSource", kFour, {1, 1, 3, 3}, {5, 2, 7, 4}, cmSrcCopy,
+                 {"........", "........", ".....nm.", ".....sa.", "........"}},
+        CopyCase{"ClippedAtTheEdge", kSmall, {0, 0, 3, 2}, {6, 4, 9, 6}, cmSrcCopy,
+                 {"........", "........", "........", "........", "......rg"}},
+        CopyCase{"RightToLeftMirrors", kSmall, {0, 0, 3, 2}, {3, 0, 0, 2}, cmSrcCopy,
+                 {"bgr.....", "y.#.....", "........", "........", "........"}},
+        CopyCase{"SourceBeyondItsBitmapLeavesTheDestination", kSmall, {1, 0, 5, 1}, {0, 0, 4, 1}, cmSrcCopy,
+                 {"gb......", "........", "........", "........", "........"}},
+        CopyCase{"EmptySourceCopiesNothing", kSmall, {1, 1, 1, 2}, {0, 0, 4, 4}, cmSrcCopy,
+                 {"........", "........", "........", "........", "........"}}),
+    [](const ::testing::TestParamInfo<CopyCase>& p) { return p.param.name; });
+
+TEST(CanvasCopyRect, WhitenessIgnoresTheSource)
+{
+    Bitmap b = FromRows({"#####", "#rrr#", "#####"});
+    TCanvas canvas(b);
+    canvas.CopyMode = cmWhiteness;
+    canvas.CopyRect({0, 0, 5, 3}, b, {0, 0, 5, 3});
+    EXPECT_EQ(Grid(b), Rows({".....", ".....", "....."}));
+    Bitmap part = FromRows({"#####", "#rrr#", "#####"});
+    TCanvas partCanvas(part);
+    partCanvas.CopyMode = cmWhiteness;
+    partCanvas.CopyRect({-2, 1, 3, 9}, Bitmap(), {0, 0, 0, 0});
+    EXPECT_EQ(Grid(part), Rows({"#####", "...r#", "...##"}));
+}
+
+TEST(CanvasCopyRect, OverlappingCopyWithinOneBitmapReadsTheOriginal)
+{
+    Bitmap b = FromRows({"rgbyf#......"});
+    TCanvas canvas(b);
+    canvas.CopyRect({2, 0, 8, 1}, b, {0, 0, 6, 1});
+    EXPECT_EQ(Grid(b), Rows({"rgrgbyf#...."}));
+}
+
+struct DrawCase {
+    std::string name;
+    int x, y;
+    Picture after;
+};
+
+class Draw : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(Draw, PlacesTheGraphicAtItsOwnSizeClipped)
+{
+    const DrawCase& c = GetParam();
+    const Bitmap graphic = FromRows({"rgb", "#ny"});
+    Bitmap b(6, 4);
+    TCanvas canvas(b);
+    canvas.Draw(c.x, c.y, graphic);
+    EXPECT_EQ(Grid(b), Rows(c.after));
+    EXPECT_TRUE(b.Modified);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, Draw,
+    ::testing::Values(DrawCase{"Inside", 1, 1, {"......", ".rgb..", ".#ny..", "......"}},
+                      DrawCase{"TopLeftCut", -1, -1, {"ny....", "......", "......", "......"}},
+                      DrawCase{"BottomRightCut", 4, 3, {"......", "......", "......", "....rg"}},
+                      DrawCase{"Outside", 6, 0, {"......", "......", "......", "......"}}),
+    [](const ::testing::TestParamInfo<DrawCase>& p) { return p.param.name; });
+
+TEST(CanvasDraw, EmptyGraphicDrawsNothing)
+{
+    Bitmap b(3, 2);
+    TCanvas canvas(b);
+    canvas.Draw(0, 0, Bitmap());
+    EXPECT_EQ(Grid(b), Rows({"...", "..."}));
+}
+
+TEST(CanvasDraw, OwnBitmapOntoItself)
+{
+    Bitmap b = FromRows({"rg..", "#n..", "...."});
+    TCanvas canvas(b);
+    canvas.Draw(1, 1, b);
+    EXPECT_EQ(Grid(b), Rows({"rg..", "#rg.", ".#n."}));
+}
+
+} // namespace
