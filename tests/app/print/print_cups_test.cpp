@@ -15,11 +15,13 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace trazolo;
 
@@ -137,6 +139,7 @@ private slots:
     void abandonedJobLeavesNothing();
     void refusedJobIsAbandoned();
     void printerGoneSincePreviousPrint();
+    void jobThatCannotStart();
     void printCommandKeepsDocument();
 };
 
@@ -294,6 +297,30 @@ void PrintCupsTest::printerGoneSincePreviousPrint()
         QCOMPARE(std::string(e.what()), std::string("Imprimante sélectionnée incorrecte"));
     }
     QVERIFY(!printer.Printing());
+}
+
+// Nowhere to write the page (the temporary folder is a file): the job does not start, nothing is queued and
+// the orientation is back.
+void PrintCupsTest::jobThatCannotStart()
+{
+    CupsPrintDevice printer(QPrinterInfo::printerInfo("Q"));
+    const int jobs = AllJobs();
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryFile notAFolder;
+    QVERIFY(notAFolder.open());
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    std::optional<std::string> failure;
+    try {
+        PrintPicture(printer, ChequeredPicture());
+    } catch (const Exception& e) {
+        failure = e.what();
+    }
+    qputenv("TMPDIR", tmp);
+    QCOMPARE(failure.value_or("printed"),
+             std::string("L'impression n'a pas pu commencer sur l'imprimante sélectionnée"));
+    QVERIFY(!printer.Printing());
+    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
+    QCOMPARE(AllJobs(), jobs);
 }
 
 // Through the window's own command: no default printer is reported and the
