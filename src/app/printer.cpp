@@ -1,10 +1,10 @@
 #include "printer.h"
 
 #include "engine.h"
+#include "errors.h"
 #include "printer_cups.h"
 
 #include <QCoreApplication>
-#include "errors.h"
 
 #include <algorithm>
 #include <cstddef>
