@@ -152,7 +152,7 @@ void TForm1::FormShow()
 
 void TForm1::FormClick()
 {
-    logEvent("press");
+    logEvent("press", Engine.ItemIndex);
     emit SwitchPressed();
     ShowStateAfter show([this] { ShowEngineState(); });
     Engine.FormClick();
@@ -160,14 +160,14 @@ void TForm1::FormClick()
 
 void TForm1::Timer1Timer()
 {
-    logEvent("timer1");
+    logEvent("timer1", Engine.ItemIndex);
     ShowStateAfter show([this] { ShowEngineState(); });
     Engine.Timer1Timer();
 }
 
 void TForm1::Timer2Timer()
 {
-    logEvent("timer2");
+    logEvent("timer2", Engine.ItemIndex);
     ShowStateAfter show([this] { ShowScanButtons(); });
     Engine.Timer2Timer();
 }
