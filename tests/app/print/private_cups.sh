@@ -97,7 +97,7 @@ EOF
     kill -0 "$CUPS_PID" 2>/dev/null || break
     sleep 0.05
   done
-  cups_log "the scheduler did not start"; cat "$CUPS_DIR/log/cupsd.out" "$CUPS_DIR/log/error_log" >&2 2>/dev/null
+  cups_log "the scheduler did not start"; cat "$CUPS_DIR/log/cupsd.out" "$CUPS_DIR/log/error_log" >&2 2>/dev/null || true
   cups_stop
   return 1
 }
@@ -107,13 +107,13 @@ cups_add_queue() {
 }
 
 cups_set_default() {
-  lpadmin -d "$1" || return 1
+  lpadmin -d "$1"
 }
 
 # PDFs of this run whose job has finished: cups-pdf writes to a spool file
 # first and moves the finished PDF in place, and the queue is empty then.
 cups_finished_pdfs() {
-  find "$PDF_OUT" -maxdepth 1 -name '*.pdf' -newer "$CUPS_DIR/started" 2>/dev/null | sort
+  { find "$PDF_OUT" -maxdepth 1 -name '*.pdf' -newer "$CUPS_DIR/started" 2>/dev/null || true; } | sort
 }
 
 cups_wait_pdfs() {
@@ -126,18 +126,20 @@ cups_wait_pdfs() {
     sleep 0.05
   done
   cups_log "no PDF after ${seconds}s; jobs: $(lpstat -W all -o 2>&1)"
-  tail -n 20 "$CUPS_DIR/log/error_log" >&2 2>/dev/null
+  tail -n 20 "$CUPS_DIR/log/error_log" >&2 2>/dev/null || true
   return 1
 }
 
 cups_stop() {
   if [ -n "${CUPS_PID:-}" ]; then
-    kill "$CUPS_PID" 2>/dev/null
-    wait "$CUPS_PID" 2>/dev/null
+    kill "$CUPS_PID" 2>/dev/null || true
+    wait "$CUPS_PID" 2>/dev/null || true
     CUPS_PID=
   fi
   if [ -n "${CUPS_DIR:-}" ] && [ -d "$CUPS_DIR" ]; then
-    [ -n "${CUPS_FOREIGN_OUT:-}" ] && cups_finished_pdfs | xargs -r rm -f
+    if [ -n "${CUPS_FOREIGN_OUT:-}" ]; then
+      cups_finished_pdfs | xargs -r rm -f
+    fi
     rm -rf "$CUPS_DIR"
   fi
   CUPS_DIR=
