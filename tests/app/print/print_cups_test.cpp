@@ -344,8 +344,11 @@ void PrintCupsTest::printCommandKeepsDocument()
     Run("lpadmin", {"-d", "Q"});
     const QSet<QString> before = PdfFiles();
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(shown.size(), 1);
     QCOMPARE(NewPdfs(before, 1).size(), 1);
+    // The same printer object prints again.
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(NewPdfs(before, 2).size(), 2);
+    QCOMPARE(shown.size(), 1);
     QVERIFY(!form.Engine.Picture.Modified);
     QVERIFY(SamePixels(form.Engine.Picture, ChequeredPicture()));
     QCOMPARE(form.CurrentFile, file);
