@@ -89,7 +89,9 @@ EOF
     cupsd -f -c "$CUPS_DIR/cupsd.conf" -s "$CUPS_DIR/cups-files.conf" >"$CUPS_DIR/log/cupsd.out" 2>&1 &
   fi
   CUPS_PID=$!
-  export CUPS_SERVER=$CUPS_DIR/cups.sock PDF_OUT CUPS_DIR
+  # Clients (lpadmin, lpstat, the program) read their settings and lpoptions
+  # defaults under CUPS_SERVERROOT: the machine's own must not leak in.
+  export CUPS_SERVER=$CUPS_DIR/cups.sock CUPS_SERVERROOT=$CUPS_DIR PDF_OUT CUPS_DIR
 
   local i
   for i in $(seq 1 200); do
