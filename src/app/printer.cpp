@@ -1,0 +1,157 @@
+#include "printer.h"
+
+#include "engine.h"
+#include "errors.h"
+#include "printer_cups.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace trazolo {
+
+namespace {
+
+// Puts the orientation back after a failure. The failure already on its way
+// is the one the user must see, so a second one from here is dropped.
+void RestoreAfterFailure(PrintDevice& printer, PageOrientation saved) noexcept
+{
+    try {
+        printer.SetOrientation(saved);
+    } catch (...) {
+    }
+}
+
+// Steps from the start of the job on. Any failure after BeginDoc abandons the
+// job first, so nothing half-printed stays queued, then goes on unchanged.
+void PrintJob(PrintDevice& printer, const TRect& dest, const Bitmap& page)
+{
+    printer.BeginDoc();
+    try {
+        printer.Draw(dest.Left, dest.Top, page);
+        printer.EndDoc();
+    } catch (...) {
+        try {
+            printer.Abort();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+TRect PrintDestination(const PageMetrics& page)
+{
+    const int w = page.PageWidth - 2 * page.OffsetX;
+    const int h = page.PageHeight - 2 * page.OffsetY;
+    TRect r;
+    r.Left = (page.PageWidth - w) / 2;
+    r.Top = (page.PageHeight - h) / 2;
+    r.Right = r.Left + w;
+    r.Bottom = r.Top + h;
+    return r;
+}
+
+// Nearest pixel by centres, as the canvas stretches: device pixel i of n
+// shows source pixel floor((2i + 1) * sourceLength / 2n). A page image has
+// millions of pixels, so each source row is stretched once and repeated.
+Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
+{
+    Bitmap page(width, height, clWhite);
+    if (page.empty())
+        return page;
+    auto nearest = [](int i, int n, int sourceLength) {
+        return static_cast<int>((2LL * i + 1) * sourceLength / (2LL * n));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = nearest(x, width, PictureWidth);
+    const std::uint32_t white = Bitmap::stored(clWhite);
+    int previous = -1;
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* out = page.data() + static_cast<std::ptrdiff_t>(y) * width;
+        const int sy = nearest(y, height, PictureHeight);
+        if (sy == previous) {
+            std::copy(out - width, out, out);
+            continue;
+        }
+        previous = sy;
+        if (sy >= picture.height())
+            continue; // below a smaller picture: stays white
+        const std::uint32_t* in = picture.data() + static_cast<std::ptrdiff_t>(sy) * picture.width();
+        for (int x = 0; x < width; ++x) {
+            const int sx = columns[static_cast<std::size_t>(x)];
+            out[x] = sx < picture.width() ? in[sx] : white;
+        }
+    }
+    return page;
+}
+
+void PrintPicture(PrintDevice& printer, const Bitmap& picture)
+{
+    if (printer.Printing())
+        throw Exception("Impression en cours");
+    const PageOrientation saved = printer.Orientation();
+    try {
+        printer.SetOrientation(PageOrientation::Landscape);
+        const TRect dest = PrintDestination(printer.Metrics());
+        // Offsets of half the page or more leave nothing to print on.
+        if (dest.Right <= dest.Left || dest.Bottom <= dest.Top)
+            throw Exception("Opération non supportée par l'imprimante sélectionnée");
+        // Stretched before the job starts: running out of memory here leaves
+        // no job to clean up.
+        const Bitmap page = StretchedPicture(picture, dest.Right - dest.Left, dest.Bottom - dest.Top);
+        PrintJob(printer, dest, page);
+    } catch (...) {
+        RestoreAfterFailure(printer, saved);
+        throw;
+    }
+    printer.SetOrientation(saved);
+}
+
+namespace {
+
+PrintDeviceFactory& Factory()
+{
+    static PrintDeviceFactory factory = MakeDefaultCupsPrinter;
+    return factory;
+}
+
+std::unique_ptr<PrintDevice>& Current()
+{
+    static std::unique_ptr<PrintDevice> printer;
+    return printer;
+}
+
+void DropPrinter()
+{
+    Current().reset();
+}
+
+} // namespace
+
+// The printer object goes with the application object, while Qt's print
+// support can still release it, not among the static objects after it.
+PrintDevice& Printer()
+{
+    std::unique_ptr<PrintDevice>& printer = Current();
+    if (!printer) {
+        printer = Factory()();
+        static const bool registered = (qAddPostRoutine(DropPrinter), true);
+        (void)registered;
+    }
+    return *printer;
+}
+
+void SetPrintDeviceFactory(PrintDeviceFactory factory)
+{
+    Current().reset();
+    Factory() = std::move(factory);
+}
+
+} // namespace trazolo
