@@ -131,6 +131,7 @@ e2e_click_client 60 118            # Label2
 e2e_click_client 190 90            # TrackBar1 (already at its maximum)
 e2e_click_client 600 20            # tool bar ground
 e2e_click_client 300 537           # status bar
+e2e_click_client 600 -8            # menu bar, right of the menus
 e2e_click_client 500 300           # the drawing
 e2e_click_client 3 300 3           # background, right button
 sleep 0.3
