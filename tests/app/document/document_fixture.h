@@ -58,7 +58,8 @@ public:
             return a;
         });
         trazolo::PictureDialog::setHook([this](QFileDialog& dialog) {
-            dialogs.push_back({dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
+            dialogs.push_back(
+                {dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
             if (paths.empty()) {
                 ranOut = true;
                 return false;
