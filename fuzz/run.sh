@@ -3,7 +3,10 @@
 # one after the other, each for SECONDS, seeded from the shared test data.
 #   fuzz/run.sh [bmp|ico|emf|wmf|all] [SECONDS]
 # Findings land in build-fuzz/artifacts/<reader>/; the corpus grows in
-# build-fuzz/corpus/<reader>/.
+# build-fuzz/corpus/<reader>/. Needs clang and libclang-rt-14-dev (not part of
+# the ordinary build). A finding ends that reader's run, not the others'.
+# The timeout is generous: under the sanitizers a large metafile takes
+# seconds, on a busy machine tens of seconds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
@@ -22,8 +25,8 @@ run_one() {
   find "$testdata/$reader" -type f -iname "*.$reader" -exec cp -n {} "$corpus/" \;
   echo "== $reader: $seconds s"
   QT_QPA_PLATFORM=offscreen nice -n 19 "$build/fuzz_$reader" "$corpus" \
-    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=262144 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 | tail -n 25
+    -max_total_time="$seconds" -timeout=120 -report_slow_units=60 -rss_limit_mb=2048 -max_len=262144 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 | grep -v '^"' | tail -n 40 || true
 }
 
 if [ "$which" = all ]; then

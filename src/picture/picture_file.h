@@ -28,6 +28,9 @@ struct LoadedPicture {
 };
 
 // Reads a picture file, the format chosen by the name's extension (any case).
+// Icons give their largest, deepest image, transparent pixels white; metafiles
+// are drawn on white at their own size at 96 pixels per inch. Pictures beyond
+// 64 Mpixel or 32768 pixels a side are refused before anything is allocated.
 // Throws trazolo::Exception with the program's French message on failure.
 LoadedPicture ReadPictureFile(const std::string& path);
 

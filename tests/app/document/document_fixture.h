@@ -58,7 +58,8 @@ public:
             return a;
         });
         trazolo::PictureDialog::setHook([this](QFileDialog& dialog) {
-            dialogs.push_back({dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
+            dialogs.push_back(
+                {dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
             if (paths.empty()) {
                 ranOut = true;
                 return false;
@@ -94,6 +95,16 @@ QString outcome(Command&& command)
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// The commands may create the user's pictures folder: keep it in a home of
+// the test's own.
+inline void isolateHome()
+{
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_PICTURES_DIR");
 }
 
 inline QByteArray contents(const QString& path)

@@ -163,7 +163,9 @@ int diagonal(const QImage& file, int n, QRgb colour)
 {
     for (int i = 0; i < n; ++i)
         if (rgb(file.pixel(i, i)) != colour)
-            return fail(QStringLiteral("pixel %1,%1 is %2").arg(i).arg(rgb(file.pixel(i, i)), 6, 16, QLatin1Char('0')));
+            return fail(QStringLiteral("pixel %1,%1 is %2")
+                            .arg(i)
+                            .arg(rgb(file.pixel(i, i)), 6, 16, QLatin1Char('0')));
     return 0;
 }
 

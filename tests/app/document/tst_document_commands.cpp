@@ -13,7 +13,11 @@ class DocumentCommandsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        isolateHome();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     void init();
     void cleanup();
 
@@ -124,7 +128,8 @@ void DocumentCommandsTest::question_data()
         QTest::addRow("%s: Oui, untitled, save dialog cancelled", command)
             << command << false << oui << QStringList{""} << false << "";
         QTest::addRow("%s: Oui, untitled, overwrite refused", command)
-            << command << false << QList<Answer>{Answer::Oui, Answer::Non} << QStringList{"existe.bmp"} << false << "";
+            << command << false << QList<Answer>{Answer::Oui, Answer::Non} << QStringList{"existe.bmp"}
+            << false << "";
         QTest::addRow("%s: Oui, titled, rewritten", command)
             << command << true << oui << QStringList{} << true << "titre.bmp";
     }

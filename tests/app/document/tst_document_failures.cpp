@@ -58,7 +58,11 @@ class DocumentFailuresTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        isolateHome();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     void init();
     void cleanup();
 
@@ -108,9 +112,12 @@ QString DocumentFailuresTest::openAndDraw(const QString& folder)
 void DocumentFailuresTest::openFailureChangesNothing_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("content"); // "@dir" a folder, "@none" no file, "@head:N" N first bytes of a bitmap
+    // "@dir" a folder, "@none" no file, "@noperm" an unreadable copy of a
+    // bitmap, "@head:N" the N first bytes of one; else the text written.
+    QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("message"); // %1 the full path
-    QTest::newRow("unknown extension") << "dessin.xyz" << "@head:9999" << "Extension de fichier graphique inconnue (.xyz)";
+    QTest::newRow("unknown extension")
+        << "dessin.xyz" << "@head:9999" << "Extension de fichier graphique inconnue (.xyz)";
     QTest::newRow("missing file") << "absent.bmp" << "@none" << "Ne peut ouvrir le fichier %1";
     QTest::newRow("folder") << "dossier.bmp" << "@dir" << "Ne peut ouvrir le fichier %1";
     QTest::newRow("path through a file") << "avant.bmp/x.bmp" << "@none" << "Ne peut ouvrir le fichier %1";
@@ -165,7 +172,8 @@ void DocumentFailuresTest::writeFailureChangesNothing_data()
     QTest::newRow("full disk, Save as") << "full" << true << "Erreur d'écriture dans le flux";
     QTest::newRow("read-only file system, Save") << "readonly" << false << "Ne peut créer le fichier %1";
     QTest::newRow("read-only file system, Save as") << "readonly" << true << "Ne peut créer le fichier %1";
-    QTest::newRow("folder that is a file, Save as") << "file-parent" << true << "Ne peut créer le fichier %1";
+    QTest::newRow("folder that is a file, Save as")
+        << "file-parent" << true << "Ne peut créer le fichier %1";
     QTest::newRow("read-only folder, Save") << "chmod" << false << "Ne peut créer le fichier %1";
 }
 

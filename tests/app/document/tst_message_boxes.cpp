@@ -1,5 +1,7 @@
 #include "message_boxes.h"
 
+#include "application.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +26,7 @@ private slots:
     void answers();
     void centredOnTheScreen();
     void hookAnswersInsteadOfTheBox();
+    void fitsItsTextInTheProgramsFont();
 };
 
 namespace {
@@ -46,24 +49,28 @@ Answer askAndAct(const std::function<void(QMessageBox*)>& act)
         QTimer::singleShot(2000, box, [box] { box->done(0); });
         act(box);
     });
-    return trazolo::askConfirmation(nullptr, QStringLiteral("Enregistrer les modifications dans Sans titre?"));
+    return trazolo::askConfirmation(nullptr,
+                                    QStringLiteral("Enregistrer les modifications dans Sans titre?"));
 }
 
 } // namespace
 
 void MessageBoxesTest::looks()
 {
-    std::unique_ptr<QMessageBox> box(trazolo::makeConfirmationBox(nullptr, QStringLiteral("x existe déjà. Ecraser ?")));
+    const QString text = QStringLiteral("x existe déjà. Ecraser ?");
+    std::unique_ptr<QMessageBox> box(trazolo::makeConfirmationBox(nullptr, text));
     QCOMPARE(box->windowTitle(), QStringLiteral("Confirmation"));
     QCOMPARE(box->icon(), QMessageBox::Question);
-    QCOMPARE(box->text(), QStringLiteral("x existe déjà. Ecraser ?"));
+    QCOMPARE(box->text(), text);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
 
     // Left to right on the screen as laid out, whatever the desktop's habit.
     QList<QAbstractButton*> buttons = box->buttons();
     std::sort(buttons.begin(), buttons.end(),
-              [](QAbstractButton* a, QAbstractButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+              [](QAbstractButton* a, QAbstractButton* b) {
+                  return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+              });
     QStringList texts;
     for (QAbstractButton* b : buttons)
         texts << b->text();
@@ -77,7 +84,8 @@ void MessageBoxesTest::answers_data()
     QTest::addColumn<std::function<void(QMessageBox*)>>("act");
     QTest::addColumn<Answer>("expected");
     auto click = [](const char* text) {
-        return std::function<void(QMessageBox*)>([text](QMessageBox* box) { buttonLabelled(box, text)->click(); });
+        return std::function<void(QMessageBox*)>(
+            [text](QMessageBox* box) { buttonLabelled(box, text)->click(); });
     };
     auto key = [](Qt::Key k) {
         return std::function<void(QMessageBox*)>([k](QMessageBox* box) { QTest::keyClick(box, k); });
@@ -113,8 +121,9 @@ void MessageBoxesTest::centredOnTheScreen()
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     const QPoint screenCentre = parent.screen()->availableGeometry().center();
-    QVERIFY2((box->frameGeometry().center() - screenCentre).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("box centre %1,%2").arg(box->frameGeometry().center().x()).arg(box->frameGeometry().center().y())));
+    const QPoint centre = box->frameGeometry().center();
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box centre %1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void MessageBoxesTest::hookAnswersInsteadOfTheBox()
@@ -128,6 +137,20 @@ void MessageBoxesTest::hookAnswersInsteadOfTheBox()
     QCOMPARE(asked, QStringLiteral("texte"));
     trazolo::setConfirmationHook({});
     QCOMPARE(askAndAct([](QMessageBox* box) { buttonLabelled(box, "Annuler")->click(); }), Answer::Annuler);
+}
+
+// The program's font gives empty labels a width of hundreds of pixels: the
+// box must still be about as wide as its text and buttons.
+void MessageBoxesTest::fitsItsTextInTheProgramsFont()
+{
+    const QFont before = QApplication::font();
+    trazolo::applyDesktopLook(*qApp);
+    const QString text = QStringLiteral("Enregistrer les modifications dans Sans titre?");
+    std::unique_ptr<QMessageBox> box(trazolo::makeConfirmationBox(nullptr, text));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QApplication::setFont(before);
+    QVERIFY2(box->width() < 450, qPrintable(QString::number(box->width())));
 }
 
 QTEST_MAIN(MessageBoxesTest)

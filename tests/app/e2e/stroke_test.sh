@@ -82,9 +82,11 @@ for c in "${checks[@]}"; do
 done
 grep -q "^Trazolo : Sans titre" <(xdotool getwindowname "$E2E_WID") || e2e_fail "caption"
 
-# --- the scan at full speed: TrackBar1 has the focus ---
+# --- the scan sped up from the keyboard: TrackBar1 has the focus. End
+# gives 500 ms; back to 5, 1000 ms, leaves room for a loaded machine
+# between the highlight seen on the screen and the click.
 xdotool windowfocus --sync "$E2E_WID"
-xdotool key End
+xdotool key End Left Left Left Left Left
 
 # --- a stroke: "Trait", "Rouge", then "Bas droite" ---
 # Each press must land on the entry whose button was seen highlighted.
@@ -128,9 +130,10 @@ pixel_is "$shot" 300 60 "240 240 240" || e2e_fail "Panel4 changed during the str
 presses="$(count press)"
 e2e_click_client 30 62             # Label1
 e2e_click_client 60 118            # Label2
-e2e_click_client 190 90            # TrackBar1 (already at its maximum)
+e2e_click_client 190 90            # TrackBar1
 e2e_click_client 600 20            # tool bar ground
 e2e_click_client 300 537           # status bar
+e2e_click_client 600 -8            # menu bar, right of the menus
 e2e_click_client 500 300           # the drawing
 e2e_click_client 3 300 3           # background, right button
 sleep 0.3
