@@ -261,13 +261,13 @@ void TForm1::ShowScanButtons()
 void TForm1::ShowEngineState()
 {
     ShowScanButtons();
-    if (Image5->property("button").toInt() != Engine.ToolIndicator) {
-        Image5->setProperty("button", Engine.ToolIndicator);
-        Image5->setImage(upLookOf(Engine.ToolIndicator));
+    if (shownTool_ != Engine.ToolIndicator) {
+        shownTool_ = Engine.ToolIndicator;
+        Image5->setImage(upLookOf(shownTool_));
     }
-    if (Image6->property("button").toInt() != Engine.DirectionIndicator) {
-        Image6->setProperty("button", Engine.DirectionIndicator);
-        Image6->setImage(upLookOf(Engine.DirectionIndicator));
+    if (shownDirection_ != Engine.DirectionIndicator) {
+        shownDirection_ = Engine.DirectionIndicator;
+        Image6->setImage(upLookOf(shownDirection_));
     }
     // A copy: the swatch is 33 x 33 and changes only on a colour press.
     const QImage swatch = imageOf(Engine.Swatch);

@@ -160,6 +160,8 @@ private:
     void ShowScanButtons();
 
     bool shown_ = false;
+    int shownTool_ = 0;      // scan button whose glyph Image5 shows
+    int shownDirection_ = 0; // the same for Image6
     QString hintText_;
     QPointer<QWidget> pointerWidget_;
     QTimer* idleHint_ = nullptr;

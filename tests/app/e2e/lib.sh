@@ -3,7 +3,7 @@
 # Source it, then call e2e_init; everything started is stopped on exit.
 #
 #   e2e_init                  temporary folder $E2E_TMP, cleanup trap
-#   e2e_start_xvfb            Xvfb on a free display, 1024x768x24; sets DISPLAY
+#   e2e_start_xvfb            Xvfb on a display it picks, 1024x768x24; sets DISPLAY
 #   e2e_start_program EXE...  starts the program, waits for its window; sets
 #                             E2E_PID, E2E_WID, E2E_CLIENT_X/Y (client area
 #                             origin on the screen)
@@ -62,20 +62,15 @@ e2e_wait_for() {
 }
 
 e2e_start_xvfb() {
-    local n
-    for n in $(seq 90 190); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        export DISPLAY=":$n"
-        if e2e_wait_for 10 xdpyinfo >/dev/null 2>&1; then
-            return 0
-        fi
-        kill "$E2E_XVFB_PID" 2>/dev/null || true
-        wait "$E2E_XVFB_PID" 2>/dev/null || true
-        E2E_XVFB_PID=""
-    done
-    e2e_fail "no free X display"
+    # The server picks a free display itself and writes its number to the
+    # given descriptor once it accepts connections: no race with other
+    # servers starting on this machine.
+    local fifo="$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    e2e_wait_for 20 grep -q '[0-9]' "$fifo" || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$(tr -dc 0-9 <"$fifo")"
+    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
 }
 
 e2e_window_of() {

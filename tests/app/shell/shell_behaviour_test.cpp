@@ -1,0 +1,306 @@
+#include "window_test.h"
+
+#include "about_dialog.h"
+#include "application.h"
+#include "errors.h"
+#include "main_window.h"
+#include "pictures.h"
+#include "scan_button.h"
+#include "timer_backing.h"
+#include "test_support.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace trazolo;
+using namespace shelltest;
+
+void WindowTest::greetingFollowsThePointer()
+{
+    TForm1& f = *form_;
+    const QColor red(255, 0, 0);
+    send(f.Panel4, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    QCOMPARE(f.Panel4->color(), red);
+    QCOMPARE(f.Panel4->caption(), QStringLiteral("Bonjour Pomelin !"));
+
+    // Straight into the drawing frame or a slider: the greeting stays.
+    send(f.Panel3, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    send(f.Image1, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    send(f.TrackBar1, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton);
+    QCOMPARE(f.Panel4->color(), red);
+    QCOMPARE(f.Panel4->caption(), QStringLiteral("Bonjour Pomelin !"));
+
+    send(f.Client, QEvent::MouseMove, QPoint(400, 44), Qt::NoButton);
+    QCOMPARE(f.Panel4->color(), BtnFace);
+    QCOMPARE(f.Panel4->caption(), QStringLiteral("Cible"));
+
+    // The greeting is only a look: a press on it is a switch press.
+    send(f.Panel4, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    QSignalSpy presses(form_.get(), &TForm1::SwitchPressed);
+    click(f.Panel4, QPoint(100, 10));
+    QCOMPARE(presses.count(), 1);
+}
+
+void WindowTest::longHintOfControlUnderPointer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("longHint");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QPoint>("at"); // (-1, -1): the middle
+
+    const QString selections = QStringLiteral("Panneau des sélections : outil, couleur, déplacement");
+    QTest::newRow("move tool") << "SpeedButton1" << "Déplacement sans tracé" << "Mouvement" << QPoint(-1, -1);
+    QTest::newRow("pencil, blank kept") << "SpeedButton2" << "Tracé de lignes " << "Crayon" << QPoint(-1, -1);
+    QTest::newRow("no bar: both parts") << "SpeedButton7" << "Trait large" << "Trait large" << QPoint(-1, -1);
+    QTest::newRow("colour") << "SpeedButton19" << "Palette des couleurs (bleu-marine)" << "Marine" << QPoint(-1, -1);
+    QTest::newRow("home") << "SpeedButton29" << "retour à la sélection d'outils" << "Home" << QPoint(-1, -1);
+    QTest::newRow("selections panel") << "Panel2" << selections << "Sélections" << QPoint(-1, -1);
+    QTest::newRow("tool indicator") << "Image5" << selections << "" << QPoint(-1, -1);
+    QTest::newRow("swatch") << "Image4" << selections << "" << QPoint(-1, -1);
+    QTest::newRow("tool button, two parts")
+        << "ToolButton1" << "Affichage d'un dessin précédemment enregistré" << "Ouvrir un dessin" << QPoint(-1, -1);
+    QTest::newRow("tool button, one part") << "ToolButton3" << "Imprimer le dessin affiché"
+                                           << "Imprimer le dessin affiché" << QPoint(-1, -1);
+    QTest::newRow("drawing") << "Image1" << "" << "" << QPoint(-1, -1);
+    QTest::newRow("slider") << "TrackBar1" << "" << "" << QPoint(-1, -1);
+    QTest::newRow("scan panel") << "Panel1" << "" << "" << QPoint(3, 330);
+    QTest::newRow("target panel") << "Panel4" << "" << "" << QPoint(-1, -1);
+    QTest::newRow("status bar") << "StatusBar1" << "" << "" << QPoint(-1, -1);
+}
+
+void WindowTest::longHintOfControlUnderPointer()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, longHint);
+    QFETCH(QString, toolTip);
+    QFETCH(QPoint, at);
+    QWidget* w = control(*form_, name);
+    QVERIFY(w);
+    if (at == QPoint(-1, -1))
+        at = QPoint(w->width() / 2, w->height() / 2 + 2);
+    // Something else first, so the panel must change to pass.
+    form_->SetHintText(QStringLiteral("x"));
+    QCursor::setPos(w->mapToGlobal(at));
+    form_->UpdateHintFromPointer();
+    QCOMPARE(form_->StatusBar1->text(1), longHint);
+    QCOMPARE(w->toolTip(), toolTip);
+}
+
+void WindowTest::longHintOfMenuItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("longHint");
+
+    QTest::newRow("Ouvrir") << "Ouvrir1" << "Afficher une image enregistrée";
+    QTest::newRow("Enregistrer sous") << "Enregistrersous1" << "Enregistrer sous un autre nom l'image affichée";
+    QTest::newRow("Quitter") << "Quitter1" << "Quitter l'application";
+    QTest::newRow("Couper, no bar") << "Couper1" << "Supprimer l'image et la copier dans le presse-papiers";
+    QTest::newRow("Copier, no bar") << "Copier1" << "Copier l'image dans le presse-papiers";
+    QTest::newRow("Nouveau, none") << "Nouveau1" << "";
+    QTest::newRow("Sommaire, none") << "Sommaire1" << "";
+    QTest::newRow("A propos, none") << "Apropos1" << "";
+}
+
+void WindowTest::longHintOfMenuItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, longHint);
+    QAction* action = menuAction(*form_, item);
+    QVERIFY(action);
+    form_->SetHintText(QStringLiteral("x"));
+    QMenu* menu = qobject_cast<QMenu*>(action->parent());
+    QVERIFY(menu);
+    emit menu->hovered(action);
+    QCOMPARE(form_->StatusBar1->text(1), longHint);
+    QVERIFY(action->toolTip().isEmpty() || !menu->toolTipsVisible());
+}
+
+void WindowTest::failureText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter") << "Image bitmap incorrecte" << "Image bitmap incorrecte.";
+    QTest::newRow("digit") << "Erreur 3" << "Erreur 3.";
+    QTest::newRow("question mark") << "Ecraser ?" << "Ecraser ?.";
+    QTest::newRow("slash, above '.'") << "C:/" << "C:/.";
+    QTest::newRow("accented letter") << "Opération refusée" << "Opération refusée.";
+    QTest::newRow("non-Latin, above '.'") << "Fichier \u20AC" << "Fichier \u20AC.";
+    QTest::newRow("astral character") << "Fin \U0001F600" << "Fin \U0001F600.";
+    QTest::newRow("full stop") << "Erreur d'écriture." << "Erreur d'écriture.";
+    QTest::newRow("closing parenthesis") << "Extension de fichier graphique inconnue (.xyz)"
+                                         << "Extension de fichier graphique inconnue (.xyz)";
+    QTest::newRow("exclamation mark") << "Attention !" << "Attention !";
+    QTest::newRow("hyphen, below '.'") << "Erreur -" << "Erreur -";
+    QTest::newRow("blank") << "Erreur " << "Erreur ";
+    QTest::newRow("empty") << "" << "";
+}
+
+void WindowTest::failureText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(trazolo::failureText(message), shown);
+}
+
+void WindowTest::failuresReachTheDefaultHandler()
+{
+    QStringList shown;
+    setFailureDisplay([&shown](const QString& text) { shown << text; });
+
+    // From the window's own handlers.
+    runGuarded([] { throw Exception("Ne peut créer le fichier /x/y.bmp"); });
+    runGuarded([] { throw EAbort(); });
+    runGuarded([] { throw std::runtime_error("Pas assez de timers disponibles"); });
+    QCOMPARE(shown, QStringList({QStringLiteral("Ne peut créer le fichier /x/y.bmp."),
+                                 QStringLiteral("Pas assez de timers disponibles.")}));
+
+    // From anything else the event loop runs.
+    shown.clear();
+    QTimer::singleShot(0, [] { throw Exception("Image icône incorrecte"); });
+    QTimer::singleShot(0, [] { throw EAbort(); });
+    QTRY_COMPARE(shown, QStringList({QStringLiteral("Image icône incorrecte.")}));
+}
+
+void WindowTest::menuShortcuts_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("menuText");
+
+    QTest::newRow("Nouveau") << "Nouveau1" << QKeySequence(Qt::CTRL | Qt::Key_N) << "Nouveau";
+    QTest::newRow("Ouvrir") << "Ouvrir1" << QKeySequence(Qt::CTRL | Qt::Key_O) << "Ouvrir";
+    QTest::newRow("Enregistrer") << "Enregistrer1" << QKeySequence(Qt::CTRL | Qt::Key_S) << "Enregistrer";
+    QTest::newRow("Imprimer") << "Imprimer1" << QKeySequence(Qt::CTRL | Qt::Key_P) << "Imprimer";
+    QTest::newRow("Quitter") << "Quitter1" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "Quitter";
+    QTest::newRow("Couper") << "Couper1" << QKeySequence(Qt::CTRL | Qt::Key_X) << "Couper";
+    QTest::newRow("Copier") << "Copier1" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Copier";
+    QTest::newRow("Coller") << "Coller1" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Coller";
+    QTest::newRow("Sommaire") << "Sommaire1" << QKeySequence(Qt::Key_F1) << "Sommaire";
+}
+
+void WindowTest::menuShortcuts()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, menuText);
+    QAction* action = menuAction(*form_, item);
+    QVERIFY(action);
+    QCOMPARE(action->text(), menuText);
+    QCOMPARE(action->shortcut(), keys);
+    // Only the shortcut is under test here, not the command it runs.
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy triggered(action, &QAction::triggered);
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    for (QWidget* focus : {static_cast<QWidget*>(form_->TrackBar1), static_cast<QWidget*>(form_->TrackBar2)}) {
+        focus->setFocus();
+        QTest::keySequence(focus, keys);
+    }
+    QCOMPARE(triggered.count(), 2);
+}
+
+void WindowTest::quitGoesThroughTheCloseQuery()
+{
+    struct CloseCounter : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            closes += e->type() == QEvent::Close;
+            return false;
+        }
+    } counter;
+    form_->installEventFilter(&counter);
+    form_->Engine.Canvas.LineTo(10, 10);
+    QVERIFY(form_->Engine.Picture.Modified);
+    // Answer whatever question the close asks with "Annuler".
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            asked = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    form_->Quitter1->trigger();
+    QCOMPARE(counter.closes, 1);
+    // Refused by the question: the program and the drawing stay.
+    QCOMPARE(form_->isVisible(), asked);
+    if (asked) {
+        QVERIFY(form_->Engine.Picture.Modified);
+        QCOMPARE(form_->Engine.Picture.pixel(5, 5), clBlack);
+    }
+    form_->removeEventFilter(&counter);
+    // A close that went through leaves the event loops asked to end; a full
+    // exec() clears that for the tests that follow.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+void WindowTest::drawingThenRepaintKeepsModifiedMark()
+{
+    TForm1& f = *form_;
+    QVERIFY(!f.Engine.Picture.Modified);
+    f.Engine.Canvas.MoveTo(5, 5);
+    f.Engine.Canvas.LineTo(50, 5);
+    f.PictureChanged();
+    f.repaint();
+    f.hide();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    f.repaint();
+    QVERIFY(f.Engine.Picture.Modified);
+    // The show handler ran once: the drawing is still there.
+    QCOMPARE(f.Engine.Picture.pixel(20, 5), clBlack);
+}
+
+void WindowTest::aboutDialog()
+{
+    TForm2* about = about_.get();
+    bool checked = false;
+    // Whatever the checks find, the dialog is closed so the test goes on.
+    QTimer closer;
+    closer.setInterval(3000);
+    connect(&closer, &QTimer::timeout, about, &QDialog::reject);
+    closer.start();
+    QTimer::singleShot(0, [&] {
+        QVERIFY(about->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QCOMPARE(about->windowTitle(), QStringLiteral("A propos de ..."));
+        QCOMPARE(about->size(), QSize(216, 160));
+        QCOMPARE(about->pos(), QPoint(200, 116));
+        QCOMPARE(about->Label1->text(), QStringLiteral("Version 1.02"));
+        QCOMPARE(about->Button1->geometry(), QRect(72, 128, 75, 25));
+        QCOMPARE(about->Button1->text(), QStringLiteral("O.K."));
+        QCOMPARE(about->focusWidget(), static_cast<QWidget*>(about->Button1));
+        QTest::keyClick(about, Qt::Key_Escape);
+        QVERIFY(about->isVisible());
+        // Behind the modal box the timers tick and the window takes no press.
+        QVERIFY(form_->Timer2->timer().isActive());
+        QTest::mouseClick(about->Button1, Qt::LeftButton);
+        checked = true;
+    });
+    form_->Apropos1->trigger();
+    QVERIFY(checked);
+    QVERIFY(!about->isVisible());
+    QCOMPARE(about->result(), int(QDialog::Rejected));
+    // Hidden, not destroyed: it opens again the same way.
+    checked = false;
+    QTimer::singleShot(0, [&] {
+        QCOMPARE(about->pos(), QPoint(200, 116));
+        QTest::keyClick(about->Button1, Qt::Key_Space);
+        checked = true;
+    });
+    form_->Apropos1Click();
+    QVERIFY(checked);
+    QVERIFY(!about->isVisible());
+}
