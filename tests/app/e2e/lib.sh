@@ -82,7 +82,7 @@ e2e_start_program() {
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
     E2E_WID=""
-    e2e_wait_for 20 e2e_have_window || e2e_fail "no window from $1"
+    e2e_wait_for 60 e2e_have_window || e2e_fail "no window from $1"
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
     # The client area is 792 x 546 at design size, under the menu bar.

@@ -48,6 +48,7 @@ button_down() { # number: a button that is down shows its sunken edge
 # Event-log lines: "<ns> press|timer1|timer2 <scan position>".
 count() { awk -v w="$1" '$2 == w { n++ } END { print n + 0 }' "$log"; }
 count_at_least() { [ "$(count "$1")" -ge "$2" ]; }
+count_is() { [ "$(count "$1")" -eq "$2" ]; }
 last_press_at() { awk '$2 == "press" { p = $3 } END { print p }' "$log"; }
 
 background_click() { e2e_click_client 3 300; }
@@ -139,9 +140,9 @@ e2e_click_client 3 300 3           # background, right button
 sleep 0.3
 [ "$(count press)" = "$presses" ] || e2e_fail "a click on a control was taken as a press"
 e2e_click_client 500 64            # Panel4
-e2e_wait_for 5 test "$(count press)" -eq $((presses + 1)) || e2e_fail "Panel4 click is no press"
+e2e_wait_for 5 count_is press $((presses + 1)) || e2e_fail "Panel4 click is no press"
 background_click
-e2e_wait_for 5 test "$(count press)" -eq $((presses + 2)) || e2e_fail "background click is no press"
+e2e_wait_for 5 count_is press $((presses + 2)) || e2e_fail "background click is no press"
 
 # --- greeting ---
 e2e_move_client 400 60
