@@ -29,7 +29,7 @@ float stringWidth(wmfAPI*, wmfFont* font, char* text)
 {
     if (!text) return 0;
     if (!QGuiApplication::instance()) return 0.5f * static_cast<float>(std::strlen(text));
-    QFont f(font && font->lfFaceName ? QString::fromLatin1(font->lfFaceName) : QString());
+    QFont f = wmfBaseFont(font);
     f.setPixelSize(100);
     return static_cast<float>(QFontMetricsF(f).horizontalAdvance(QString::fromLatin1(text)) / 100.0);
 }

@@ -171,3 +171,24 @@ TEST_F(HandMadeMetafile, EmptyFilesAreRefused)
 
 } // namespace
 } // namespace trazolo
+
+namespace trazolo {
+namespace {
+
+class FuzzRegression : public ::testing::TestWithParam<const char*> {};
+
+// Inputs the fuzzers found: each once crashed or exhausted memory; now each
+// opens or is refused with the format's message.
+TEST_P(FuzzRegression, OpensOrIsRefusedCleanly)
+{
+    const std::string path = std::string(TRAZOLO_REGRESSIONS) + "/" + GetParam();
+    const std::string message = messageOf([&] { ReadPictureFile(path); });
+    EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect" || message == "Erreur de lecture du flux")
+        << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FuzzRegression,
+                         ::testing::Values("font-name-unset.wmf", "largest-record-lie.wmf"));
+
+} // namespace
+} // namespace trazolo
