@@ -12,6 +12,11 @@ namespace trazolo::picture {
 inline constexpr std::int64_t kMaxSide = 32768;
 inline constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 
+// Drawing coordinates (pixels) are clamped to this range: twice the longest
+// side. Damaged metafiles carry coordinates in the billions, which make
+// QPainter's stroker crawl (seconds per segment).
+inline constexpr double kCoordinateLimit = 2.0 * kMaxSide;
+
 inline bool sizeAllowed(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide

@@ -1,5 +1,7 @@
 #include "svg_raster.h"
 
+#include "picture_bytes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
@@ -15,9 +17,6 @@ namespace trazolo::picture {
 
 namespace {
 
-// Far beyond any picture within budget, small enough for QPainter to be quick.
-constexpr double kCoordinateLimit = 1.0e6;
-
 bool startsNumber(const std::string& s, std::size_t i)
 {
     const char c = s[i];
@@ -25,9 +24,13 @@ bool startsNumber(const std::string& s, std::size_t i)
     if (!numeric) return false;
     if (i == 0) return true;
     const char before = s[i - 1];
+    // Names such as "clip-1804289383" are not numbers.
+    if (before == '-' && i >= 2 && std::isalnum(static_cast<unsigned char>(s[i - 2]))) return false;
     return !std::isalnum(static_cast<unsigned char>(before)) && before != '#' && before != '.'
         && before != '_';
 }
+
+static_assert(kCoordinateLimit == 65536.0, "the clamped text below must match");
 
 std::string clampNumbers(const std::string& svg)
 {
@@ -58,7 +61,7 @@ std::string clampNumbers(const std::string& svg)
         if (std::isfinite(v) && std::fabs(v) <= kCoordinateLimit) {
             out.append(svg, i, length);
         } else {
-            out += std::isnan(v) ? "0" : (v < 0 ? "-1000000" : "1000000");
+            out += std::isnan(v) ? "0" : (v < 0 ? "-65536" : "65536");
         }
         i += length;
     }

@@ -89,7 +89,7 @@ void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
 
 QFont fontOf(const wmfFont* f, double pixelHeight)
 {
-    QFont font(f && f->lfFaceName ? QString::fromLatin1(f->lfFaceName) : QString());
+    QFont font = wmfBaseFont(f);
     font.setPixelSize(static_cast<int>(std::clamp(std::lround(pixelHeight), 1L, 4000L)));
     if (f) {
         font.setWeight(static_cast<QFont::Weight>(f->lfWeight == 0 ? 400 : std::clamp<int>(f->lfWeight, 100, 900)));
@@ -165,6 +165,24 @@ void flood(wmfAPI*, wmfFlood_t*) {}
 void userData(wmfAPI*, wmfUserData_t*) {}
 
 } // namespace
+
+QFont wmfBaseFont(const wmfFont* font)
+{
+    QFont f;
+    const unsigned pitchAndFamily = font ? font->lfPitchAndFamily : 0;
+    const unsigned family = pitchAndFamily & 0xF0;
+    if (family == 0x30 || (pitchAndFamily & 3) == 1) {
+        f.setFamily("Monospace");
+        f.setStyleHint(QFont::Monospace);
+    } else if (family == 0x10) {
+        f.setFamily("Serif");
+        f.setStyleHint(QFont::Serif);
+    } else {
+        f.setFamily("Sans Serif");
+        f.setStyleHint(QFont::SansSerif);
+    }
+    return f;
+}
 
 void resetWmfEmbeddedBudget()
 {

@@ -1,5 +1,7 @@
 #include "wmf_painter.h"
 
+#include "picture_bytes.h"
+
 #include <libwmf/defs.h>
 #include <libwmf/ipa.h>
 
@@ -9,9 +11,6 @@
 namespace trazolo::picture {
 
 namespace {
-
-// Damaged files can carry coordinates that would make QPainter crawl.
-constexpr double kCoordinateLimit = 1.0e6;
 
 double clampCoordinate(double v)
 {

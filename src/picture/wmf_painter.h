@@ -5,6 +5,7 @@
 
 #include "bitmap.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPointF>
 
@@ -13,6 +14,7 @@ extern "C" {
 struct _wmfAPI;
 struct _wmfFunctionReference;
 struct _wmfDC;
+struct _wmfFont;
 }
 
 namespace trazolo::picture {
@@ -56,6 +58,11 @@ private:
 // the bitmap, text and region calls.
 void setWmfCallbacks(_wmfFunctionReference& calls);
 void setWmfBitmapAndTextCallbacks(_wmfFunctionReference& calls);
+
+// The family a metafile font asks for, from its pitch and family bits. Its
+// face name is never read: the player can hand a font whose name pointer is
+// left unset.
+QFont wmfBaseFont(const struct _wmfFont* font);
 
 // Starts the count of embedded pixels afresh for a new file.
 void resetWmfEmbeddedBudget();

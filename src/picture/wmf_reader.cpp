@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,7 +29,7 @@ float stringWidth(wmfAPI*, wmfFont* font, char* text)
 {
     if (!text) return 0;
     if (!QGuiApplication::instance()) return 0.5f * static_cast<float>(std::strlen(text));
-    QFont f(font && font->lfFaceName ? QString::fromLatin1(font->lfFaceName) : QString());
+    QFont f = wmfBaseFont(font);
     f.setPixelSize(100);
     return static_cast<float>(QFontMetricsF(f).horizontalAdvance(QString::fromLatin1(text)) / 100.0);
 }
@@ -112,15 +113,53 @@ Size inkFrame(wmfAPI* api, const wmfD_Rect& ink, WmfFrame& frame)
     return allowed(w, h);
 }
 
+std::size_t headerAt(Bytes file)
+{
+    return file.size() >= 4 && u32At(file, 0) == kPlaceableKey ? kPlaceableSize : 0;
+}
+
 void checkHeader(Bytes file)
 {
-    const std::size_t at = file.size() >= 4 && u32At(file, 0) == kPlaceableKey ? kPlaceableSize : 0;
+    const std::size_t at = headerAt(file);
     if (file.size() < at + kHeaderSize) {
-        if (file.size() >= 4 && at > 0) truncated();
+        if (at > 0) truncated();
         invalid();
     }
     const std::uint32_t type = u16At(file, at), headerWords = u16At(file, at + 2);
     if ((type != 1 && type != 2) || headerWords != 9) invalid();
+}
+
+void put32(std::vector<unsigned char>& copy, std::size_t at, std::uint32_t v)
+{
+    for (std::size_t i = 0; i < 4; ++i) copy[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The player sizes its record buffer from the header's largest-record field
+// and trusts the record sizes: every record is checked here (at least three
+// words, inside the file), and the copy handed to the player gets the true
+// file size and largest record. Some writers count the placeable header in
+// the file size, so a larger claim alone is no fault.
+std::vector<unsigned char> checkedCopy(Bytes file)
+{
+    const std::size_t header = headerAt(file);
+    std::size_t at = header + kHeaderSize;
+    std::uint32_t largest = 3;
+    while (at + 6 <= file.size()) {
+        const std::uint32_t words = u32At(file, at);
+        const std::uint32_t function = u16At(file, at + 4);
+        if (words < 3) invalid();
+        if (words > (file.size() - at) / 2) {
+            if (u32At(file, header + 6) > file.size() / 2) truncated();
+            invalid();
+        }
+        largest = std::max(largest, words);
+        at += std::size_t{words} * 2;
+        if (function == 0) break;
+    }
+    std::vector<unsigned char> copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    put32(copy, header + 6, static_cast<std::uint32_t>((at - header) / 2));
+    put32(copy, header + 12, largest);
+    return copy;
 }
 
 } // namespace
@@ -133,7 +172,7 @@ LoadedPicture decodeWmfFile(Bytes file)
     const bool placeable = u32At(file, 0) == kPlaceableKey;
     if (placeable) size = placeableFrame(file, frame);
     resetWmfEmbeddedBudget();
-    std::vector<unsigned char> copy(file.begin(), file.end());
+    std::vector<unsigned char> copy = checkedCopy(file);
     const Player player = createPlayer();
     wmfAPI* api = player.get();
     wmfD_Rect ink{};

@@ -125,6 +125,42 @@ TEST_F(HandMadeMetafile, RecordRunningPastTheEndIsRefused)
     EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
 }
 
+// Coordinates in the billions draw like coordinates at the edge of the
+// range (they made the renderer crawl before being clamped).
+TEST_F(HandMadeMetafile, HugeCoordinatesStillDraw)
+{
+    std::string content = test::readText(testData("emf/drawing.emf"));
+    const std::uint32_t huge[] = {2000000000u, static_cast<std::uint32_t>(-2000000000)};
+    for (std::size_t at : {552u, 556u, 600u, 604u}) // MOVETOEX point, first Bezier end point
+        for (int i = 0; i < 4; ++i)
+            content[at + static_cast<std::size_t>(i)] = static_cast<char>(huge[at % 8 == 0 ? 0 : 1] >> (8 * i));
+    const std::string path = folder_.path("loin.emf");
+    test::writeText(path, content);
+    const LoadedPicture loaded = ReadPictureFile(path);
+    EXPECT_EQ(loaded.Picture.width(), 110);
+    EXPECT_EQ(loaded.Picture.height(), 110);
+}
+
+// The player sized a buffer from the header's largest-record field: a lie
+// there asked for gigabytes. The true size is handed over instead.
+TEST_F(HandMadeMetafile, LargestRecordFieldIsNotTrusted)
+{
+    const std::string path = patched("wmf/drawing.wmf", 22 + 12, 0x7FFFFFFF, "record.wmf");
+    const LoadedPicture lied = ReadPictureFile(path);
+    const LoadedPicture original = ReadPictureFile(testData("wmf/drawing.wmf"));
+    ASSERT_EQ(lied.Picture.width(), original.Picture.width());
+    ASSERT_EQ(lied.Picture.height(), original.Picture.height());
+    const auto count = static_cast<std::ptrdiff_t>(original.Picture.width()) * original.Picture.height();
+    EXPECT_TRUE(std::equal(original.Picture.data(), original.Picture.data() + count, lied.Picture.data()));
+}
+
+TEST_F(HandMadeMetafile, WmfRecordRunningPastTheEndIsRefused)
+{
+    // The first record after the header claims a million words.
+    const std::string path = patched("wmf/drawing.wmf", 22 + 18, 1000000, "long.wmf");
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+}
+
 TEST_F(HandMadeMetafile, EmptyFilesAreRefused)
 {
     for (const char* name : {"vide.emf", "vide.wmf"}) {
@@ -132,6 +168,27 @@ TEST_F(HandMadeMetafile, EmptyFilesAreRefused)
         EXPECT_EQ(messageOf([&] { ReadPictureFile(folder_.path(name)); }), "MetaFichier incorrect") << name;
     }
 }
+
+} // namespace
+} // namespace trazolo
+
+namespace trazolo {
+namespace {
+
+class FuzzRegression : public ::testing::TestWithParam<const char*> {};
+
+// Inputs the fuzzers found: each once crashed or exhausted memory; now each
+// opens or is refused with the format's message.
+TEST_P(FuzzRegression, OpensOrIsRefusedCleanly)
+{
+    const std::string path = std::string(TRAZOLO_REGRESSIONS) + "/" + GetParam();
+    const std::string message = messageOf([&] { ReadPictureFile(path); });
+    EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect" || message == "Erreur de lecture du flux")
+        << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FuzzRegression,
+                         ::testing::Values("font-name-unset.wmf", "largest-record-lie.wmf"));
 
 } // namespace
 } // namespace trazolo
