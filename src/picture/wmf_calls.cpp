@@ -1,4 +1,4 @@
-#include "wmf_painter.h"
+#include "wmf_callback.h"
 
 #include "dib.h"
 
@@ -16,23 +16,6 @@
 namespace trazolo::picture {
 
 namespace {
-
-// Throws (and the guard swallows) when the player calls before a canvas exists.
-WmfCanvas& canvasOf(wmfAPI* api)
-{
-    if (!api->device_data) throw std::logic_error("no canvas");
-    return *static_cast<WmfCanvas*>(api->device_data);
-}
-
-// Nothing may be thrown back through the C player.
-template <typename F>
-void guarded(F&& draw)
-{
-    try {
-        draw();
-    } catch (...) {
-    }
-}
 
 void noop(wmfAPI*) {}
 

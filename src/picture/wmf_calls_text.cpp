@@ -1,4 +1,4 @@
-#include "wmf_painter.h"
+#include "wmf_callback.h"
 
 #include "dib.h"
 
@@ -19,22 +19,6 @@
 namespace trazolo::picture {
 
 namespace {
-
-// Throws (and the guard swallows) when the player calls before a canvas exists.
-WmfCanvas& canvasOf(wmfAPI* api)
-{
-    if (!api->device_data) throw std::logic_error("no canvas");
-    return *static_cast<WmfCanvas*>(api->device_data);
-}
-
-template <typename F>
-void guarded(F&& draw)
-{
-    try {
-        draw();
-    } catch (...) {
-    }
-}
 
 // Pixels of the pictures a metafile embeds, counted against the same budget
 // as one picture, so that many embedded bitmaps cannot exhaust memory.

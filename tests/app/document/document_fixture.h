@@ -161,4 +161,34 @@ inline void drawSomething(TForm1& form)
     canvas.LineTo(40, 30);
 }
 
+// A fresh main window in each test, its questions and dialogs answered from a
+// script, with a temporary folder of its own. Call setUp() from init() and
+// tearDown() from cleanup().
+class ScriptedWindow {
+protected:
+    void setUp()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        script_ = std::make_unique<Script>();
+        script_->install();
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+    }
+
+    void tearDown()
+    {
+        const bool ranOut = script_->ranOut;
+        form_.reset();
+        Script::uninstall();
+        QVERIFY2(!ranOut, "a question or a dialog came up that the test did not expect");
+    }
+
+    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
+
+    std::unique_ptr<Script> script_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
 } // namespace fixture

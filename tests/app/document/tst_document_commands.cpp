@@ -9,7 +9,7 @@ using namespace fixture;
 using trazolo::Answer;
 using trazolo::Bitmap;
 
-class DocumentCommandsTest : public QObject {
+class DocumentCommandsTest : public QObject, private ScriptedWindow {
     Q_OBJECT
 
 private slots:
@@ -18,8 +18,8 @@ private slots:
         isolateHome();
         QApplication::setQuitOnLastWindowClosed(false);
     }
-    void init();
-    void cleanup();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void caption_data();
     void caption();
@@ -41,31 +41,8 @@ private slots:
     void dialogsStartInThePicturesFolder();
 
 private:
-    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
     QString copyOf(const QString& testFile, const QString& name = {});
-
-    std::unique_ptr<Script> script_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<QTemporaryDir> dir_;
 };
-
-void DocumentCommandsTest::init()
-{
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    script_ = std::make_unique<Script>();
-    script_->install();
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-}
-
-void DocumentCommandsTest::cleanup()
-{
-    const bool ranOut = script_->ranOut;
-    form_.reset();
-    Script::uninstall();
-    QVERIFY2(!ranOut, "a question or a dialog came up that the test did not expect");
-}
 
 QString DocumentCommandsTest::copyOf(const QString& testFile, const QString& name)
 {

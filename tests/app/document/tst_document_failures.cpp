@@ -54,7 +54,7 @@ void fill(const QString& folder)
 
 } // namespace
 
-class DocumentFailuresTest : public QObject {
+class DocumentFailuresTest : public QObject, private ScriptedWindow {
     Q_OBJECT
 
 private slots:
@@ -63,8 +63,8 @@ private slots:
         isolateHome();
         QApplication::setQuitOnLastWindowClosed(false);
     }
-    void init();
-    void cleanup();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void openFailureChangesNothing_data();
     void openFailureChangesNothing();
@@ -73,32 +73,9 @@ private slots:
     void closeKeepsTheWindowWhenTheSaveFails();
 
 private:
-    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
     // Opens a copy of an 8-bit test bitmap placed in `folder` and draws on it.
     QString openAndDraw(const QString& folder);
-
-    std::unique_ptr<Script> script_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<QTemporaryDir> dir_;
 };
-
-void DocumentFailuresTest::init()
-{
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    script_ = std::make_unique<Script>();
-    script_->install();
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-}
-
-void DocumentFailuresTest::cleanup()
-{
-    const bool ranOut = script_->ranOut;
-    form_.reset();
-    Script::uninstall();
-    QVERIFY2(!ranOut, "a question or a dialog came up that the test did not expect");
-}
 
 QString DocumentFailuresTest::openAndDraw(const QString& folder)
 {
