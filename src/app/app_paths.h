@@ -5,12 +5,21 @@
 namespace trazolo {
 
 // The folder "aide" that holds the help page: beside the program in the build
-// tree, or ../share/trazolo/aide beside an installed one.
+// tree or a portable copy, or ../share/trazolo/aide beside an installed one.
+// When neither exists, the path beside the program, so that opening the page
+// fails quietly rather than looking somewhere unexpected.
 QString helpFolder();
 
 // The folder "Images" where the picture dialogs start: beside the program
 // when it exists there and is writable, otherwise the user's own pictures
-// folder, sub-folder "Trazolo", created when first needed.
+// folder, sub-folder "Trazolo", created when first needed and then given
+// copies of the shipped example pictures.
 QString picturesFolder();
+
+// The two answers above for a program living in `programDir`, with
+// `userPicturesRoot` as the user's pictures folder (empty: the home folder).
+// They touch nothing but the user's sub-folder; tests call them directly.
+QString shippedFolder(const QString& programDir, const QString& name);
+QString choosePicturesFolder(const QString& programDir, const QString& userPicturesRoot);
 
 } // namespace trazolo

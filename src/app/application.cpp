@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <exception>
+#include <optional>
 
 namespace trazolo {
 
@@ -52,22 +53,52 @@ void showFailure(const QString& message)
     box.exec();
 }
 
+namespace {
+
+// The message of a failure; none for the silent abort.
+std::optional<QString> failureMessage(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erreur inconnue");
+    }
+}
+
+} // namespace
+
+void runGuarded(const std::function<void()>& handler)
+{
+    std::exception_ptr failure;
+    try {
+        handler();
+        return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const std::optional<QString> message = failureMessage(failure))
+        showFailure(*message);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    QString failure;
+    // The net under every handler the toolkit calls; the window's own
+    // handlers already catch their failures in runGuarded.
+    std::exception_ptr failure;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EAbort&) {
-        return false;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("Erreur inconnue");
+        failure = std::current_exception();
     }
     // Shown outside the handler, with its own event loop: the timers go on.
-    showFailure(failure);
+    if (const std::optional<QString> message = failureMessage(failure))
+        showFailure(*message);
     return false;
 }
 

@@ -20,6 +20,11 @@ QString failureText(const QString& message);
 void showFailure(const QString& message);
 void setFailureDisplay(std::function<void(const QString& text)> display);
 
+// Runs an event handler as the default failure handler wants it: the
+// silent abort is dropped, any other failure is shown once the handler has
+// been left.
+void runGuarded(const std::function<void()>& handler);
+
 // The application object. Its notify() is the default failure handler: no
 // exception leaves an event handler. The silent abort is dropped; any other
 // failure is shown and the program goes on in the state it left.

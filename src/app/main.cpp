@@ -1,11 +1,13 @@
 #include "about_dialog.h"
 #include "application.h"
 #include "main_window.h"
+#include "translations.h"
 
 int main(int argc, char* argv[])
 {
     trazolo::prepareDisplaySettings();
     trazolo::Application app(argc, argv);
+    trazolo::installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("trazolo"));
     QApplication::setDesktopFileName(QStringLiteral("trazolo"));
     // The main window ends the program through its own close handler.

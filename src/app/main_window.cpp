@@ -62,8 +62,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         const QRect s = screen->geometry();
         move(s.x() + (s.width() - 800) / 2, s.y() + (s.height() - 600) / 2);
     }
-    Timer1 = new TimerBacking(Engine.Timer1, [this] { Timer1Timer(); }, this);
-    Timer2 = new TimerBacking(Engine.Timer2, [this] { Timer2Timer(); }, this);
+    Timer1 = new TimerBacking(Engine.Timer1, guarded(&TForm1::Timer1Timer), this);
+    Timer2 = new TimerBacking(Engine.Timer2, guarded(&TForm1::Timer2Timer), this);
     wireEvents();
     FormCreate();
 }
@@ -73,17 +73,24 @@ TForm1::~TForm1()
     qApp->removeEventFilter(this);
 }
 
+std::function<void()> TForm1::guarded(void (TForm1::*handler)())
+{
+    return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+}
+
 void TForm1::wireEvents()
 {
-    Client->OnClick = [this] { FormClick(); };
-    Client->OnMouseMove = [this] { FormMouseMove(); };
-    Panel4->OnClick = [this] { FormClick(); };
-    Panel4->OnMouseMove = [this] { Panel4MouseMove(); };
-    TrackBar1->OnChange = [this] { TrackBar1Change(); };
-    TrackBar2->OnChange = [this] { TrackBar2Change(); };
+    Client->OnClick = guarded(&TForm1::FormClick);
+    Client->OnMouseMove = guarded(&TForm1::FormMouseMove);
+    Panel4->OnClick = guarded(&TForm1::FormClick);
+    Panel4->OnMouseMove = guarded(&TForm1::Panel4MouseMove);
+    TrackBar1->OnChange = guarded(&TForm1::TrackBar1Change);
+    TrackBar2->OnChange = guarded(&TForm1::TrackBar2Change);
     connect(ScanGroup, &QButtonGroup::idClicked, this, [this](int n) {
-        Engine.ScanButtonClicked(n);
-        ShowScanButtons();
+        runGuarded([this, n] {
+            Engine.ScanButtonClicked(n);
+            ShowScanButtons();
+        });
     });
 
     const std::pair<QAction*, void (TForm1::*)()> items[] = {
@@ -95,7 +102,7 @@ void TForm1::wireEvents()
         {Apropos1, &TForm1::Apropos1Click},
     };
     for (const auto& [action, handler] : items)
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, guarded(handler));
 
     const std::pair<int, void (TForm1::*)()> buttons[] = {
         {1, &TForm1::Ouvrir1Click}, {2, &TForm1::Enregistrer1Click}, {3, &TForm1::Imprimer1Click},
@@ -103,7 +110,7 @@ void TForm1::wireEvents()
         {9, &TForm1::Sommaire1Click},
     };
     for (const auto& [index, handler] : buttons)
-        connect(ToolButtons[static_cast<std::size_t>(index)], &QToolButton::clicked, this, handler);
+        connect(ToolButtons[static_cast<std::size_t>(index)], &QToolButton::clicked, this, guarded(handler));
 }
 
 void TForm1::FormCreate()
@@ -146,6 +153,7 @@ void TForm1::FormShow()
 void TForm1::FormClick()
 {
     logEvent("press");
+    emit SwitchPressed();
     ShowStateAfter show([this] { ShowEngineState(); });
     Engine.FormClick();
 }

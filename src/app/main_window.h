@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine.h"
+#include "picture_document.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -44,6 +46,7 @@ public:
 
     trazolo::Engine Engine;
     QString CurrentFile;
+    trazolo::PictureDocument Document;
 
     // --- menu ---
     QMenu* Fichier1 = nullptr;
@@ -134,12 +137,19 @@ public:
     // Recomputes the hint text from the control under the pointer now.
     void UpdateHintFromPointer();
 
+signals:
+    // Each switch press, before the engine acts on it.
+    void SwitchPressed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The handler as an event calls it: a failure goes to the default
+    // failure handler and never into the toolkit's event dispatch.
+    std::function<void()> guarded(void (TForm1::*handler)());
     void buildMenu();
     void buildControls();
     void buildToolBar();

@@ -1,7 +1,30 @@
 #include "main_window.h"
 
-void TForm1::Couper1Click() {}
+#include "clipboard.h"
 
-void TForm1::Copier1Click() {}
+namespace {
 
-void TForm1::Coller1Click() {}
+trazolo::SystemClipboard& Clipboard()
+{
+    static trazolo::SystemClipboard clipboard;
+    return clipboard;
+}
+
+} // namespace
+
+void TForm1::Couper1Click()
+{
+    trazolo::CutPicture(Clipboard(), Engine.Canvas);
+    PictureChanged();
+}
+
+void TForm1::Copier1Click()
+{
+    trazolo::CopyPicture(Clipboard(), Engine.Picture);
+}
+
+void TForm1::Coller1Click()
+{
+    trazolo::PastePicture(Clipboard(), Engine.Canvas);
+    PictureChanged();
+}

@@ -1,27 +1,208 @@
+// The picture as a document: its file name and the caption, the save-changes
+// question, New, Open, Save, Save as and the close query.
 #include "main_window.h"
+
+#include "app_paths.h"
+#include "application.h"
+#include "errors.h"
+#include "message_boxes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+#include <string>
+
+using namespace trazolo;
+
+namespace {
+
+// The name of a picture without a file. Compared exactly, case included.
+const QString Untitled = QStringLiteral("Sans titre");
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The message the reader gives for a file of `kind` that holds no picture.
+const char* invalidPictureMessage(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Icon:
+        return "Image icône incorrecte";
+    case PictureKind::EnhancedMetafile:
+    case PictureKind::Metafile:
+        return "MetaFichier incorrect";
+    case PictureKind::Bitmap:
+        break;
+    }
+    return "Image bitmap incorrecte";
+}
+
+// Writes the picture under `path`, the way its file stored it when it came
+// from a bitmap file, as 24 bits otherwise, and clears the modified mark.
+// On failure it throws and nothing of the document changes.
+void writePicture(TForm1& form, const QString& path)
+{
+    const bool keepsFormat = form.Document.Kind == PictureKind::Bitmap;
+    WriteBitmapFile(localPath(path), form.Engine.Picture,
+                    keepsFormat ? form.Document.Format : std::nullopt);
+    form.Engine.Picture.Modified = false;
+}
+
+// Save as; `proposed` (a full path) is offered in the dialog when given.
+// Answers whether the picture was written: a cancelled dialog or a refused
+// overwrite write nothing and raise nothing.
+bool savePictureAs(TForm1& form, const QString& proposed)
+{
+    const QString chosen = form.Document.SavePictureDialog1.exec(&form, picturesFolder(), proposed);
+    if (chosen.isEmpty())
+        return false;
+    const QString path = bitmapFileName(chosen);
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
+        const QString question = path + QStringLiteral(" existe déjà. Ecraser ?");
+        if (askConfirmation(&form, question) != Answer::Oui)
+            return false;
+    }
+    writePicture(form, path);
+    form.SetDocumentName(path);
+    // The file now holds bitmap data: a later Save rewrites it directly.
+    form.Document.Kind = PictureKind::Bitmap;
+    return true;
+}
+
+// Save; answers whether the picture was written.
+bool savePicture(TForm1& form)
+{
+    if (form.CurrentFile == Untitled)
+        return savePictureAs(form, {});
+    // Bitmap data must never replace the icon or metafile that was opened.
+    if (form.Document.Kind != PictureKind::Bitmap)
+        return savePictureAs(form, bitmapFileName(form.CurrentFile));
+    writePicture(form, form.CurrentFile);
+    return true;
+}
+
+} // namespace
+
+namespace trazolo {
+
+QString fileNamePart(const QString& name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString documentCaption(const QString& name)
+{
+    QString part = fileNamePart(name);
+    part.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return QStringLiteral("Trazolo : ") + part;
+}
+
+QString bitmapFileName(const QString& chosen)
+{
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
+        return chosen;
+    for (const char* other : {"ico", "emf", "wmf"})
+        if (suffix.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
+            return chosen.chopped(suffix.size()) + QStringLiteral("bmp");
+    return chosen + QStringLiteral(".bmp");
+}
+
+} // namespace trazolo
 
 void TForm1::SetDocumentName(const QString& Name)
 {
     CurrentFile = Name;
-    setWindowTitle(QStringLiteral("Trazolo : ") + Name);
+    setWindowTitle(documentCaption(Name));
+}
+
+void TForm1::ConfirmSaveChanges()
+{
+    if (!Engine.Picture.Modified)
+        return;
+    const QString question = QStringLiteral("Enregistrer les modifications dans ") + CurrentFile
+                             + QStringLiteral("?");
+    switch (askConfirmation(this, question)) {
+    case Answer::Annuler:
+        throw EAbort();
+    case Answer::Oui:
+        // A save that wrote nothing (dialog cancelled, overwrite refused)
+        // must not let the caller throw the drawing away.
+        if (!savePicture(*this))
+            throw EAbort();
+        return;
+    case Answer::Non:
+        return;
+    }
+}
+
+void TForm1::Nouveau1Click()
+{
+    ConfirmSaveChanges();
+    // The frame along the edges of a 561 x 417 picture stays: whitened are
+    // columns 1..558 and rows 1..414 (right and bottom edges excluded). A
+    // larger picture keeps its size and its pixels outside that rectangle.
+    const TRect inside{1, 1, PictureWidth - 2, PictureHeight - 2};
+    Engine.Canvas.CopyMode = cmWhiteness;
+    Engine.Canvas.CopyRect(inside, Engine.Picture, inside);
+    Engine.Canvas.CopyMode = cmSrcCopy;
+    SetDocumentName(Untitled);
+    Document.Kind = PictureKind::Bitmap;
+    Document.Format.reset();
+    Engine.Picture.Modified = false;
+    PictureChanged();
+}
+
+void TForm1::Ouvrir1Click()
+{
+    ConfirmSaveChanges();
+    const QString path = Document.OpenPictureDialog1.exec(this, picturesFolder());
+    if (path.isEmpty())
+        return;
+    OpenPicture(path);
 }
 
 void TForm1::OpenPicture(const QString& FileName)
 {
+    // Read whole before anything changes: a failure leaves the picture, the
+    // name and the mark as they were.
+    LoadedPicture loaded = ReadPictureFile(localPath(FileName));
+    if (loaded.Picture.empty())
+        throw Exception(invalidPictureMessage(loaded.Kind));
+    Engine.Picture = std::move(loaded.Picture);
     SetDocumentName(FileName);
+    Document.Kind = loaded.Kind;
+    Document.Format = std::move(loaded.Format);
+    Engine.Picture.Modified = false;
+    PictureChanged();
 }
 
-void TForm1::ConfirmSaveChanges() {}
+void TForm1::Enregistrer1Click()
+{
+    savePicture(*this);
+}
 
-void TForm1::Nouveau1Click() {}
-
-void TForm1::Ouvrir1Click() {}
-
-void TForm1::Enregistrer1Click() {}
-
-void TForm1::Enregistrersous1Click() {}
+void TForm1::Enregistrersous1Click()
+{
+    savePictureAs(*this, {});
+}
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
-    CanClose = true;
+    try {
+        ConfirmSaveChanges();
+    } catch (const EAbort&) {
+        CanClose = false;
+    } catch (const std::exception& e) {
+        // The window stays open with the drawing; a save that failed says why,
+        // or the person would not know what kept the program running.
+        CanClose = false;
+        showFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        CanClose = false;
+    }
 }

@@ -1,13 +1,20 @@
 #include "main_window.h"
 
-void TForm1::Imprimer1Click() {}
+#include "printer.h"
+
+// Prints on the default printer's own printer object; the picture, its mark,
+// CurrentFile and the caption stay as they are.
+void TForm1::Imprimer1Click()
+{
+    trazolo::PrintPicture(trazolo::Printer(), Engine.Picture);
+}
 
 int TForm1::PrinterOffsetX()
 {
-    return 0;
+    return trazolo::Printer().Metrics().OffsetX;
 }
 
 int TForm1::PrinterOffsetY()
 {
-    return 0;
+    return trazolo::Printer().Metrics().OffsetY;
 }

@@ -21,10 +21,13 @@ void TimerBacking::follow()
 {
     if (!model_.Enabled()) {
         timer_.stop();
+        timer_.setInterval(model_.Interval()); // kept for the next start
         return;
     }
-    if (!timer_.isActive() || timer_.interval() != model_.Interval())
+    if (!timer_.isActive() || timer_.interval() != model_.Interval()) {
         timer_.start(model_.Interval());
+        ++countdowns_;
+    }
 }
 
 } // namespace trazolo

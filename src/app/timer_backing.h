@@ -21,10 +21,13 @@ public:
     // Brings the QTimer in line with the model; called by the model's OnChange.
     void follow();
     const QTimer& timer() const { return timer_; }
+    // How many countdowns the QTimer began (starts and restarts).
+    int countdowns() const { return countdowns_; }
 
 private:
     TTimer& model_;
     QTimer timer_;
+    int countdowns_ = 0;
 };
 
 } // namespace trazolo

@@ -1,0 +1,118 @@
+#include "clipboard.h"
+
+#include "engine.h"
+#include "errors.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace trazolo {
+
+namespace {
+
+const char* const kNotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
+const char* const kNotCut = "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
+
+} // namespace
+
+// Qt keeps the image we hand it, so reading back an image with the same
+// cache key proves the clipboard holds ours. On X11 mimeData() asks the
+// server who owns the clipboard: if another program took it, or we never got
+// it, we are handed that program's data instead and the check fails.
+bool SystemClipboard::SetImage(const QImage& image)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || image.isNull())
+        return false;
+    clipboard->setImage(image);
+    const QMimeData* held = clipboard->mimeData();
+    if (!held || !held->hasImage())
+        return false;
+    return qvariant_cast<QImage>(held->imageData()).cacheKey() == image.cacheKey();
+}
+
+bool SystemClipboard::HasImage()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* offered = clipboard ? clipboard->mimeData() : nullptr;
+    return offered && offered->hasImage();
+}
+
+QImage SystemClipboard::Image()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->image() : QImage();
+}
+
+QImage ImageOfBitmap(const Bitmap& bitmap)
+{
+    if (bitmap.empty())
+        return QImage();
+    const QImage view(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(),
+                      bitmap.height(), bitmap.bytesPerLine(), QImage::Format_RGBX8888);
+    return view.copy();
+}
+
+Bitmap BitmapOfImage(const QImage& image, int width, int height)
+{
+    const int w = std::min(image.width(), width);
+    const int h = std::min(image.height(), height);
+    if (image.isNull() || w <= 0 || h <= 0)
+        return Bitmap();
+    // Only the part that can land on the picture is converted: a large
+    // clipboard image costs no more than a small one.
+    const QImage part = image.copy(0, 0, w, h);
+    QImage opaque;
+    if (part.hasAlphaChannel()) {
+        opaque = QImage(w, h, QImage::Format_RGBX8888);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, part);
+    } else {
+        opaque = part.convertToFormat(QImage::Format_RGBX8888);
+    }
+    Bitmap bitmap(w, h);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(opaque.constScanLine(y));
+        std::uint32_t* out = bitmap.data() + static_cast<std::ptrdiff_t>(y) * w;
+        // The same byte order, R, G, B, filler; the filler is forced to the bitmap's 0xFF.
+        std::transform(in, in + w, out, [](std::uint32_t word) { return word | 0xFF000000u; });
+    }
+    return bitmap;
+}
+
+void CopyPicture(ClipboardPort& clipboard, const Bitmap& picture)
+{
+    if (!clipboard.SetImage(ImageOfBitmap(picture)))
+        throw Exception(kNotCopied);
+}
+
+void CutPicture(ClipboardPort& clipboard, TCanvas& canvas)
+{
+    if (!clipboard.SetImage(ImageOfBitmap(canvas.bitmap())))
+        throw Exception(kNotCut);
+    const TRect whole{0, 0, PictureWidth, PictureHeight};
+    canvas.CopyMode = cmWhiteness;
+    canvas.CopyRect(whole, canvas.bitmap(), whole);
+    canvas.CopyMode = cmSrcCopy;
+}
+
+void PastePicture(ClipboardPort& clipboard, TCanvas& canvas)
+{
+    if (!clipboard.HasImage())
+        return;
+    const QImage image = clipboard.Image();
+    if (image.isNull())
+        throw Exception("Format Presse-papiers non supporté");
+    const Bitmap& picture = canvas.bitmap();
+    const Bitmap pasted = BitmapOfImage(image, picture.width(), picture.height());
+    canvas.Draw(0, 0, pasted);
+}
+
+} // namespace trazolo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "bitmap.h"
+#include "canvas.h"
+
+#include <QImage>
+
+namespace trazolo {
+
+// The desktop clipboard as the Edit commands use it.
+class ClipboardPort {
+public:
+    virtual ~ClipboardPort() = default;
+    // Replaces the clipboard's contents with `image`. True only once the
+    // clipboard is known to hold that very image.
+    virtual bool SetImage(const QImage& image) = 0;
+    // True when the clipboard offers an image in any format.
+    virtual bool HasImage() = 0;
+    // The offered image; null when it went away since HasImage.
+    virtual QImage Image() = 0;
+};
+
+// The desktop clipboard through Qt. Other programs are offered the picture as
+// image/png and other image formats, for as long as this program runs.
+class SystemClipboard final : public ClipboardPort {
+public:
+    bool SetImage(const QImage& image) override;
+    bool HasImage() override;
+    QImage Image() override;
+};
+
+// The picture's pixels as an image of their own, detached from the bitmap.
+QImage ImageOfBitmap(const Bitmap& bitmap);
+
+// At most the top-left width x height part of `image` as a bitmap, in any of
+// Qt's formats (indexed, grey, 16-bit, ...). Pixels that are not opaque are
+// laid over white, as they would show on paper.
+Bitmap BitmapOfImage(const QImage& image, int width, int height);
+
+// Puts the whole picture (all of the bitmap, also beyond 561 x 417) on the
+// clipboard; throws when the clipboard did not take it. Never changes it.
+void CopyPicture(ClipboardPort& clipboard, const Bitmap& picture);
+
+// Copy, then whiten (0, 0)-(561, 417). The picture is whitened only once the
+// clipboard holds it: if the copy fails nothing is lost.
+void CutPicture(ClipboardPort& clipboard, TCanvas& canvas);
+
+// Draws the clipboard's image at (0, 0) at its own size, clipped to the
+// picture. Nothing at all without an image; throws, picture untouched, when
+// the image went away before it could be read.
+void PastePicture(ClipboardPort& clipboard, TCanvas& canvas);
+
+} // namespace trazolo

@@ -1,0 +1,147 @@
+#include "picture_dialogs.h"
+
+#include "picture_file.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace trazolo {
+
+namespace {
+
+constexpr int PreviewSide = 160; // pixels of the square the picture is fitted into
+
+PictureDialog::Hook& dialogHook()
+{
+    static PictureDialog::Hook hook;
+    return hook;
+}
+
+// The picture as an image of its own, scaled down (never up) to the preview square.
+QImage previewImage(const Bitmap& picture)
+{
+    const QImage view(reinterpret_cast<const uchar*>(picture.data()), picture.width(),
+                      picture.height(), picture.bytesPerLine(), QImage::Format_RGBX8888);
+    if (picture.width() <= PreviewSide && picture.height() <= PreviewSide)
+        return view.copy();
+    return view.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QStringList pictureNameFilters()
+{
+    return {
+        QStringLiteral("Tout (*.bmp *.ico *.emf *.wmf)"),
+        QStringLiteral("Bitmaps (*.bmp)"),
+        QStringLiteral("Icônes (*.ico)"),
+        QStringLiteral("MétaFichiers améliorés (*.emf)"),
+        QStringLiteral("MetaFichiers (*.wmf)"),
+    };
+}
+
+PicturePreview::PicturePreview(QWidget* parent)
+    : QWidget(parent), image_(new QLabel(this)), size_(new QLabel(this))
+{
+    image_->setFixedSize(PreviewSide + 4, PreviewSide + 4);
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setFrameShape(QFrame::StyledPanel);
+    image_->setFrameShadow(QFrame::Sunken);
+    size_->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(image_);
+    layout->addWidget(size_);
+    layout->addStretch();
+}
+
+void PicturePreview::showFile(const QString& path)
+{
+    image_->clear();
+    size_->clear();
+    // Only regular files: opening a pipe or a device would block or never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    try {
+        const LoadedPicture loaded = ReadPictureFile(QFile::encodeName(path).toStdString());
+        if (loaded.Picture.empty())
+            return;
+        image_->setPixmap(QPixmap::fromImage(previewImage(loaded.Picture)));
+        size_->setText(QStringLiteral("%1 x %2 pixels")
+                           .arg(loaded.Picture.width())
+                           .arg(loaded.Picture.height()));
+    } catch (const std::exception&) {
+        // A file that is no picture simply shows nothing; opening it says why.
+    }
+}
+
+QString PicturePreview::sizeText() const
+{
+    return size_->text();
+}
+
+bool PicturePreview::hasPicture() const
+{
+    return !image_->pixmap().isNull();
+}
+
+std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QString& folder,
+                                                   const QString& proposed) const
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Qt's own dialog: the preview needs it, and the program asks its own
+    // overwrite question after the choice.
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    if (purpose_ == Purpose::Open) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name that does not exist goes through, so opening it reports
+        // the program's own message.
+        dialog->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+    }
+    dialog->setDefaultSuffix(QStringLiteral("bmp"));
+    dialog->setNameFilters(pictureNameFilters());
+    // The file type goes first: in a save dialog choosing a type rewrites the
+    // extension of the name already in the name field.
+    dialog->selectNameFilter(nameFilter_.isEmpty() ? pictureNameFilters().at(1) : nameFilter_);
+    dialog->setDirectory(folder);
+    const QString name = proposed.isEmpty() ? fileName_ : proposed;
+    if (!name.isEmpty())
+        dialog->selectFile(name);
+
+    auto* preview = new PicturePreview(dialog.get());
+    preview->setObjectName(QStringLiteral("picturePreview"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+        grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
+    QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview,
+                     &PicturePreview::showFile);
+    return dialog;
+}
+
+QString PictureDialog::exec(QWidget* parent, const QString& folder, const QString& proposed)
+{
+    std::unique_ptr<QFileDialog> dialog = create(parent, folder, proposed);
+    const bool confirmed = dialogHook() ? dialogHook()(*dialog) : dialog->exec() == QDialog::Accepted;
+    const QStringList chosen = dialog->selectedFiles();
+    if (!confirmed || chosen.isEmpty() || chosen.first().isEmpty())
+        return {};
+    fileName_ = QFileInfo(chosen.first()).absoluteFilePath();
+    nameFilter_ = dialog->selectedNameFilter();
+    return fileName_;
+}
+
+void PictureDialog::setHook(Hook hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+} // namespace trazolo

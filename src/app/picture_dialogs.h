@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFileDialog;
+class QLabel;
+
+namespace trazolo {
+
+// The dialogs' file types, in the order shown; the second is selected first.
+QStringList pictureNameFilters();
+
+// The panel beside the file list: the selected picture scaled down to fit and
+// its size in pixels. A file that cannot be read leaves the panel empty.
+class PicturePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePreview(QWidget* parent = nullptr);
+
+    void showFile(const QString& path);
+    QString sizeText() const;
+    bool hasPicture() const;
+
+private:
+    QLabel* image_;
+    QLabel* size_;
+};
+
+// The open or the save picture dialog. One object stands for one dialog of
+// the program: it keeps the file name and the file type of its last confirmed
+// choice and proposes them the next time it is shown.
+class PictureDialog {
+public:
+    enum class Purpose { Open, Save };
+
+    explicit PictureDialog(Purpose purpose) : purpose_(purpose) {}
+
+    // The dialog as it is about to be shown: starting in `folder`, proposing
+    // `proposed` (a full path) when given, else the last confirmed choice.
+    std::unique_ptr<QFileDialog> create(QWidget* parent, const QString& folder,
+                                        const QString& proposed = {}) const;
+
+    // Shows the dialog modally; the chosen full path, empty when cancelled.
+    QString exec(QWidget* parent, const QString& folder, const QString& proposed = {});
+
+    QString fileName() const { return fileName_; }
+    QString nameFilter() const { return nameFilter_; }
+
+    // Stands in for the modal run of a dialog built by create(): it may fill
+    // the dialog and answers whether the choice was confirmed. Lets the
+    // commands be driven without a person; an empty function restores exec.
+    using Hook = std::function<bool(QFileDialog& dialog)>;
+    static void setHook(Hook hook);
+
+private:
+    Purpose purpose_;
+    QString fileName_;
+    QString nameFilter_;
+};
+
+} // namespace trazolo

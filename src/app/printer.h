@@ -1,0 +1,68 @@
+#pragma once
+
+#include "bitmap.h"
+#include "canvas.h"
+
+#include <functional>
+#include <memory>
+
+namespace trazolo {
+
+enum class PageOrientation { Portrait, Landscape };
+
+// Measures of the page in its current orientation, in printer device pixels.
+struct PageMetrics {
+    int PageWidth = 0;  // width of the printable area
+    int PageHeight = 0; // height of the printable area
+    int OffsetX = 0;    // left edge of the sheet to the printable area
+    int OffsetY = 0;    // top edge of the sheet to the printable area
+};
+
+// A printer as the Print command uses it. Every call may throw a
+// trazolo::Exception carrying the message the user sees. Page coordinates are
+// device pixels with (0, 0) at the top left of the printable area.
+class PrintDevice {
+public:
+    virtual ~PrintDevice() = default;
+
+    virtual PageOrientation Orientation() = 0;
+    virtual void SetOrientation(PageOrientation orientation) = 0;
+    // Reflects the orientation last set.
+    virtual PageMetrics Metrics() = 0;
+
+    // Opens a job of one page. On failure no job is left open.
+    virtual void BeginDoc() = 0;
+    // True from a successful BeginDoc until EndDoc or Abort.
+    virtual bool Printing() const = 0;
+    // Puts `image` on the page at its own size, one bitmap pixel per device pixel.
+    virtual void Draw(int x, int y, const Bitmap& image) = 0;
+    // Ends the page and the job and hands it to the print system.
+    virtual void EndDoc() = 0;
+    // Abandons the open job: nothing of it reaches the printer.
+    virtual void Abort() = 0;
+};
+
+// Where the picture goes on the page: a margin of the physical offsets inside
+// the printable area. Right and bottom edges excluded.
+TRect PrintDestination(const PageMetrics& page);
+
+// The part (0, 0)-(561, 417) of `picture` stretched to width x height, each
+// axis on its own, by nearest pixel: every picture pixel becomes a block of
+// device pixels, never a blend. What lies outside a smaller picture is white.
+Bitmap StretchedPicture(const Bitmap& picture, int width, int height);
+
+// Prints `picture` landscape on one page of `printer`, stretched onto
+// PrintDestination. The orientation found is put back on every path; a
+// failure while drawing or ending abandons the job and is passed on.
+void PrintPicture(PrintDevice& printer, const Bitmap& picture);
+
+// The program's printer object: made on first use for the default printer
+// of that moment, then kept for the rest of the run, so the orientation it
+// restores is its own. Throws when there is no default printer.
+PrintDevice& Printer();
+
+using PrintDeviceFactory = std::function<std::unique_ptr<PrintDevice>()>;
+// Changes how the printer object is made and drops the current one.
+void SetPrintDeviceFactory(PrintDeviceFactory factory);
+
+} // namespace trazolo

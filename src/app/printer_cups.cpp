@@ -1,0 +1,221 @@
+#include "printer_cups.h"
+
+#include "errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace trazolo {
+
+namespace {
+
+const char* const kUnsupported = "Opération non supportée par l'imprimante sélectionnée";
+const char* const kUnreachable = "Imprimante sélectionnée incorrecte";
+const char* const kCannotStart = "L'impression n'a pas pu commencer sur l'imprimante sélectionnée";
+
+QPageLayout::Orientation ToQt(PageOrientation o)
+{
+    return o == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+int ToPixels(qreal points, int dpi)
+{
+    return static_cast<int>(std::lround(points * dpi / 72.0));
+}
+
+// A PDF that Qt finished writing ends with its end-of-file marker; anything
+// shorter was cut off (full disk) and must not be printed.
+bool IsCompletePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
+        return false;
+    file.seek(file.size() - 16);
+    return file.read(16).contains("%%EOF");
+}
+
+} // namespace
+
+int PrintResolution(QSizeF paperInches)
+{
+    constexpr double kMaxPixels = 12e6;
+    constexpr int kDpi = 300;
+    const double area = paperInches.width() * paperInches.height();
+    if (area <= 0)
+        return kDpi;
+    return std::clamp(static_cast<int>(std::sqrt(kMaxPixels / area)), 72, kDpi);
+}
+
+// The resolution is ours to choose: CUPS receives a PDF whatever the printer.
+// 300 dpi makes every picture pixel a block of about 6 x 6 device pixels on
+// A4, and printers at 600 or 1200 dpi then repeat each of those exactly,
+// where the printer's own 1200 dpi would ask for a 139 million pixel page.
+CupsPrintDevice::CupsPrintDevice(const QPrinterInfo& info)
+    : name_(info.printerName()), printer_(info, QPrinter::HighResolution)
+{
+    printer_.setFullPage(true);
+    printer_.setDocName(QString());
+    QPageLayout layout = printer_.pageLayout();
+    // Qt's CUPS devices give the PPD's imageable-area margins as they stand on
+    // the upright sheet, whatever the orientation asked for; keep them in
+    // that frame and turn them ourselves in Metrics().
+    layout.setUnits(QPageLayout::Point);
+    sheetMargins_ = layout.minimumMargins();
+    printer_.setResolution(PrintResolution(layout.pageSize().size(QPageSize::Inch)));
+}
+
+CupsPrintDevice::~CupsPrintDevice()
+{
+    Abort();
+}
+
+void CupsPrintDevice::CheckReachable() const
+{
+    if (!printer_.isValid() || QPrinterInfo::printerInfo(name_).isNull())
+        throw Exception(kUnreachable);
+}
+
+PageOrientation CupsPrintDevice::Orientation()
+{
+    CheckReachable();
+    const QPageLayout layout = printer_.pageLayout();
+    if (!layout.isValid())
+        throw Exception(kUnsupported);
+    return layout.orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
+                                                           : PageOrientation::Portrait;
+}
+
+void CupsPrintDevice::SetOrientation(PageOrientation orientation)
+{
+    if (!printer_.setPageOrientation(ToQt(orientation))
+        || printer_.pageLayout().orientation() != ToQt(orientation))
+        throw Exception(kUnsupported);
+}
+
+// CUPS lays a landscape page on the upright sheet turned a quarter turn
+// anticlockwise: the page's top runs along the sheet's left edge and its left
+// along the sheet's bottom, so the margins turn with it.
+PageMetrics CupsPrintDevice::Metrics()
+{
+    const int dpi = printer_.resolution();
+    const QPageLayout layout = printer_.pageLayout();
+    const QRect sheet = layout.fullRectPixels(dpi);
+    int left = ToPixels(sheetMargins_.left(), dpi);
+    int top = ToPixels(sheetMargins_.top(), dpi);
+    int right = ToPixels(sheetMargins_.right(), dpi);
+    int bottom = ToPixels(sheetMargins_.bottom(), dpi);
+    if (layout.orientation() == QPageLayout::Landscape) {
+        const int l = left, t = top, r = right, b = bottom;
+        left = b;
+        top = l;
+        right = t;
+        bottom = r;
+    }
+    PageMetrics m;
+    m.PageWidth = sheet.width() - left - right;
+    m.PageHeight = sheet.height() - top - bottom;
+    m.OffsetX = left;
+    m.OffsetY = top;
+    if (m.PageWidth <= 0 || m.PageHeight <= 0)
+        throw Exception(kUnsupported);
+    printableOrigin_ = QPoint(left, top);
+    return m;
+}
+
+void CupsPrintDevice::BeginDoc()
+{
+    if (Printing())
+        throw Exception("Impression en cours");
+    // No ".pdf" ending: that would switch QPrinter to its plain PDF writer,
+    // which knows nothing of this printer's sheet and margins.
+    spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/trazolo-print-XXXXXX");
+    if (!spool_->open()) {
+        spool_.reset();
+        throw Exception(kCannotStart);
+    }
+    printer_.setOutputFileName(spool_->fileName());
+    if (!painter_.begin(&printer_)) {
+        printer_.setOutputFileName(QString());
+        spool_.reset();
+        throw Exception(kCannotStart);
+    }
+    // Without it Qt's PDF writer stores pictures as JPEG and colours fringe;
+    // without smoothing each pixel stays a sharp block.
+    painter_.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void CupsPrintDevice::Draw(int x, int y, const Bitmap& image)
+{
+    if (!painter_.isActive())
+        throw Exception(kCannotStart);
+    const QImage view(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
+                      image.bytesPerLine(), QImage::Format_RGBX8888);
+    painter_.drawImage(printableOrigin_ + QPoint(x, y), view);
+}
+
+void CupsPrintDevice::EndDoc()
+{
+    const bool written = painter_.end();
+    printer_.setOutputFileName(QString());
+    const QString file = spool_ ? spool_->fileName() : QString();
+    if (!written || file.isEmpty() || !IsCompletePdf(file)) {
+        spool_.reset();
+        throw Exception("La page n'a pas pu être préparée pour l'impression (disque plein ?)");
+    }
+    try {
+        Submit(file);
+    } catch (...) {
+        spool_.reset();
+        throw;
+    }
+    spool_.reset();
+}
+
+// Hands the spool file to CUPS with what Qt itself would ask for: the sheet
+// size by name, one side, and the landscape turn. A job id of 0 is a refusal.
+void CupsPrintDevice::Submit(const QString& file)
+{
+    const QByteArray media = printer_.pageLayout().pageSize().key().toUtf8();
+    std::vector<cups_option_t> options;
+    options.push_back({const_cast<char*>("media"), const_cast<char*>(media.constData())});
+    options.push_back({const_cast<char*>("sides"), const_cast<char*>("one-sided")});
+    if (printer_.pageLayout().orientation() == QPageLayout::Landscape)
+        options.push_back({const_cast<char*>("landscape"), const_cast<char*>("")});
+    // CUPS takes the queue's name without an instance part ("queue/instance").
+    const QByteArray queue = name_.section(u'/', 0, 0).toUtf8();
+    const QByteArray path = QFile::encodeName(file);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "",
+                                   static_cast<int>(options.size()), options.data());
+    if (job == 0)
+        throw Exception(std::string("L'imprimante sélectionnée a refusé l'impression : ")
+                        + cupsLastErrorString());
+}
+
+void CupsPrintDevice::Abort()
+{
+    if (painter_.isActive())
+        painter_.end();
+    printer_.setOutputFileName(QString());
+    spool_.reset();
+}
+
+std::unique_ptr<PrintDevice> MakeDefaultCupsPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw Exception("Aucune imprimante par défaut sélectionnée");
+    return std::make_unique<CupsPrintDevice>(info);
+}
+
+} // namespace trazolo

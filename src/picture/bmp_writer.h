@@ -1,0 +1,23 @@
+#pragma once
+
+#include "picture_file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trazolo::picture {
+
+// The whole bitmap file for `picture`: bottom-up rows, a 40-byte header, bit
+// masks after it when the format has its own. Pixels of 1, 4 and 8 bits take
+// the nearest palette colour. No format, or one that cannot be written as it
+// stands (an empty palette), gives 24 bits.
+std::vector<std::uint8_t> encodeBmp(const Bitmap& picture, const std::optional<BmpFormat>& format);
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to disk and
+// renames it over `path`; the old file stays whole on any failure. A path
+// naming a symbolic link replaces the file the link points to; a device is
+// written in place. Throws trazolo::Exception with the French message.
+void replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+} // namespace trazolo::picture

@@ -1,0 +1,99 @@
+#include "metafile_reader.h"
+
+#include "svg_raster.h"
+
+#include <emf2svg.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace trazolo::picture {
+
+namespace {
+
+constexpr std::uint32_t kEmrHeader = 1, kEmrEof = 14, kEmfSignature = 0x464D4520; // " EMF"
+constexpr std::size_t kMinHeaderSize = 88;
+
+// libemf2svg trusts record sizes; every record is checked here first: at
+// least 8 bytes, a multiple of 4, inside the file, ending with EOF.
+void walkRecords(Bytes file)
+{
+    std::size_t at = 0;
+    while (true) {
+        const std::uint32_t type = u32At(file, at);
+        const std::uint32_t size = u32At(file, at + 4);
+        if (size < 8 || size % 4 != 0) invalid();
+        if (size > file.size() - at) {
+            // A header announcing more than the file holds: the file was cut.
+            if (u32At(file, 48) > file.size()) truncated();
+            invalid();
+        }
+        if (type == kEmrEof) return;
+        at += size;
+        if (at == file.size()) invalid();
+    }
+}
+
+// The frame (0.01 mm, inclusive) at 96 dpi; the ink box and the reference
+// device's resolution are not the picture's size.
+void frameSize(Bytes file, int& width, int& height)
+{
+    const std::int64_t left = s32At(file, 24), top = s32At(file, 28), right = s32At(file, 32),
+                       bottom = s32At(file, 36);
+    const auto pixels = [](std::int64_t span) {
+        return static_cast<std::int64_t>(std::llround(static_cast<double>(span) * 96.0 / 2540.0));
+    };
+    const std::int64_t w = pixels(right - left), h = pixels(bottom - top);
+    if (!sizeAllowed(w, h)) invalid();
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+std::string convertToSvg(Bytes file, int width, int height)
+{
+    // libemf2svg may read a few bytes past the last record: give it zeros.
+    std::vector<char> copy(file.begin(), file.end());
+    copy.resize(file.size() + 16, 0);
+    char emptyNamespace[] = "";
+    generatorOptions options{};
+    options.nameSpace = emptyNamespace;
+    options.emfplus = true;
+    options.svgDelimiter = true;
+    options.imgWidth = width;
+    options.imgHeight = height;
+    char* raw = nullptr;
+    std::size_t length = 0;
+    const int ok = emf2svg(copy.data(), file.size(), &raw, &length, &options);
+    const std::unique_ptr<char, FreeDeleter> svg(raw);
+    if (!ok || !raw) invalid();
+    return std::string(raw, length);
+}
+
+} // namespace
+
+LoadedPicture decodeEmfFile(Bytes file)
+{
+    if (file.size() < kMinHeaderSize) {
+        if (file.size() >= 8 && u32At(file, 0) == kEmrHeader) truncated();
+        invalid();
+    }
+    if (u32At(file, 0) != kEmrHeader || u32At(file, 40) != kEmfSignature
+        || u32At(file, 4) < kMinHeaderSize)
+        invalid();
+    walkRecords(file);
+    int width = 0, height = 0;
+    frameSize(file, width, height);
+    const std::string svg = tidySvg(convertToSvg(file, width, height));
+    LoadedPicture loaded;
+    loaded.Picture = Bitmap(width, height, clWhite);
+    if (!renderSvg(svg, loaded.Picture)) invalid();
+    loaded.Kind = PictureKind::EnhancedMetafile;
+    return loaded;
+}
+
+} // namespace trazolo::picture

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "picture_bytes.h"
+#include "picture_file.h"
+
+namespace trazolo::picture {
+
+// Render a metafile onto a white bitmap at its own size (96 pixels per inch).
+// Both throw DecodeError; the size is checked against the pixel budget
+// before anything is allocated.
+LoadedPicture decodeEmfFile(Bytes file);
+LoadedPicture decodeWmfFile(Bytes file);
+
+} // namespace trazolo::picture

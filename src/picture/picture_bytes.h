@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+namespace trazolo::picture {
+
+// Largest picture any reader builds: 64 Mpixel (256 MB as a Bitmap), and no
+// side longer than 32768 pixels. Checked before anything is allocated.
+inline constexpr std::int64_t kMaxSide = 32768;
+inline constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
+
+inline bool sizeAllowed(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide
+        && width * height <= kMaxPixels;
+}
+
+// Why a decoder gave up; each reader turns it into its format's French message.
+enum class DecodeFault { Invalid, Truncated };
+
+struct DecodeError : std::runtime_error {
+    explicit DecodeError(DecodeFault f)
+        : std::runtime_error(f == DecodeFault::Invalid ? "invalid" : "truncated"), fault(f) {}
+    DecodeFault fault;
+};
+
+[[noreturn]] inline void invalid() { throw DecodeError(DecodeFault::Invalid); }
+[[noreturn]] inline void truncated() { throw DecodeError(DecodeFault::Truncated); }
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Little-endian fields at a given offset; reading past the end is a truncation.
+inline std::uint32_t u8At(Bytes b, std::size_t at)
+{
+    if (at >= b.size()) truncated();
+    return b[at];
+}
+
+inline std::uint32_t u16At(Bytes b, std::size_t at)
+{
+    if (at > b.size() || b.size() - at < 2) truncated();
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
+}
+
+inline std::uint32_t u32At(Bytes b, std::size_t at)
+{
+    if (at > b.size() || b.size() - at < 4) truncated();
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8)
+        | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+inline std::int32_t s32At(Bytes b, std::size_t at) { return static_cast<std::int32_t>(u32At(b, at)); }
+inline std::int16_t s16At(Bytes b, std::size_t at) { return static_cast<std::int16_t>(u16At(b, at)); }
+
+// The bytes [at, at + count), which must all be in `b`.
+inline Bytes sliceAt(Bytes b, std::size_t at, std::size_t count)
+{
+    if (at > b.size() || b.size() - at < count) truncated();
+    return b.subspan(at, count);
+}
+
+} // namespace trazolo::picture

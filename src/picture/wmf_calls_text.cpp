@@ -1,0 +1,162 @@
+#include "wmf_painter.h"
+
+#include "dib.h"
+
+#include <libwmf/api.h>
+#include <libwmf/defs.h>
+#include <libwmf/ipa.h>
+
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace trazolo::picture {
+
+namespace {
+
+// Throws (and the guard swallows) when the player calls before a canvas exists.
+WmfCanvas& canvasOf(wmfAPI* api)
+{
+    if (!api->device_data) throw std::logic_error("no canvas");
+    return *static_cast<WmfCanvas*>(api->device_data);
+}
+
+template <typename F>
+void guarded(F&& draw)
+{
+    try {
+        draw();
+    } catch (...) {
+    }
+}
+
+// A DIB inside a record, decoded by our own reader (same checks and budget as
+// bitmap files). The player keeps the QImage until it calls bmpFree.
+void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
+{
+    r->bmp.data = nullptr;
+    guarded([&] {
+        if (!r->buffer || r->length <= 0) return;
+        const Bytes dib(r->buffer, static_cast<std::size_t>(r->length));
+        const DibHeader h = parseDibHeader(dib, false);
+        if (h.width > 0xFFFF || h.height > 0xFFFF) return;
+        const std::vector<TColor> palette = readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
+        const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
+        const Bitmap decoded = decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size())));
+        auto* image = new QImage(QImage(reinterpret_cast<const uchar*>(decoded.data()), decoded.width(),
+                                        decoded.height(), decoded.bytesPerLine(), QImage::Format_RGBX8888)
+                                     .copy());
+        r->bmp.width = static_cast<U16>(decoded.width());
+        r->bmp.height = static_cast<U16>(decoded.height());
+        r->bmp.data = image;
+    });
+}
+
+void bmpFree(wmfAPI*, wmfBMP* bmp)
+{
+    delete static_cast<QImage*>(bmp->data);
+    bmp->data = nullptr;
+}
+
+void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
+{
+    guarded([&] {
+        const auto* image = static_cast<const QImage*>(d->bmp.data);
+        if (!image) return;
+        WmfCanvas& c = canvasOf(api);
+        const QPointF tl = c.map(d->dc, d->pt.x, d->pt.y);
+        const QPointF br = c.map(d->dc, static_cast<float>(d->pt.x + d->crop.w * d->pixel_width),
+                                 static_cast<float>(d->pt.y + d->crop.h * d->pixel_height));
+        // Rows of a DIB count from the bottom; the crop's y counts from the top.
+        const QRect source(d->crop.x, image->height() - d->crop.y - d->crop.h, d->crop.w, d->crop.h);
+        c.painter().drawImage(QRectF(tl, br).normalized(), *image, source);
+    });
+}
+
+QFont fontOf(const wmfFont* f, double pixelHeight)
+{
+    QFont font(f && f->lfFaceName ? QString::fromLatin1(f->lfFaceName) : QString());
+    font.setPixelSize(static_cast<int>(std::clamp(std::lround(pixelHeight), 1L, 4000L)));
+    if (f) {
+        font.setWeight(static_cast<QFont::Weight>(f->lfWeight == 0 ? 400 : std::clamp<int>(f->lfWeight, 100, 900)));
+        font.setItalic(f->lfItalic != 0);
+        font.setUnderline(f->lfUnderline != 0);
+        font.setStrikeOut(f->lfStrikeOut != 0);
+    }
+    return font;
+}
+
+// The player hands the text's baseline origin and the font height in device units.
+void drawText(wmfAPI* api, wmfDrawText_t* t)
+{
+    guarded([&] {
+        if (!t->str) return;
+        WmfCanvas& c = canvasOf(api);
+        QPainter& p = c.painterFor(t->dc, false, false);
+        const QPointF at = c.map(t->dc, t->pt.x, t->pt.y);
+        p.save();
+        p.setFont(fontOf(t->dc->font, t->font_height * c.scaleY(t->dc)));
+        p.setPen(QColor(t->dc->textcolor.r, t->dc->textcolor.g, t->dc->textcolor.b));
+        p.translate(at);
+        if (t->dc->font) p.rotate(-t->dc->font->lfEscapement / 10.0);
+        p.drawText(QPointF(0, 0), QString::fromLatin1(t->str));
+        p.restore();
+    });
+}
+
+QRegion regionOf(WmfCanvas& c, const wmfPolyRectangle_t* r)
+{
+    QRegion region;
+    for (unsigned i = 0; i < r->count; ++i)
+        region += QRectF(c.map(r->dc, r->TL[i].x, r->TL[i].y), c.map(r->dc, r->BR[i].x, r->BR[i].y))
+                      .normalized()
+                      .toAlignedRect();
+    return region;
+}
+
+void regionPaint(wmfAPI* api, wmfPolyRectangle_t* r)
+{
+    guarded([&] {
+        WmfCanvas& c = canvasOf(api);
+        QPainter& p = c.painterFor(r->dc, false, true);
+        for (const QRect& rect : regionOf(c, r)) p.fillRect(rect, p.brush());
+    });
+}
+
+void regionClip(wmfAPI* api, wmfPolyRectangle_t* r)
+{
+    guarded([&] {
+        WmfCanvas& c = canvasOf(api);
+        if (r->count == 0) c.painter().setClipping(false);
+        else c.painter().setClipRegion(regionOf(c, r));
+    });
+}
+
+void regionFrame(wmfAPI*, wmfPolyRectangle_t*) {}
+void flood(wmfAPI*, wmfFlood_t*) {}
+void userData(wmfAPI*, wmfUserData_t*) {}
+
+} // namespace
+
+void setWmfBitmapAndTextCallbacks(wmfFunctionReference& calls)
+{
+    calls.bmp_read = bmpRead;
+    calls.bmp_free = bmpFree;
+    calls.bmp_draw = bmpDraw;
+    calls.draw_text = drawText;
+    calls.region_paint = regionPaint;
+    calls.region_clip = regionClip;
+    calls.region_frame = regionFrame;
+    calls.flood_interior = flood;
+    calls.flood_exterior = flood;
+    calls.udata_init = userData;
+    calls.udata_copy = userData;
+    calls.udata_set = userData;
+    calls.udata_free = userData;
+}
+
+} // namespace trazolo::picture

@@ -1,0 +1,60 @@
+#pragma once
+
+// Our drawing layer under libwmflite's record player: each call of the
+// player paints on a QPainter over the picture's own pixels.
+
+#include "bitmap.h"
+
+#include <QPainter>
+#include <QPointF>
+
+
+extern "C" {
+struct _wmfAPI;
+struct _wmfFunctionReference;
+struct _wmfDC;
+}
+
+namespace trazolo::picture {
+
+// How the player's device units (its own, per window) land on the picture.
+struct WmfFrame {
+    bool placeable = false;
+    // Placeable: the bounding box in metafile units.
+    double boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
+    // Otherwise: the player's ink box, stretched over the picture.
+    double inkLeft = 0, inkTop = 0, inkWidth = 1, inkHeight = 1;
+};
+
+// One axis of the current window, the player's scale along it and the frame.
+struct WmfAxis {
+    double origin, extent, pixelSize;
+    double boxMin, boxMax, framePixels;
+};
+
+class WmfCanvas {
+public:
+    WmfCanvas(Bitmap& target, const WmfFrame& frame);
+
+    QPointF map(const _wmfDC* dc, float x, float y);
+    double scaleX(const _wmfDC* dc) const;
+    double scaleY(const _wmfDC* dc) const;
+    QPainter& painterFor(const _wmfDC* dc, bool pen, bool brush);
+    QPainter& painter() { return painter_; }
+
+private:
+    WmfAxis axisX(const _wmfDC* dc) const;
+    WmfAxis axisY(const _wmfDC* dc) const;
+
+    Bitmap& target_;
+    QImage image_;
+    QPainter painter_;
+    WmfFrame frame_;
+};
+
+// Fills the player's table of drawing calls with ours; the second fills
+// the bitmap, text and region calls.
+void setWmfCallbacks(_wmfFunctionReference& calls);
+void setWmfBitmapAndTextCallbacks(_wmfFunctionReference& calls);
+
+} // namespace trazolo::picture

@@ -1,0 +1,148 @@
+#include "metafile_reader.h"
+
+#include "wmf_painter.h"
+
+#include <libwmf/api.h>
+#include <libwmf/ipa.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace trazolo::picture {
+
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::size_t kPlaceableSize = 22, kHeaderSize = 18;
+
+void mapFont(wmfAPI*, wmfFont*) {}
+
+// Width of `text` in points at a 1-point size, as the player needs for text
+// boxes and alignment.
+float stringWidth(wmfAPI*, wmfFont* font, char* text)
+{
+    if (!text) return 0;
+    if (!QGuiApplication::instance()) return 0.5f * static_cast<float>(std::strlen(text));
+    QFont f(font && font->lfFaceName ? QString::fromLatin1(font->lfFaceName) : QString());
+    f.setPixelSize(100);
+    return static_cast<float>(QFontMetricsF(f).horizontalAdvance(QString::fromLatin1(text)) / 100.0);
+}
+
+// Called by wmf_lite_create: memory from wmf_malloc is released by wmf_lite_destroy.
+void installDevice(wmfAPI* api)
+{
+    auto* calls = static_cast<wmfFunctionReference*>(wmf_malloc(api, sizeof(wmfFunctionReference)));
+    auto* fonts = static_cast<wmfFontData*>(wmf_malloc(api, sizeof(wmfFontData)));
+    if (!calls || !fonts) return;
+    setWmfCallbacks(*calls);
+    fonts->map = mapFont;
+    fonts->stringwidth = stringWidth;
+    fonts->user_data = nullptr;
+    api->function_reference = calls;
+    api->font_data = fonts;
+    api->device_data = nullptr;
+}
+
+struct ApiDeleter {
+    void operator()(wmfAPI* api) const
+    {
+        api->device_data = nullptr;
+        wmf_lite_destroy(api);
+    }
+};
+using Player = std::unique_ptr<wmfAPI, ApiDeleter>;
+
+Player createPlayer()
+{
+    wmfAPI_Options options;
+    std::memset(&options, 0, sizeof options);
+    options.function = installDevice;
+    wmfAPI* api = nullptr;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_lite_create(&api, flags, &options) != wmf_E_None || !api) {
+        if (api) wmf_lite_destroy(api);
+        throw std::bad_alloc();
+    }
+    Player player(api);
+    if (!api->function_reference || !api->font_data) throw std::bad_alloc();
+    return player;
+}
+
+// With the placeable header: its bounding box (metafile units) at 96 pixels
+// per inch, the drawing placed in it from its own window (see WmfCanvas).
+// Without: the player's own size of the ink at 96 dpi, the ink stretched over it.
+WmfFrame frameOf(Bytes file, wmfAPI* api, const wmfD_Rect& ink, int& width, int& height)
+{
+    WmfFrame frame;
+    std::int64_t w = 0, h = 0;
+    if (u32At(file, 0) == kPlaceableKey) {
+        frame.placeable = true;
+        frame.boxLeft = s16At(file, 6);
+        frame.boxTop = s16At(file, 8);
+        frame.boxRight = s16At(file, 10);
+        frame.boxBottom = s16At(file, 12);
+        const std::uint32_t inch = u16At(file, 14);
+        if (inch == 0) invalid();
+        w = std::llround(std::fabs(frame.boxRight - frame.boxLeft) * 96.0 / inch);
+        h = std::llround(std::fabs(frame.boxBottom - frame.boxTop) * 96.0 / inch);
+    } else {
+        unsigned int dw = 0, dh = 0;
+        if (wmf_display_size(api, &dw, &dh, 96, 96) != wmf_E_None) invalid();
+        w = dw;
+        h = dh;
+        frame.inkLeft = ink.TL.x;
+        frame.inkTop = ink.TL.y;
+        frame.inkWidth = ink.BR.x - ink.TL.x;
+        frame.inkHeight = ink.BR.y - ink.TL.y;
+        if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0)) invalid();
+    }
+    if (!sizeAllowed(w, h)) invalid();
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return frame;
+}
+
+void checkHeader(Bytes file)
+{
+    const std::size_t at = file.size() >= 4 && u32At(file, 0) == kPlaceableKey ? kPlaceableSize : 0;
+    if (file.size() < at + kHeaderSize) {
+        if (file.size() >= 4 && at > 0) truncated();
+        invalid();
+    }
+    const std::uint32_t type = u16At(file, at), headerWords = u16At(file, at + 2);
+    if ((type != 1 && type != 2) || headerWords != 9) invalid();
+}
+
+} // namespace
+
+LoadedPicture decodeWmfFile(Bytes file)
+{
+    checkHeader(file);
+    std::vector<unsigned char> copy(file.begin(), file.end());
+    const Player player = createPlayer();
+    wmfAPI* api = player.get();
+    wmfD_Rect ink{};
+    if (wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) != wmf_E_None
+        || wmf_scan(api, 0, &ink) != wmf_E_None)
+        invalid();
+    int width = 0, height = 0;
+    const WmfFrame frame = frameOf(file, api, ink, width, height);
+    LoadedPicture loaded;
+    loaded.Picture = Bitmap(width, height, clWhite);
+    {
+        WmfCanvas canvas(loaded.Picture, frame);
+        api->device_data = &canvas;
+        const wmf_error_t played = wmf_play(api, 0, &ink);
+        api->device_data = nullptr;
+        if (played != wmf_E_None) invalid();
+    }
+    loaded.Kind = PictureKind::Metafile;
+    return loaded;
+}
+
+} // namespace trazolo::picture

@@ -1,0 +1,304 @@
+#include "clipboard.h"
+#include "engine.h"
+#include "errors.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include <optional>
+
+using namespace trazolo;
+
+namespace {
+
+// Pixel grids: one character a pixel, rows top to bottom.
+// '.' white, 'K' black, 'R' red, 'G' green, 'B' blue, 'Y' yellow.
+TColor ColorOf(char c)
+{
+    switch (c) {
+    case 'K': return clBlack;
+    case 'R': return clRed;
+    case 'G': return clLime;
+    case 'B': return clBlue;
+    case 'Y': return clYellow;
+    default: return clWhite;
+    }
+}
+
+char CharOf(TColor c)
+{
+    for (char ch : QByteArray("KRGBY."))
+        if (ColorOf(ch) == c)
+            return ch;
+    return '?';
+}
+
+Bitmap BitmapOf(const QStringList& grid)
+{
+    Bitmap b(static_cast<int>(grid.first().size()), static_cast<int>(grid.size()));
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            b.setPixel(x, y, ColorOf(grid[y][x].toLatin1()));
+    b.Modified = false;
+    return b;
+}
+
+QStringList GridOf(const Bitmap& b)
+{
+    QStringList rows;
+    for (int y = 0; y < b.height(); ++y) {
+        QString row;
+        for (int x = 0; x < b.width(); ++x)
+            row += QLatin1Char(CharOf(b.pixel(x, y)));
+        rows << row;
+    }
+    return rows;
+}
+
+// The grid as another program might offer it, in `format`; ' ' is a fully
+// transparent pixel (only in formats with alpha).
+QImage ImageOf(const QStringList& grid, QImage::Format format)
+{
+    QImage image(static_cast<int>(grid.first().size()), static_cast<int>(grid.size()),
+                 QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const char ch = grid[y][x].toLatin1();
+            const TColor c = ColorOf(ch);
+            image.setPixel(x, y, ch == ' ' ? qRgba(0, 0, 0, 0) : qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    return image.convertToFormat(format);
+}
+
+bool SameImage(const QImage& a, const Bitmap& b)
+{
+    return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == ImageOfBitmap(b);
+}
+
+// A clipboard that can refuse the picture or lose its image between the
+// question and the read.
+class FakeClipboard : public ClipboardPort {
+public:
+    bool Refuses = false;
+    bool ImageVanishes = false;
+    std::optional<QImage> Held;
+    bool SetImage(const QImage& image) override
+    {
+        if (Refuses)
+            return false;
+        Held = image;
+        return true;
+    }
+    bool HasImage() override { return Held.has_value(); }
+    QImage Image() override { return ImageVanishes ? QImage() : Held.value_or(QImage()); }
+};
+
+std::optional<std::string> Run(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const Exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+// A picture as the program starts with it, with some drawing on it.
+struct DrawnPicture {
+    Engine engine;
+    DrawnPicture()
+    {
+        engine.FormShow();
+        engine.Canvas.Pen.Color = clRed;
+        engine.Canvas.MoveTo(10, 10);
+        engine.Canvas.LineTo(300, 200);
+        engine.Picture.Modified = false;
+    }
+};
+
+} // namespace
+
+class ClipboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paste_data();
+    void paste();
+    void pasteWithoutImageDoesNothing_data();
+    void pasteWithoutImageDoesNothing();
+    void pasteOfVanishedImageFails();
+    void copyPutsWholeBitmap_data();
+    void copyPutsWholeBitmap();
+    void cutThenPasteRestores();
+    void refusedClipboardLosesNothing_data();
+    void refusedClipboardLosesNothing();
+    void copyThenPasteOnlySetsMark();
+};
+
+void ClipboardTest::paste_data()
+{
+    QTest::addColumn<QStringList>("picture");
+    QTest::addColumn<QStringList>("image");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList picture{"YYYYYY", "YYYYYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("smaller, 32-bit") << picture << QStringList{"RGB", "K.R"} << QImage::Format_RGB32
+                                     << QStringList{"RGBYYY", "K.RYYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("smaller, indexed") << picture << QStringList{"RGB", "K.R"} << QImage::Format_Indexed8
+                                      << QStringList{"RGBYYY", "K.RYYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("smaller, 24-bit") << picture << QStringList{"RGB", "K.R"} << QImage::Format_RGB888
+                                     << QStringList{"RGBYYY", "K.RYYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("smaller, grey") << picture << QStringList{"K.K", ".K."} << QImage::Format_Grayscale8
+                                   << QStringList{"K.KYYY", ".K.YYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("larger: clipped, size kept")
+        << picture << QStringList{"RRRRRRRG", "RRRRRRRG", "RRRRRRRG", "RRRRRRRG", "BBBBBBBB"}
+        << QImage::Format_RGB32 << QStringList{"RRRRRR", "RRRRRR", "RRRRRR", "RRRRRR"};
+    QTest::newRow("transparent pixels paste as paper white")
+        << picture << QStringList{"R R", "   "} << QImage::Format_ARGB32
+        << QStringList{"R.RYYY", "...YYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("premultiplied alpha") << picture << QStringList{"B G"} << QImage::Format_ARGB32_Premultiplied
+                                         << QStringList{"B.GYYY", "YYYYYY", "YYYYYY", "YYYYYY"};
+}
+
+void ClipboardTest::paste()
+{
+    QFETCH(QStringList, picture);
+    QFETCH(QStringList, image);
+    QFETCH(QImage::Format, format);
+    QFETCH(QStringList, expected);
+
+    Bitmap bitmap = BitmapOf(picture);
+    TCanvas canvas(bitmap);
+    SystemClipboard clipboard;
+    QGuiApplication::clipboard()->setImage(ImageOf(image, format));
+    PastePicture(clipboard, canvas);
+    QCOMPARE(GridOf(bitmap), expected);
+    QVERIFY(bitmap.Modified);
+}
+
+void ClipboardTest::pasteWithoutImageDoesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text only") << QStringLiteral("bonjour");
+    QTest::newRow("empty clipboard") << QString();
+}
+
+void ClipboardTest::pasteWithoutImageDoesNothing()
+{
+    QFETCH(QString, text);
+    QGuiApplication::clipboard()->clear();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+    DrawnPicture before;
+    DrawnPicture p;
+    SystemClipboard clipboard;
+    QCOMPARE(Run([&] { PastePicture(clipboard, p.engine.Canvas); }), std::nullopt);
+    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QVERIFY(!p.engine.Picture.Modified);
+}
+
+void ClipboardTest::pasteOfVanishedImageFails()
+{
+    DrawnPicture before;
+    DrawnPicture p;
+    FakeClipboard clipboard;
+    clipboard.Held = QImage(10, 10, QImage::Format_RGB32);
+    clipboard.ImageVanishes = true;
+    QCOMPARE(Run([&] { PastePicture(clipboard, p.engine.Canvas); }),
+             std::string("Format Presse-papiers non supporté"));
+    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QVERIFY(!p.engine.Picture.Modified);
+}
+
+void ClipboardTest::copyPutsWholeBitmap_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("fresh 561 x 417 picture") << QSize(PictureWidth, PictureHeight);
+    QTest::newRow("larger picture opened from a file") << QSize(900, 700);
+}
+
+void ClipboardTest::copyPutsWholeBitmap()
+{
+    QFETCH(QSize, size);
+    Engine engine;
+    engine.FormShow(); // white, in a one-pixel black frame
+    if (size != QSize(PictureWidth, PictureHeight)) {
+        engine.Picture = Bitmap(size.width(), size.height(), clBlue);
+        engine.Picture.setPixel(size.width() - 1, size.height() - 1, clRed);
+    }
+    engine.Picture.Modified = false;
+    SystemClipboard clipboard;
+    CopyPicture(clipboard, engine.Picture);
+    const QImage held = QGuiApplication::clipboard()->image();
+    QVERIFY(SameImage(held, engine.Picture));
+    QVERIFY(!engine.Picture.Modified);
+    if (size == QSize(PictureWidth, PictureHeight)) {
+        QCOMPARE(held.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(held.pixel(1, 1), qRgb(255, 255, 255));
+        QCOMPARE(held.pixel(560, 416), qRgb(0, 0, 0));
+    }
+}
+
+void ClipboardTest::cutThenPasteRestores()
+{
+    DrawnPicture before;
+    DrawnPicture p;
+    SystemClipboard clipboard;
+    CutPicture(clipboard, p.engine.Canvas);
+    QVERIFY(p.engine.Picture.Modified);
+    QImage white(PictureWidth, PictureHeight, QImage::Format_RGBX8888);
+    white.fill(Qt::white);
+    QCOMPARE(ImageOfBitmap(p.engine.Picture), white);
+    QCOMPARE(p.engine.Canvas.CopyMode, cmSrcCopy);
+
+    p.engine.Picture.Modified = false;
+    PastePicture(clipboard, p.engine.Canvas);
+    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QVERIFY(p.engine.Picture.Modified);
+}
+
+void ClipboardTest::refusedClipboardLosesNothing_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("copy") << false;
+    QTest::newRow("cut") << true;
+}
+
+// When the clipboard does not take the picture the user is told so, and Cut
+// does not whiten: the drawing stays, as its only copy.
+void ClipboardTest::refusedClipboardLosesNothing()
+{
+    QFETCH(bool, cut);
+    DrawnPicture before;
+    DrawnPicture p;
+    FakeClipboard clipboard;
+    clipboard.Refuses = true;
+    const auto failure = Run([&] {
+        if (cut)
+            CutPicture(clipboard, p.engine.Canvas);
+        else
+            CopyPicture(clipboard, p.engine.Picture);
+    });
+    QVERIFY(failure.has_value());
+    QVERIFY(failure->find("presse-papiers n'a pas pu recevoir le dessin") != std::string::npos);
+    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QVERIFY(!p.engine.Picture.Modified);
+}
+
+void ClipboardTest::copyThenPasteOnlySetsMark()
+{
+    DrawnPicture before;
+    DrawnPicture p;
+    SystemClipboard clipboard;
+    CopyPicture(clipboard, p.engine.Picture);
+    PastePicture(clipboard, p.engine.Canvas);
+    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QVERIFY(p.engine.Picture.Modified);
+    QCOMPARE(p.engine.Picture.width(), PictureWidth);
+}
+
+QTEST_MAIN(ClipboardTest)
+#include "clipboard_test.moc"

@@ -1,0 +1,153 @@
+#pragma once
+
+// A main window whose questions and file dialogs answer from a script, and
+// small helpers to look at picture files on disk.
+
+#include "application.h"
+#include "errors.h"
+#include "main_window.h"
+#include "message_boxes.h"
+#include "picture_dialogs.h"
+#include "picture_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(trazolo::Answer)
+
+namespace fixture {
+
+inline const QString TestData = QStringLiteral(TRAZOLO_TESTDATA);
+
+// What a file dialog was like when it came up.
+struct DialogSeen {
+    QFileDialog::AcceptMode mode;
+    QString directory;
+    QStringList proposed;
+};
+
+// Scripted answers: each question pops the next answer, each file dialog the
+// next path ("" cancels it). Running out fails the test and cancels.
+class Script {
+public:
+    std::deque<trazolo::Answer> answers;
+    std::deque<QString> paths;
+    QStringList asked;
+    std::vector<DialogSeen> dialogs;
+    QStringList failures;
+    bool ranOut = false;
+
+    void install()
+    {
+        trazolo::setConfirmationHook([this](const QString& text) {
+            asked << text;
+            if (answers.empty()) {
+                ranOut = true;
+                return trazolo::Answer::Annuler;
+            }
+            const trazolo::Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        trazolo::PictureDialog::setHook([this](QFileDialog& dialog) {
+            dialogs.push_back({dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
+            if (paths.empty()) {
+                ranOut = true;
+                return false;
+            }
+            const QString path = paths.front();
+            paths.pop_front();
+            if (path.isEmpty())
+                return false;
+            dialog.selectFile(path);
+            return true;
+        });
+        trazolo::setFailureDisplay([this](const QString& text) { failures << text; });
+    }
+
+    static void uninstall()
+    {
+        trazolo::setConfirmationHook({});
+        trazolo::PictureDialog::setHook({});
+        trazolo::setFailureDisplay({});
+    }
+};
+
+// Runs a command as the application's default handler sees it: the message
+// of the failure it ends with, "abort" for the silent abort, "" for none.
+template <class Command>
+QString outcome(Command&& command)
+{
+    try {
+        command();
+    } catch (const trazolo::EAbort&) {
+        return QStringLiteral("abort");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+inline QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Bits per pixel of a bitmap file on disk, 0 if it is none.
+inline int bitCountOnDisk(const QString& path)
+{
+    const QByteArray d = contents(path);
+    if (d.size() < 30 || !d.startsWith("BM"))
+        return 0;
+    auto le = [&d](int at, int n) {
+        unsigned v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(d[at + i]);
+        return static_cast<int>(v);
+    };
+    return le(14, 4) == 12 ? le(24, 2) : le(28, 2);
+}
+
+inline trazolo::LoadedPicture readBack(const QString& path)
+{
+    return trazolo::ReadPictureFile(QFile::encodeName(path).toStdString());
+}
+
+inline bool samePixels(const trazolo::Bitmap& a, const trazolo::Bitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
+}
+
+// A stroke of the user's: a red line across the picture, setting the mark.
+inline void drawSomething(TForm1& form)
+{
+    auto& canvas = form.Engine.Canvas;
+    canvas.Pen.Color = trazolo::clRed;
+    canvas.Pen.Width = 1;
+    canvas.Pen.Mode = trazolo::pmCopy;
+    canvas.MoveTo(2, 2);
+    canvas.LineTo(40, 30);
+}
+
+} // namespace fixture

@@ -1,0 +1,231 @@
+#include "picture_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using trazolo::PictureDialog;
+using Purpose = trazolo::PictureDialog::Purpose;
+Q_DECLARE_METATYPE(trazolo::PictureDialog::Purpose)
+
+class PictureDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { PictureDialog::setHook({}); }
+    void settings_data();
+    void settings();
+    void typedNames_data();
+    void typedNames();
+    void remembersTheLastConfirmedChoice();
+    void cancelKeepsTheLastChoice();
+    void proposedNameWins();
+    void fullPathTypedAndEnter_data();
+    void fullPathTypedAndEnter();
+    void preview_data();
+    void preview();
+    void previewFollowsTheSelection();
+
+private:
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+const QString TestData = QStringLiteral(TRAZOLO_TESTDATA);
+
+// Types `typed` in the name field as a person would and confirms.
+PictureDialog::Hook typing(const QString& typed)
+{
+    return [typed](QFileDialog& dialog) {
+        dialog.selectFile(typed);
+        return true;
+    };
+}
+
+} // namespace
+
+void PictureDialogsTest::init()
+{
+    QVERIFY(dir_.isValid());
+}
+
+void PictureDialogsTest::settings_data()
+{
+    QTest::addColumn<Purpose>("purpose");
+    QTest::addColumn<int>("acceptMode");
+    QTest::newRow("open") << Purpose::Open << int(QFileDialog::AcceptOpen);
+    QTest::newRow("save") << Purpose::Save << int(QFileDialog::AcceptSave);
+}
+
+void PictureDialogsTest::settings()
+{
+    QFETCH(Purpose, purpose);
+    QFETCH(int, acceptMode);
+    PictureDialog picture(purpose);
+    auto dialog = picture.create(nullptr, dir_.path());
+    QCOMPARE(int(dialog->acceptMode()), acceptMode);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog->nameFilters(),
+             (QStringList{"Tout (*.bmp *.ico *.emf *.wmf)", "Bitmaps (*.bmp)", "Icônes (*.ico)",
+                          "MétaFichiers améliorés (*.emf)", "MetaFichiers (*.wmf)"}));
+    QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Bitmaps (*.bmp)"));
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("bmp"));
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir_.path()).canonicalPath());
+    QVERIFY(dialog->findChild<trazolo::PicturePreview*>());
+}
+
+void PictureDialogsTest::typedNames_data()
+{
+    QTest::addColumn<Purpose>("purpose");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen"); // relative to the starting folder
+    for (Purpose p : {Purpose::Open, Purpose::Save}) {
+        const char* tag = p == Purpose::Open ? "open" : "save";
+        QTest::addRow("%s: no extension gets .bmp", tag) << p << "chat" << "chat.bmp";
+        QTest::addRow("%s: extension in capitals kept", tag) << p << "CHAT.BMP" << "CHAT.BMP";
+        QTest::addRow("%s: other extension kept", tag) << p << "chat.ico" << "chat.ico";
+        QTest::addRow("%s: name with spaces", tag) << p << "mon chat" << "mon chat.bmp";
+    }
+}
+
+void PictureDialogsTest::typedNames()
+{
+    QFETCH(Purpose, purpose);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    PictureDialog picture(purpose);
+    PictureDialog::setHook(typing(typed));
+    QCOMPARE(picture.exec(nullptr, dir_.path()), QDir(dir_.path()).filePath(chosen));
+}
+
+void PictureDialogsTest::remembersTheLastConfirmedChoice()
+{
+    PictureDialog open(Purpose::Open);
+    PictureDialog save(Purpose::Save);
+    const QString chosen = QDir(dir_.path()).filePath("dessin.bmp");
+    PictureDialog::setHook([&](QFileDialog& dialog) {
+        dialog.selectNameFilter(QStringLiteral("Icônes (*.ico)"));
+        dialog.selectFile(chosen);
+        return true;
+    });
+    QCOMPARE(open.exec(nullptr, dir_.path()), chosen);
+    QCOMPARE(open.nameFilter(), QStringLiteral("Icônes (*.ico)"));
+
+    auto again = open.create(nullptr, QDir::tempPath());
+    QCOMPARE(again->selectedFiles(), QStringList{chosen});
+    QCOMPARE(again->selectedNameFilter(), QStringLiteral("Icônes (*.ico)"));
+
+    // The other dialog has a memory of its own.
+    auto other = save.create(nullptr, dir_.path());
+    QCOMPARE(other->selectedNameFilter(), QStringLiteral("Bitmaps (*.bmp)"));
+    QVERIFY(save.fileName().isEmpty());
+}
+
+void PictureDialogsTest::cancelKeepsTheLastChoice()
+{
+    PictureDialog open(Purpose::Open);
+    PictureDialog::setHook(typing("premier.bmp"));
+    open.exec(nullptr, dir_.path());
+    PictureDialog::setHook([](QFileDialog& dialog) {
+        dialog.selectNameFilter(QStringLiteral("MetaFichiers (*.wmf)"));
+        dialog.selectFile(QStringLiteral("second.wmf"));
+        return false;
+    });
+    QVERIFY(open.exec(nullptr, dir_.path()).isEmpty());
+    QCOMPARE(open.fileName(), QDir(dir_.path()).filePath("premier.bmp"));
+    QCOMPARE(open.nameFilter(), QStringLiteral("Bitmaps (*.bmp)"));
+}
+
+void PictureDialogsTest::proposedNameWins()
+{
+    PictureDialog save(Purpose::Save);
+    const QString proposed = QDir(dir_.path()).filePath("icone.bmp");
+    auto dialog = save.create(nullptr, QDir::tempPath(), proposed);
+    QCOMPARE(dialog->selectedFiles(), QStringList{proposed});
+}
+
+void PictureDialogsTest::fullPathTypedAndEnter_data()
+{
+    QTest::addColumn<Purpose>("purpose");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("open an existing file") << Purpose::Open << "la.bmp" << true;
+    QTest::newRow("open a missing file goes through") << Purpose::Open << "absent.bmp" << false;
+    QTest::newRow("save onto an existing file, no question of its own") << Purpose::Save << "la.bmp" << true;
+    QTest::newRow("save a new file") << Purpose::Save << "neuf.bmp" << false;
+}
+
+void PictureDialogsTest::fullPathTypedAndEnter()
+{
+    QFETCH(Purpose, purpose);
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    const QString path = QDir(dir_.path()).filePath(name);
+    if (exists) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BM");
+    }
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        edit->setFocus();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // Should the dialog still be up, close it so that the test ends.
+        QTimer::singleShot(200, dialog, &QDialog::reject);
+    });
+    PictureDialog picture(purpose);
+    QCOMPARE(picture.exec(nullptr, QDir::tempPath()), path);
+}
+
+void PictureDialogsTest::preview_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("sizeText");
+    QTest::newRow("bitmap") << TestData + "/bmp/good/pal8.bmp" << "127 x 64 pixels";
+    QTest::newRow("icon") << TestData + "/ico/48x48_one_entry_1bit.ico" << "48 x 48 pixels";
+    QTest::newRow("not a bitmap") << TestData + "/bmp/bad/badbitcount.bmp" << "";
+    QTest::newRow("folder") << TestData + "/bmp" << "";
+    QTest::newRow("missing") << TestData + "/absent.bmp" << "";
+    QTest::newRow("device") << "/dev/zero" << "";
+    QTest::newRow("nothing") << "" << "";
+}
+
+void PictureDialogsTest::preview()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, sizeText);
+    trazolo::PicturePreview preview;
+    preview.showFile(TestData + "/bmp/good/rgb24.bmp"); // a previous picture must go
+    preview.showFile(path);
+    QCOMPARE(preview.sizeText(), sizeText);
+    QCOMPARE(preview.hasPicture(), !sizeText.isEmpty());
+}
+
+void PictureDialogsTest::previewFollowsTheSelection()
+{
+    PictureDialog open(Purpose::Open);
+    auto dialog = open.create(nullptr, TestData + "/bmp/good");
+    auto* preview = dialog->findChild<trazolo::PicturePreview*>();
+    QVERIFY(preview);
+    emit dialog->currentChanged(TestData + "/bmp/good/pal8w124.bmp");
+    QCOMPARE(preview->sizeText(), QStringLiteral("124 x 61 pixels"));
+}
+
+QTEST_MAIN(PictureDialogsTest)
+#include "tst_picture_dialogs.moc"

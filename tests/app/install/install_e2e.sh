@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Installs Trazolo into a temporary prefix and uses the installed program as a
+# newcomer would: started from an unrelated folder with a fresh home, on a
+# plain X server. Checks that
+#  - the installed files are all there and the desktop validators accept them;
+#  - F1 hands the installed help page to the desktop's opener (a stub
+#    xdg-open that records its argument);
+#  - the picture dialogs start in the per-user folder, which is created on
+#    first use and holds copies of the shipped examples; a shipped example
+#    opens from there and a new drawing is saved there;
+#  - the window keeps its pixel size when the desktop asks for double scale;
+#  - nothing is written outside the prefix and the home folder (every
+#    creating, writing, renaming or deleting system call is traced).
+# Usage: install_e2e.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$1
+tmp=$(mktemp -d /tmp/trazolo-install.XXXXXX)
+prefix=$tmp/prefix
+home=$tmp/home
+work=$tmp/work
+stubs=$tmp/stubs
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+# Polls a condition every 50 ms for up to $1 seconds.
+wait_for() {
+  local seconds=$1; shift
+  local tries=$((seconds * 20))
+  while ! "$@" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.05
+  done
+}
+
+# ---------------------------------------------------------------- install
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/trazolo share/trazolo/aide/Index.htm share/applications/trazolo.desktop \
+         share/metainfo/org.trazolo.trazolo.metainfo.xml share/man/man1/trazolo.1.gz \
+         share/icons/hicolor/32x32/apps/trazolo.png share/icons/hicolor/256x256/apps/trazolo.png \
+         share/doc/trazolo/copyright; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+[ -d "$prefix/share/trazolo/Images" ] || fail "not installed: share/trazolo/Images"
+for size in 32 256; do
+  got=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/trazolo.png")
+  [ "$got" = "${size}x${size}" ] || fail "icon ${size}x${size} is $got"
+done
+desktop-file-validate "$prefix/share/applications/trazolo.desktop" || fail "desktop entry rejected"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.trazolo.trazolo.metainfo.xml" >/dev/null \
+  || fail "AppStream data rejected"
+man_warnings=$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$prefix/share/man/man1/trazolo.1.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "manual page: $man_warnings"
+note "installed files and validators: ok"
+
+mapfile -t examples < <(cd "$prefix/share/trazolo/Images" && find . -maxdepth 1 -type f -printf '%f\n' | sort)
+prefix_before=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
+
+# ---------------------------------------------------------------- session
+mkdir -p "$home/.run" "$work" "$stubs"
+chmod 700 "$home/.run"
+cat > "$stubs/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$*" >> "$home/opened"
+EOF
+chmod +x "$stubs/xdg-open"
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
+exec {fd}>&-
+export DISPLAY=":$display"
+
+# Starts the installed program traced, from $work, in a clean environment;
+# extra NAME=VALUE arguments are added to it. Sets app_pid and wid.
+start_program() {
+  (cd "$work" && exec env -i PATH="$stubs:/usr/bin:/bin" HOME="$home" DISPLAY="$DISPLAY" \
+      XDG_RUNTIME_DIR="$home/.run" LANG=C.UTF-8 "$@" \
+      strace -f -ff -qq -o "$tmp/trace" \
+        -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,rmdir,link,linkat,symlink,symlinkat,truncate,chmod,fchmodat \
+        "$prefix/bin/trazolo") &
+  app_pid=$!
+  wid=""
+  wait_for 20 find_main_window || fail "the installed program showed no window"
+}
+find_main_window() {
+  wid=$(xdotool search --onlyvisible --name '^Trazolo' | head -n1)
+  [ -n "$wid" ]
+}
+stop_program() {
+  xdotool key --window "$wid" ctrl+q
+  wait_for 10 bash -c "! kill -0 $app_pid" || fail "Ctrl+Q did not end the program"
+  wait "$app_pid" || true
+  app_pid=""
+}
+press() {
+  xdotool windowfocus --sync "$wid"
+  xdotool key --clearmodifiers "$@"
+}
+# Waits for a dialog (a second visible top-level window) and types a file
+# name into its name field, which holds the focus when it opens.
+answer_file_dialog() {
+  local name=$1 dialog=""
+  find_dialog() {
+    dialog=$(xdotool search --onlyvisible --name '.' | grep -vx "$wid" | while read -r w; do
+      xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | tail -n1)
+    [ -n "$dialog" ]
+  }
+  wait_for 10 find_dialog || fail "no file dialog appeared"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 20 "$name"
+  xdotool key Return
+}
+title_is() { [ "$(xdotool getwindowname "$wid")" = "$1" ]; }
+
+start_program
+normal_size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+note "window $wid, $normal_size"
+
+# Help: the installed page, through the desktop's opener.
+press F1
+wait_for 10 test -s "$home/opened" || fail "F1 opened nothing"
+[ "$(cat "$home/opened")" = "file://$prefix/share/trazolo/aide/Index.htm" ] \
+  || fail "F1 opened '$(cat "$home/opened")'"
+note "F1 opens the installed help page"
+
+# Save the new drawing: the dialog starts in the per-user folder.
+user_dir=$home/Pictures/Trazolo
+press ctrl+s
+answer_file_dialog dessin.bmp
+wait_for 10 test -s "$user_dir/dessin.bmp" || fail "the drawing was not saved into $user_dir"
+[ "$(identify -format '%wx%h' "$user_dir/dessin.bmp")" = "561x417" ] || fail "saved file is not the picture"
+wait_for 5 title_is "Trazolo : $user_dir/dessin.bmp" || fail "title after save: $(xdotool getwindowname "$wid")"
+for f in "${examples[@]}"; do
+  cmp -s "$prefix/share/trazolo/Images/$f" "$user_dir/$f" || fail "example $f not copied to $user_dir"
+done
+note "saved into $user_dir beside ${#examples[@]} example copies"
+
+# Open a shipped example from the per-user folder by its bare name.
+[ "${#examples[@]}" -gt 0 ] || fail "no example pictures are installed"
+press ctrl+o
+answer_file_dialog "${examples[0]}"
+wait_for 10 title_is "Trazolo : $user_dir/${examples[0]}" \
+  || fail "opening ${examples[0]}: title $(xdotool getwindowname "$wid")"
+note "opened ${examples[0]} from the per-user folder"
+stop_program
+
+# A high-density desktop: the layout must stay at its design pixels.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+start_program QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=2 QT_AUTO_SCREEN_SCALE_FACTOR=1 GDK_SCALE=2
+dense_size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+[ "$dense_size" = "$normal_size" ] || fail "window is $dense_size at 192 dpi, $normal_size at 96 dpi"
+note "same window size on a 192 dpi desktop"
+stop_program
+
+# ---------------------------------------------------------------- nothing else touched
+[ -z "$(ls -A "$work")" ] || fail "wrote into its working folder: $(ls -A "$work")"
+prefix_after=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
+[ "$prefix_before" = "$prefix_after" ] || fail "the program changed its install prefix"
+# Every successful creating or changing call, by path.
+outside=$(cat "$tmp"/trace.* \
+  | grep -E '^(open|openat)\(.*O_(WRONLY|RDWR|CREAT)|^(creat|mkdir|mkdirat|rename|renameat2?|unlink|unlinkat|rmdir|link|linkat|symlink|symlinkat|truncate|chmod|fchmodat)\(' \
+  | grep -vE '= -1 ' \
+  | grep -oE '"[^"]*"' | tr -d '"' | sort -u \
+  | grep -vE "^($home|$prefix)(/|\$)|^/dev/(null|shm/.*)\$" || true)
+[ -z "$outside" ] || fail "wrote outside the prefix and home: $outside"
+note "nothing written outside $prefix and $home"
+echo "PASS"

@@ -1,0 +1,280 @@
+#include "engine.h"
+#include "errors.h"
+#include "fake_printer.h"
+#include "printer.h"
+#include "printer_cups.h"
+
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace trazolo;
+
+Q_DECLARE_METATYPE(FakePrinter::Step)
+Q_DECLARE_METATYPE(trazolo::PageOrientation)
+
+namespace {
+
+// Each pixel names its own place: x + 1000 * y.
+Bitmap NumberedPicture(int width, int height)
+{
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.setPixel(x, y, static_cast<TColor>(x + 1000 * y));
+    return b;
+}
+
+int SourceX(TColor c) { return static_cast<int>(c % 1000); }
+int SourceY(TColor c) { return static_cast<int>(c / 1000); }
+
+// Runs the command and returns the message it failed with, if any.
+std::optional<std::string> Print(FakePrinter& printer, const Bitmap& picture)
+{
+    try {
+        PrintPicture(printer, picture);
+    } catch (const Exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void destination_data();
+    void destination();
+    void stretchMakesBlocks_data();
+    void stretchMakesBlocks();
+    void stretchTakesOnlyTopLeftOfLargerPicture();
+    void stretchPrintsWhiteBeyondSmallerPicture();
+    void orientationAndJob_data();
+    void orientationAndJob();
+    void printIntoDestination();
+    void secondPrintWhilePrintingFails();
+    void printWorksAfterFailedOne();
+    void printerObjectMadeOnceFromDefault();
+};
+
+void PrintTest::destination_data()
+{
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<int>("offsetX");
+    QTest::addColumn<int>("offsetY");
+    QTest::addColumn<QRect>("expected"); // left, top, right and bottom edges as x1, y1, x2, y2
+
+    QTest::newRow("990x720 offsets 30/25") << 990 << 720 << 30 << 25 << QRect(QPoint(30, 25), QPoint(960, 695));
+    QTest::newRow("no offsets: whole area") << 3508 << 2479 << 0 << 0 << QRect(QPoint(0, 0), QPoint(3508, 2479));
+    QTest::newRow("odd sizes") << 1001 << 701 << 13 << 7 << QRect(QPoint(13, 7), QPoint(988, 694));
+    QTest::newRow("A4 landscape 300 dpi, PPD margins") << 3208 << 2279 << 125 << 75
+                                                      << QRect(QPoint(125, 75), QPoint(3083, 2204));
+}
+
+void PrintTest::destination()
+{
+    QFETCH(int, pageWidth);
+    QFETCH(int, pageHeight);
+    QFETCH(int, offsetX);
+    QFETCH(int, offsetY);
+    QFETCH(QRect, expected);
+    const TRect r = PrintDestination(PageMetrics{pageWidth, pageHeight, offsetX, offsetY});
+    QCOMPARE(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), expected);
+    // The margins inside the printable area equal the offsets on both sides.
+    QCOMPARE(pageWidth - r.Right, offsetX);
+    QCOMPARE(pageHeight - r.Bottom, offsetY);
+}
+
+void PrintTest::stretchMakesBlocks_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("same size") << 561 << 417;
+    QTest::newRow("twice") << 1122 << 834;
+    QTest::newRow("930x670") << 930 << 670;
+    QTest::newRow("A4 at 300 dpi") << 3508 << 2479;
+    QTest::newRow("wider only") << 1700 << 417;
+}
+
+// Every picture pixel becomes one rectangular block: along each axis the
+// source steps by exactly one pixel at a time, from the first to the last,
+// and all blocks of an axis are within one device pixel of each other's size.
+void PrintTest::stretchMakesBlocks()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const Bitmap page = StretchedPicture(NumberedPicture(561, 417), width, height);
+    QCOMPARE(page.width(), width);
+    QCOMPARE(page.height(), height);
+    auto checkAxis = [](int length, int sourceLength, auto sourceAt) {
+        int previous = sourceAt(0);
+        QCOMPARE(previous, 0);
+        int run = 1, shortest = length, longest = 0;
+        for (int i = 1; i < length; ++i) {
+            const int s = sourceAt(i);
+            QVERIFY2(s == previous || s == previous + 1, qPrintable(QString("at %1").arg(i)));
+            if (s != previous) {
+                shortest = std::min(shortest, run);
+                longest = std::max(longest, run);
+                run = 0;
+            }
+            previous = s;
+            ++run;
+        }
+        QCOMPARE(previous, sourceLength - 1);
+        QVERIFY(longest - shortest <= 1);
+    };
+    for (int y : {0, height / 2, height - 1})
+        checkAxis(width, 561, [&](int x) { return SourceX(page.pixel(x, y)); });
+    for (int x : {0, width / 3, width - 1})
+        checkAxis(height, 417, [&](int y) { return SourceY(page.pixel(x, y)); });
+    // A pixel's row and column come from its own axis only.
+    QCOMPARE(SourceY(page.pixel(width - 1, 0)), 0);
+    QCOMPARE(SourceX(page.pixel(0, height - 1)), 0);
+}
+
+void PrintTest::stretchTakesOnlyTopLeftOfLargerPicture()
+{
+    const Bitmap page = StretchedPicture(NumberedPicture(900, 700), 561, 417);
+    QCOMPARE(page.pixel(0, 0), TColor(0));
+    QCOMPARE(page.pixel(560, 416), TColor(560 + 1000 * 416));
+}
+
+void PrintTest::stretchPrintsWhiteBeyondSmallerPicture()
+{
+    // A 100 x 50 picture on a page twice the source size: its pixels are 2 x 2
+    // blocks in the top left corner, and the rest of the page is white.
+    const Bitmap page = StretchedPicture(NumberedPicture(100, 50), 1122, 834);
+    QCOMPARE(page.pixel(199, 99), TColor(99 + 1000 * 49));
+    QCOMPARE(page.pixel(198, 98), TColor(99 + 1000 * 49));
+    QCOMPARE(page.pixel(200, 0), clWhite);
+    QCOMPARE(page.pixel(0, 100), clWhite);
+    QCOMPARE(page.pixel(1121, 833), clWhite);
+}
+
+void PrintTest::orientationAndJob_data()
+{
+    using O = PageOrientation;
+    QTest::addColumn<FakePrinter::Step>("failAt");
+    QTest::addColumn<bool>("abortFailsToo");
+    QTest::addColumn<O>("before");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("begun");
+    QTest::addColumn<int>("ended");
+    QTest::addColumn<int>("aborted");
+
+    QTest::newRow("printed, portrait kept") << FakePrinter::None << false << O::Portrait << false << 1 << 1 << 0;
+    QTest::newRow("printed, landscape kept") << FakePrinter::None << false << O::Landscape << false << 1 << 1 << 0;
+    QTest::newRow("orientation unreadable") << FakePrinter::ReadOrientation << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("landscape refused") << FakePrinter::SetLandscape << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("page unmeasurable") << FakePrinter::Measure << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("job does not start") << FakePrinter::Begin << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("drawing fails") << FakePrinter::DrawPage << false << O::Portrait << true << 1 << 0 << 1;
+    QTest::newRow("ending fails") << FakePrinter::End << false << O::Portrait << true << 1 << 0 << 1;
+    QTest::newRow("drawing and abandon fail") << FakePrinter::DrawPage << true << O::Portrait << true << 1 << 0 << 1;
+    QTest::newRow("restore fails after printing") << FakePrinter::Restore << false << O::Portrait << true << 1 << 1 << 0;
+}
+
+// Whatever happens, the orientation found is back at the end, no job is left
+// open, and a failure reaches the caller as it was raised.
+void PrintTest::orientationAndJob()
+{
+    QFETCH(FakePrinter::Step, failAt);
+    QFETCH(bool, abortFailsToo);
+    QFETCH(PageOrientation, before);
+    QFETCH(bool, fails);
+    QFETCH(int, begun);
+    QFETCH(int, ended);
+    QFETCH(int, aborted);
+
+    FakePrinter printer;
+    printer.FailAt = failAt;
+    printer.AbortFailsToo = abortFailsToo;
+    printer.Current = before;
+    const Bitmap picture(PictureWidth, PictureHeight);
+    const auto failure = Print(printer, picture);
+
+    QCOMPARE(failure.has_value(), fails);
+    if (fails)
+        QCOMPARE(*failure, FakePrinter::MessageOf(failAt));
+    if (failAt != FakePrinter::Restore)
+        QCOMPARE(printer.Current, before);
+    QVERIFY(!printer.Printing());
+    QCOMPARE(printer.Begun, begun);
+    QCOMPARE(printer.Ended, ended);
+    QCOMPARE(printer.Aborted, aborted);
+}
+
+void PrintTest::printIntoDestination()
+{
+    FakePrinter printer;
+    Bitmap picture(PictureWidth, PictureHeight, clWhite);
+    picture.setPixel(0, 0, clRed);
+    picture.setPixel(560, 416, clBlue);
+    picture.Modified = false;
+    QVERIFY(!Print(printer, picture));
+    QCOMPARE(printer.Drawn.Left, 30);
+    QCOMPARE(printer.Drawn.Top, 25);
+    QCOMPARE(printer.Drawn.Right, 960);
+    QCOMPARE(printer.Drawn.Bottom, 695);
+    QCOMPARE(printer.DrawnImage.pixel(0, 0), clRed);
+    QCOMPARE(printer.DrawnImage.pixel(929, 669), clBlue);
+    QVERIFY(!picture.Modified);
+}
+
+void PrintTest::secondPrintWhilePrintingFails()
+{
+    FakePrinter printer;
+    const Bitmap picture(PictureWidth, PictureHeight);
+    std::optional<std::string> inner;
+    printer.WhileDrawing = [&] {
+        if (!inner)
+            inner = Print(printer, picture).value_or("printed");
+    };
+    QVERIFY(!Print(printer, picture));
+    QCOMPARE(inner.value_or(""), std::string("Impression en cours"));
+    QCOMPARE(printer.Begun, 1);
+    QCOMPARE(printer.Ended, 1);
+    QCOMPARE(printer.Aborted, 0);
+    QCOMPARE(printer.Current, PageOrientation::Portrait);
+}
+
+void PrintTest::printWorksAfterFailedOne()
+{
+    FakePrinter printer;
+    const Bitmap picture(PictureWidth, PictureHeight);
+    printer.FailAt = FakePrinter::DrawPage;
+    QVERIFY(Print(printer, picture));
+    printer.FailAt = FakePrinter::None;
+    QVERIFY(!Print(printer, picture));
+    QCOMPARE(printer.Begun, 2);
+    QCOMPARE(printer.Ended, 1);
+    QCOMPARE(printer.Drawn.Right, 960);
+}
+
+void PrintTest::printerObjectMadeOnceFromDefault()
+{
+    int made = 0;
+    SetPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
+        ++made;
+        throw Exception("Aucune imprimante par défaut sélectionnée");
+    });
+    QVERIFY_THROWS_EXCEPTION(Exception, Printer());
+    QCOMPARE(made, 1);
+    // A default printer chosen later is found by the next Print.
+    SetPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
+        ++made;
+        return std::make_unique<FakePrinter>();
+    });
+    PrintDevice& first = Printer();
+    QCOMPARE(&Printer(), &first);
+    QCOMPARE(made, 2);
+    SetPrintDeviceFactory(MakeDefaultCupsPrinter);
+}
+
+QTEST_MAIN(PrintTest)
+#include "print_test.moc"

@@ -1,0 +1,14 @@
+#include "application.h"
+#include "window_test.h"
+
+#include <QTest>
+
+int main(int argc, char* argv[])
+{
+    trazolo::prepareDisplaySettings();
+    trazolo::Application app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    trazolo::applyDesktopLook(app);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "about_dialog.h"
+#include "main_window.h"
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void controlPlaces_data();
+    void controlPlaces();
+    void toolBarAndStatusBarFollowTheWidth();
+    void switchPresses_data();
+    void switchPresses();
+    void scanButtonClickOnlyMovesTheHighlight();
+    void sliderChangesOnlyOnUserAction_data();
+    void sliderChangesOnlyOnUserAction();
+    void timerBackingRestartsOnlyWhenNeeded_data();
+    void timerBackingRestartsOnlyWhenNeeded();
+    void greetingFollowsThePointer();
+    void longHintOfControlUnderPointer_data();
+    void longHintOfControlUnderPointer();
+    void longHintOfMenuItems_data();
+    void longHintOfMenuItems();
+    void failureText_data();
+    void failureText();
+    void failuresReachTheDefaultHandler();
+    void menuShortcuts_data();
+    void menuShortcuts();
+    void quitGoesThroughTheCloseQuery();
+    void drawingThenRepaintKeepsModifiedMark();
+    void aboutDialog();
+
+private:
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm2> about_;
+};

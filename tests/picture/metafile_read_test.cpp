@@ -1,0 +1,137 @@
+#include "picture_test_support.h"
+
+#include "errors.h"
+#include "picture_file.h"
+
+#include <cmath>
+
+namespace trazolo {
+namespace {
+
+using test::messageOf;
+using test::testData;
+
+struct MetafileCase {
+    const char* file;
+    PictureKind kind;
+    int width;
+    int height;
+    // Without a frame in the file the size follows the ink, and text ink
+    // follows the fonts installed: a few per cent of leeway there.
+    double leeway = 0;
+};
+
+void PrintTo(const MetafileCase& c, std::ostream* os) { *os << c.file; }
+
+class Metafile : public ::testing::TestWithParam<MetafileCase> {};
+
+TEST_P(Metafile, OpensAtItsOwnSizeWithSomethingDrawn)
+{
+    const MetafileCase& c = GetParam();
+    const LoadedPicture loaded = ReadPictureFile(testData(c.file));
+    EXPECT_EQ(loaded.Kind, c.kind);
+    EXPECT_NEAR(loaded.Picture.width(), c.width, c.width * c.leeway);
+    EXPECT_NEAR(loaded.Picture.height(), c.height, c.height * c.leeway);
+    const std::uint32_t* px = loaded.Picture.data();
+    const auto count = static_cast<std::ptrdiff_t>(loaded.Picture.width()) * loaded.Picture.height();
+    EXPECT_TRUE(std::any_of(px, px + count, [](std::uint32_t v) { return Bitmap::colorOf(v) != clWhite; }));
+}
+
+constexpr auto kEmf = PictureKind::EnhancedMetafile;
+constexpr auto kWmf = PictureKind::Metafile;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Metafile,
+    ::testing::Values(MetafileCase{"emf/drawing.emf", kEmf, 110, 110},
+                      MetafileCase{"emf/test_mm_text_ref.emf", kEmf, 1122, 794},
+                      MetafileCase{"emf/test_mm_twips_ref.emf", kEmf, 1122, 794},
+                      MetafileCase{"emf/test_mm_anisotropic_ref.emf", kEmf, 1122, 794},
+                      MetafileCase{"emf/test-184.emf", kEmf, 960, 720},
+                      MetafileCase{"emf/test-013.emf", kEmf, 554, 663},
+                      MetafileCase{"emf/EA-test-file-003.emf", kEmf, 382, 529},
+                      MetafileCase{"emf/milkmateya01.emf", kEmf, 755, 1071},
+                      MetafileCase{"emf/Memo.emf", kEmf, 785, 956},
+                      MetafileCase{"emf/test_libuemf_ref.emf", kEmf, 1122, 794},
+                      MetafileCase{"wmf/drawing.wmf", kWmf, 110, 110},
+                      MetafileCase{"wmf/arrow01.wmf", kWmf, 169, 158},
+                      MetafileCase{"wmf/formula1.wmf", kWmf, 222, 41},
+                      MetafileCase{"wmf/fulltest.wmf", kWmf, 1056, 816},
+                      MetafileCase{"wmf/telescope_01.wmf", kWmf, 490, 654},
+                      MetafileCase{"wmf/cell.wmf", kWmf, 1055, 817},
+                      MetafileCase{"wmf/text.wmf", kWmf, 353, 466, 0.1},
+                      MetafileCase{"wmf/test.wmf", kWmf, 1227, 767, 0.1},
+                      MetafileCase{"wmf/bitblt.wmf", kWmf, 934, 801, 0.1}));
+
+struct RefusedCase {
+    const char* file;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.file; }
+
+class RefusedMetafile : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedMetafile, FailsWithTheFormatsMessage)
+{
+    EXPECT_EQ(messageOf([] { ReadPictureFile(testData(GetParam().file)); }), GetParam().message);
+}
+
+// The last file is sound, but the record player refuses one of its records.
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedMetafile,
+    ::testing::Values(RefusedCase{"emf/bad/bad_corrupted_2014-12-02-215338.emf", "MetaFichier incorrect"},
+                      RefusedCase{"emf/bad/bad_corrupted_2014-12-02-215425.emf", "MetaFichier incorrect"},
+                      RefusedCase{"emf/bad/bad_corrupted_2017-02-11-230400.emf", "Erreur de lecture du flux"},
+                      RefusedCase{"wmf/test_libuemf_ref.wmf", "MetaFichier incorrect"}));
+
+class HandMadeMetafile : public ::testing::Test {
+protected:
+    // `file` with the int32 `value` written at byte `at`.
+    std::string patched(const char* file, std::size_t at, std::uint32_t value, const char* name)
+    {
+        std::string content = test::readText(testData(file));
+        for (int i = 0; i < 4; ++i) content[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+        const std::string path = folder_.path(name);
+        test::writeText(path, content);
+        return path;
+    }
+    test::TempFolder folder_;
+};
+
+TEST_F(HandMadeMetafile, HugeFrameIsRefusedBeforeDrawing)
+{
+    // rclFrame right edge 2 km: far above the pixel budget.
+    const std::string path = patched("emf/drawing.emf", 32, 200000000, "huge.emf");
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+}
+
+TEST_F(HandMadeMetafile, HugePlaceableBoxIsRefusedBeforeDrawing)
+{
+    // Bounding box right 32767 units at one unit per inch.
+    std::string content = test::readText(testData("wmf/drawing.wmf"));
+    content[10] = '\xFF';
+    content[11] = '\x7F';
+    content[14] = 1;
+    content[15] = 0;
+    const std::string path = folder_.path("huge.wmf");
+    test::writeText(path, content);
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+}
+
+TEST_F(HandMadeMetafile, RecordRunningPastTheEndIsRefused)
+{
+    // The second record claims 64 KB.
+    const std::string path = patched("emf/drawing.emf", 208 + 4, 65536, "long.emf");
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+}
+
+TEST_F(HandMadeMetafile, EmptyFilesAreRefused)
+{
+    for (const char* name : {"vide.emf", "vide.wmf"}) {
+        test::writeText(folder_.path(name), "");
+        EXPECT_EQ(messageOf([&] { ReadPictureFile(folder_.path(name)); }), "MetaFichier incorrect") << name;
+    }
+}
+
+} // namespace
+} // namespace trazolo
