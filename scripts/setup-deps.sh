@@ -17,6 +17,8 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   # install checks
   desktop-file-utils appstream
+  # benchmarks: X client library of the start-up probe, a peer drawing program
+  libx11-dev mtpaint
 )
 
 missing=()

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstddef>
@@ -66,23 +65,22 @@ Bitmap BitmapOfImage(const QImage& image, int width, int height)
     if (image.isNull() || w <= 0 || h <= 0)
         return Bitmap();
     // Only the part that can land on the picture is converted: a large
-    // clipboard image costs no more than a small one.
-    const QImage part = image.copy(0, 0, w, h);
-    QImage opaque;
-    if (part.hasAlphaChannel()) {
-        opaque = QImage(w, h, QImage::Format_RGBX8888);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, part);
-    } else {
-        opaque = part.convertToFormat(QImage::Format_RGBX8888);
-    }
+    // clipboard image costs little more than a small one.
+    const QImage part = w == image.width() && h == image.height() ? image : image.copy(0, 0, w, h);
+    // Bytes R, G, B, A with the colours already multiplied by A; an opaque
+    // format gets A = 255.
+    const QImage rgba = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied
+                                                                    : QImage::Format_RGBX8888);
     Bitmap bitmap(w, h);
     for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(opaque.constScanLine(y));
+        const auto* in = reinterpret_cast<const std::uint32_t*>(rgba.constScanLine(y));
         std::uint32_t* out = bitmap.data() + static_cast<std::ptrdiff_t>(y) * w;
-        // The same byte order, R, G, B, filler; the filler is forced to the bitmap's 0xFF.
-        std::transform(in, in + w, out, [](std::uint32_t word) { return word | 0xFF000000u; });
+        // Laid over white: each premultiplied colour gains 255 - A, which
+        // cannot carry into the next byte since the colour is at most A.
+        std::transform(in, in + w, out, [](std::uint32_t word) {
+            const std::uint32_t clear = 255u - (word >> 24);
+            return ((word & 0x00FFFFFFu) + clear * 0x010101u) | 0xFF000000u;
+        });
     }
     return bitmap;
 }

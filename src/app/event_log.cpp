@@ -19,7 +19,7 @@ std::FILE* logFile()
 
 } // namespace
 
-void logEvent(const char* what)
+void logEvent(const char* what, int scanPosition)
 {
     std::FILE* file = logFile();
     if (!file)
@@ -27,7 +27,7 @@ void logEvent(const char* what)
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
     // Flushed per line: readers follow the file while the program runs.
-    std::fprintf(file, "%lld %s\n", ns, what);
+    std::fprintf(file, "%lld %s %d\n", ns, what, scanPosition);
     std::fflush(file);
 }
 

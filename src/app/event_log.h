@@ -3,7 +3,8 @@
 namespace trazolo {
 
 // When TRAZOLO_EVENT_LOG names a file, appends one line per call:
-// "<monotonic nanoseconds> <what>". Off, it costs one branch.
-void logEvent(const char* what);
+// "<steady-clock nanoseconds> <what> <scan position>". Off, it costs one
+// branch.
+void logEvent(const char* what, int scanPosition);
 
 } // namespace trazolo

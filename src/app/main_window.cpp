@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <QToolButton>
 
@@ -120,6 +121,16 @@ void TForm1::FormCreate()
     idleHint_->setInterval(0);
     connect(idleHint_, &QTimer::timeout, this, &TForm1::UpdateHintFromPointer);
     qApp->installEventFilter(this);
+    // Logging off or shutting down asks the same question as closing.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!manager.allowsInteraction())
+            return;
+        bool canClose = true;
+        runGuarded([this, &canClose] { FormCloseQuery(canClose); });
+        manager.release();
+        if (!canClose)
+            manager.cancel();
+    });
     for (QMenu* menu : {Fichier1, Edition1, Aide1}) {
         connect(menu, &QMenu::hovered, this, [this](QAction* action) { SetHintText(longHint(hintOf(action))); });
         connect(menu, &QMenu::aboutToShow, this, [this] { menuOpen_ = true; });
@@ -152,7 +163,7 @@ void TForm1::FormShow()
 
 void TForm1::FormClick()
 {
-    logEvent("press");
+    logEvent("press", Engine.ItemIndex);
     emit SwitchPressed();
     ShowStateAfter show([this] { ShowEngineState(); });
     Engine.FormClick();
@@ -160,14 +171,14 @@ void TForm1::FormClick()
 
 void TForm1::Timer1Timer()
 {
-    logEvent("timer1");
+    logEvent("timer1", Engine.ItemIndex);
     ShowStateAfter show([this] { ShowEngineState(); });
     Engine.Timer1Timer();
 }
 
 void TForm1::Timer2Timer()
 {
-    logEvent("timer2");
+    logEvent("timer2", Engine.ItemIndex);
     ShowStateAfter show([this] { ShowScanButtons(); });
     Engine.Timer2Timer();
 }

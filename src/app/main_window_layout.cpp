@@ -197,14 +197,14 @@ void TForm1::buildControls()
     Panel4->setCaption(QStringLiteral("Cible"));
     Panel4->setMouseTracking(true);
     Label1 = place(new QLabel(QStringLiteral("Vitesse défilement des outils"), Client), 16, 56, 132, 13);
-    TrackBar1 = place(new TrackBar(Client, 1, 10, 5), 8, 72, 193, 33);
+    TrackBar1 = place(new TrackBar(Client, 1, 10, 5, 1, 10), 8, 72, 193, 33);
     Panel3 = place(new Panel(Client, BevelKind::Lowered, BevelKind::Lowered, WindowColour), 208, 88, 577, 433);
     Image1 = new PictureView(Panel3, Engine.Picture);
     Image1->setGeometry(Image1Left, Image1Top, PictureWidth, PictureHeight);
     Image3 = new MarkerView(Panel3);
     Image3->setGeometry(Engine.MarkerLeft, Engine.MarkerTop, 9, 9);
     Label2 = place(new QLabel(QStringLiteral("Vitesse tracé du dessin"), Client), 16, 112, 109, 13);
-    TrackBar2 = place(new TrackBar(Client, 1, 25, 10), 8, 136, 193, 29);
+    TrackBar2 = place(new TrackBar(Client, 1, 25, 10, 0, 25), 8, 136, 193, 29);
     buildScanPanel();
     StatusBar1 = place(new StatusBar(Client), 0, 527, 792, 19);
 

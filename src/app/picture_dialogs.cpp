@@ -51,10 +51,14 @@ QStringList pictureNameFilters()
 PicturePreview::PicturePreview(QWidget* parent)
     : QWidget(parent), image_(new QLabel(this)), size_(new QLabel(this))
 {
+    // Fixed widths: an empty label asks for the font's average character
+    // width, which the program's bitmap-derived font gives as hundreds of
+    // pixels, and the dialog would grow by that much.
     image_->setFixedSize(PreviewSide + 4, PreviewSide + 4);
     image_->setAlignment(Qt::AlignCenter);
     image_->setFrameShape(QFrame::StyledPanel);
     image_->setFrameShadow(QFrame::Sunken);
+    size_->setFixedWidth(PreviewSide + 4);
     size_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,8 +124,13 @@ std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QStrin
 
     auto* preview = new PicturePreview(dialog.get());
     preview->setObjectName(QStringLiteral("picturePreview"));
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
-        grid->addWidget(preview, 1, grid->columnCount(), 1, 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        // Beside the file list; the list, not the preview, takes spare width.
+        const int column = grid->columnCount();
+        grid->addWidget(preview, 1, column, 1, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(column, 0);
+    }
     QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview,
                      &PicturePreview::showFile);
     return dialog;

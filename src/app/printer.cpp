@@ -1,12 +1,16 @@
 #include "printer.h"
 
 #include "engine.h"
+#include "errors.h"
 #include "printer_cups.h"
 
 #include <QCoreApplication>
-#include "errors.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace trazolo {
 
@@ -53,12 +57,38 @@ TRect PrintDestination(const PageMetrics& page)
     return r;
 }
 
+// Nearest pixel by centres, as the canvas stretches: device pixel i of n
+// shows source pixel floor((2i + 1) * sourceLength / 2n). A page image has
+// millions of pixels, so each source row is stretched once and repeated.
 Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
 {
     Bitmap page(width, height, clWhite);
-    TCanvas canvas(page);
-    canvas.CopyMode = cmSrcCopy;
-    canvas.CopyRect(TRect{0, 0, width, height}, picture, TRect{0, 0, PictureWidth, PictureHeight});
+    if (page.empty())
+        return page;
+    auto nearest = [](int i, int n, int sourceLength) {
+        return static_cast<int>((2LL * i + 1) * sourceLength / (2LL * n));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = nearest(x, width, PictureWidth);
+    const std::uint32_t white = Bitmap::stored(clWhite);
+    int previous = -1;
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* out = page.data() + static_cast<std::ptrdiff_t>(y) * width;
+        const int sy = nearest(y, height, PictureHeight);
+        if (sy == previous) {
+            std::copy(out - width, out, out);
+            continue;
+        }
+        previous = sy;
+        if (sy >= picture.height())
+            continue; // below a smaller picture: stays white
+        const std::uint32_t* in = picture.data() + static_cast<std::ptrdiff_t>(sy) * picture.width();
+        for (int x = 0; x < width; ++x) {
+            const int sx = columns[static_cast<std::size_t>(x)];
+            out[x] = sx < picture.width() ? in[sx] : white;
+        }
+    }
     return page;
 }
 

@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSizeGrip>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace trazolo {
 
@@ -234,7 +238,8 @@ void StatusBar::resizeEvent(QResizeEvent*)
     grip_->raise();
 }
 
-TrackBar::TrackBar(QWidget* parent, int minimum, int maximum, int position) : QSlider(Qt::Horizontal, parent)
+TrackBar::TrackBar(QWidget* parent, int minimum, int maximum, int position, int selStart, int selEnd)
+    : QSlider(Qt::Horizontal, parent), selStart_(selStart), selEnd_(selEnd)
 {
     setRange(minimum, maximum);
     setValue(position);
@@ -250,6 +255,33 @@ TrackBar::TrackBar(QWidget* parent, int minimum, int maximum, int position) : QS
             return;
         QMetaObject::invokeMethod(this, [this] { OnChange(); }, Qt::QueuedConnection);
     });
+}
+
+void TrackBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    const auto xOf = [&](int value) {
+        value = std::clamp(value, minimum(), maximum());
+        return groove.x() + handle.width() / 2 + QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+    };
+
+    // The channel: a sunken slot with the selection highlighted in it.
+    const QRect channel(xOf(minimum()) - 4, groove.center().y() - 3, xOf(maximum()) - xOf(minimum()) + 9, 7);
+    p.fillRect(channel, WindowColour);
+    p.fillRect(QRect(QPoint(xOf(selStart_), channel.top() + 1), QPoint(xOf(selEnd_), channel.bottom() - 1)),
+               palette().color(QPalette::Highlight));
+    p.fillRect(channel.left(), channel.top(), channel.width(), 1, BtnShadow);
+    p.fillRect(channel.left(), channel.top(), 1, channel.height(), BtnShadow);
+    p.fillRect(channel.left(), channel.bottom(), channel.width(), 1, BtnHighlight);
+    p.fillRect(channel.right(), channel.top(), 1, channel.height(), BtnHighlight);
+
+    opt.subControls = QStyle::SC_SliderTickmarks | QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
 }
 
 void TrackBar::keyPressEvent(QKeyEvent* event)

@@ -168,13 +168,21 @@ private:
 // A horizontal slider whose OnChange runs only on the user's actions (mouse,
 // wheel, keyboard), never when the program sets its position. The keys move
 // it as on the desktop it comes from: Up and Page Up towards the minimum.
+//
+// Its channel shows a selection range, highlighted, as the desktop's sliders
+// with a selection do; both of the program's cover their whole range.
 class TrackBar : public QSlider {
 public:
-    TrackBar(QWidget* parent, int minimum, int maximum, int position);
+    TrackBar(QWidget* parent, int minimum, int maximum, int position, int selStart, int selEnd);
     std::function<void()> OnChange;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int selStart_;
+    int selEnd_;
 };
 
 } // namespace trazolo

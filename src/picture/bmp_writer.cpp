@@ -26,7 +26,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 struct Plan {
     int bits = 24;
     std::vector<TColor> palette;
-    std::array<std::uint32_t, 3> masks{}; // all zero: the depth's default layout
+    std::array<std::uint32_t, 3> masks{};  // all zero: the depth's default layout
+    std::array<std::uint32_t, 3> layout{}; // the masks pixels are packed with
 };
 
 Plan planFor(const std::optional<BmpFormat>& format)
@@ -45,6 +46,10 @@ Plan planFor(const std::optional<BmpFormat>& format)
         for (std::uint32_t m : p.masks)
             if (m > limit) p.masks = {};
     }
+    const bool own = (p.masks[0] | p.masks[1] | p.masks[2]) != 0;
+    if (own) p.layout = p.masks;
+    else if (p.bits == 16) p.layout = {0x7C00, 0x03E0, 0x001F};
+    else p.layout = {0xFF0000, 0x00FF00, 0x0000FF};
     return p;
 }
 
@@ -99,11 +104,8 @@ void encodeRow(const std::uint32_t* src, int width, const Plan& p, PaletteMatche
             dst[3 * x + 1] = greenOf(c);
             dst[3 * x + 2] = redOf(c);
         } else {
-            const bool own = p.masks[0] | p.masks[1] | p.masks[2];
-            const std::uint32_t r = own ? p.masks[0] : (p.bits == 16 ? 0x7C00 : 0xFF0000);
-            const std::uint32_t g = own ? p.masks[1] : (p.bits == 16 ? 0x03E0 : 0x00FF00);
-            const std::uint32_t b = own ? p.masks[2] : (p.bits == 16 ? 0x001F : 0x0000FF);
-            const std::uint32_t v = scaleTo(redOf(c), r) | scaleTo(greenOf(c), g) | scaleTo(blueOf(c), b);
+            const std::uint32_t v = scaleTo(redOf(c), p.layout[0]) | scaleTo(greenOf(c), p.layout[1])
+                | scaleTo(blueOf(c), p.layout[2]);
             for (int i = 0; i < p.bits / 8; ++i) dst[p.bits / 8 * x + i] = static_cast<std::uint8_t>(v >> (8 * i));
         }
     }

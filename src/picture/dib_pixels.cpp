@@ -16,18 +16,33 @@ TColor paletteColor(const std::vector<TColor>& palette, std::uint32_t index)
 }
 
 // One channel of a bit-field pixel scaled to 0..255, rounded to nearest.
-struct Channel {
+// Channels of up to 16 bits go through a table: a division per channel and
+// pixel would make large pictures slow.
+class Channel {
+public:
     explicit Channel(std::uint32_t mask)
-        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_) {}
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_)
+    {
+        if (max_ > 0 && max_ <= 0xFFFF) {
+            table_.resize(max_ + 1);
+            for (std::uint64_t c = 0; c <= max_; ++c) table_[c] = scaled(c);
+        }
+    }
     std::uint8_t operator()(std::uint32_t v) const
     {
-        if (max_ == 0) return 0;
         const std::uint64_t c = (v & mask_) >> shift_;
-        return static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
+        return table_.empty() ? scaled(c) : table_[c];
+    }
+
+private:
+    std::uint8_t scaled(std::uint64_t c) const
+    {
+        return max_ == 0 ? 0 : static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
     }
     std::uint32_t mask_;
     int shift_;
     std::uint64_t max_;
+    std::vector<std::uint8_t> table_;
 };
 
 std::uint32_t* rowOf(Bitmap& out, std::int64_t storedRow, const DibHeader& h)
@@ -49,14 +64,23 @@ void decodeIndexedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHead
     }
 }
 
-void decodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeader& h)
+struct Channels {
+    explicit Channels(const DibHeader& h) : r(h.masks[0]), g(h.masks[1]), b(h.masks[2]) {}
+    Channel r, g, b;
+};
+
+void decodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeader& h, const Channels& c)
 {
-    const Channel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]);
+    const bool plainBytes = h.masks[0] == 0xFF0000 && h.masks[1] == 0x00FF00 && h.masks[2] == 0x0000FF;
     const int bytes = h.bitCount / 8;
+    if (plainBytes && bytes >= 3) {
+        for (std::int64_t x = 0; x < h.width; ++x, src += bytes) dst[x] = Bitmap::stored(rgb(src[2], src[1], src[0]));
+        return;
+    }
     for (std::int64_t x = 0; x < h.width; ++x, src += bytes) {
         std::uint32_t v = 0;
         for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | src[i];
-        dst[x] = Bitmap::stored(rgb(r(v), g(v), b(v)));
+        dst[x] = Bitmap::stored(rgb(c.r(v), c.g(v), c.b(v)));
     }
 }
 
@@ -65,12 +89,13 @@ Bitmap decodeRows(const DibHeader& h, const std::vector<TColor>& palette, Bytes 
     const std::uint64_t stride = dibStride(h.width, h.bitCount);
     const Bytes data = sliceAt(pixels, 0, stride * static_cast<std::uint64_t>(h.height));
     Bitmap out(static_cast<int>(h.width), static_cast<int>(h.height));
+    const Channels channels(h);
     for (std::int64_t row = 0; row < h.height; ++row) {
         const std::uint8_t* src = data.data() + static_cast<std::uint64_t>(row) * stride;
         if (h.bitCount <= 8)
             decodeIndexedRow(src, rowOf(out, row, h), h, palette);
         else
-            decodeMaskedRow(src, rowOf(out, row, h), h);
+            decodeMaskedRow(src, rowOf(out, row, h), h, channels);
     }
     return out;
 }

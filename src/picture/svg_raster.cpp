@@ -35,9 +35,11 @@ std::string clampNumbers(const std::string& svg)
     out.reserve(svg.size());
     std::size_t i = 0;
     while (i < svg.size()) {
-        if (svg.compare(i, 9, "<![CDATA[") == 0) {
-            const std::size_t end = svg.find("]]>", i);
-            const std::size_t stop = end == std::string::npos ? svg.size() : end + 3;
+        // Text and embedded pictures (base64) are copied untouched.
+        const bool text = svg.compare(i, 9, "<![CDATA[") == 0;
+        if (text || svg.compare(i, 6, "\"data:") == 0) {
+            const std::size_t end = text ? svg.find("]]>", i) : svg.find('"', i + 1);
+            const std::size_t stop = end == std::string::npos ? svg.size() : end + (text ? 3 : 1);
             out.append(svg, i, stop - i);
             i = stop;
             continue;

@@ -7,11 +7,13 @@
 #include <libwmf/ipa.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRegion>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace trazolo::picture {
@@ -34,8 +36,13 @@ void guarded(F&& draw)
     }
 }
 
-// A DIB inside a record, decoded by our own reader (same checks and budget as
-// bitmap files). The player keeps the QImage until it calls bmpFree.
+// Pixels of the pictures a metafile embeds, counted against the same budget
+// as one picture, so that many embedded bitmaps cannot exhaust memory.
+thread_local std::int64_t embeddedPixels = 0;
+
+// A DIB inside a record, decoded by our own reader (same checks as bitmap
+// files). The player keeps the QImage, which owns the decoded bitmap, until
+// it calls bmpFree.
 void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
 {
     r->bmp.data = nullptr;
@@ -43,15 +50,18 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
         if (!r->buffer || r->length <= 0) return;
         const Bytes dib(r->buffer, static_cast<std::size_t>(r->length));
         const DibHeader h = parseDibHeader(dib, false);
-        if (h.width > 0xFFFF || h.height > 0xFFFF) return;
+        if (h.width > 0xFFFF || h.height > 0xFFFF || embeddedPixels + h.width * h.height > kMaxPixels) return;
+        embeddedPixels += h.width * h.height;
         const std::vector<TColor> palette = readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
         const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
-        const Bitmap decoded = decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size())));
-        auto* image = new QImage(QImage(reinterpret_cast<const uchar*>(decoded.data()), decoded.width(),
-                                        decoded.height(), decoded.bytesPerLine(), QImage::Format_RGBX8888)
-                                     .copy());
-        r->bmp.width = static_cast<U16>(decoded.width());
-        r->bmp.height = static_cast<U16>(decoded.height());
+        auto decoded = std::make_unique<Bitmap>(decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))));
+        Bitmap* owner = decoded.get();
+        auto* image = new QImage(
+            reinterpret_cast<uchar*>(owner->data()), owner->width(), owner->height(), owner->bytesPerLine(),
+            QImage::Format_RGBX8888, [](void* b) { delete static_cast<Bitmap*>(b); }, owner);
+        decoded.release();
+        r->bmp.width = static_cast<U16>(owner->width());
+        r->bmp.height = static_cast<U16>(owner->height());
         r->bmp.data = image;
     });
 }
@@ -90,20 +100,34 @@ QFont fontOf(const wmfFont* f, double pixelHeight)
     return font;
 }
 
-// The player hands the text's baseline origin and the font height in device units.
+// The player hands the text's baseline origin, already moved left for centred
+// or right-aligned text by its own width estimate (its bounding box); the
+// drawn font's real width can differ, so unrotated text is aligned again
+// from that box.
+double alignedX(const wmfDrawText_t* t, WmfCanvas& c, double x, double width)
+{
+    const unsigned horizontal = t->dc->textalign & TA_CENTER;
+    if ((t->dc->font && t->dc->font->lfEscapement != 0) || horizontal == TA_LEFT) return x;
+    const double left = c.map(t->dc, t->bbox.TL.x, t->bbox.TL.y).x();
+    const double right = c.map(t->dc, t->bbox.BR.x, t->bbox.BR.y).x();
+    return horizontal == TA_CENTER ? (left + right - width) / 2 : right - width;
+}
+
 void drawText(wmfAPI* api, wmfDrawText_t* t)
 {
     guarded([&] {
         if (!t->str) return;
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(t->dc, false, false);
-        const QPointF at = c.map(t->dc, t->pt.x, t->pt.y);
+        const QString text = QString::fromLatin1(t->str);
+        QPointF at = c.map(t->dc, t->pt.x, t->pt.y);
         p.save();
         p.setFont(fontOf(t->dc->font, t->font_height * c.scaleY(t->dc)));
+        at.setX(alignedX(t, c, at.x(), QFontMetricsF(p.font()).horizontalAdvance(text)));
         p.setPen(QColor(t->dc->textcolor.r, t->dc->textcolor.g, t->dc->textcolor.b));
         p.translate(at);
         if (t->dc->font) p.rotate(-t->dc->font->lfEscapement / 10.0);
-        p.drawText(QPointF(0, 0), QString::fromLatin1(t->str));
+        p.drawText(QPointF(0, 0), text);
         p.restore();
     });
 }
@@ -141,6 +165,11 @@ void flood(wmfAPI*, wmfFlood_t*) {}
 void userData(wmfAPI*, wmfUserData_t*) {}
 
 } // namespace
+
+void resetWmfEmbeddedBudget()
+{
+    embeddedPixels = 0;
+}
 
 void setWmfBitmapAndTextCallbacks(wmfFunctionReference& calls)
 {

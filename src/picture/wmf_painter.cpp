@@ -1,15 +1,10 @@
 #include "wmf_painter.h"
 
-#include "dib.h"
-
 #include <libwmf/defs.h>
 #include <libwmf/ipa.h>
 
-#include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace trazolo::picture {
 

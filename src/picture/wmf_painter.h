@@ -57,4 +57,7 @@ private:
 void setWmfCallbacks(_wmfFunctionReference& calls);
 void setWmfBitmapAndTextCallbacks(_wmfFunctionReference& calls);
 
+// Starts the count of embedded pixels afresh for a new file.
+void resetWmfEmbeddedBudget();
+
 } // namespace trazolo::picture

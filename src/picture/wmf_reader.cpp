@@ -73,38 +73,43 @@ Player createPlayer()
     return player;
 }
 
-// With the placeable header: its bounding box (metafile units) at 96 pixels
-// per inch, the drawing placed in it from its own window (see WmfCanvas).
-// Without: the player's own size of the ink at 96 dpi, the ink stretched over it.
-WmfFrame frameOf(Bytes file, wmfAPI* api, const wmfD_Rect& ink, int& width, int& height)
+struct Size {
+    int width = 0, height = 0;
+};
+
+Size allowed(std::int64_t w, std::int64_t h)
 {
-    WmfFrame frame;
-    std::int64_t w = 0, h = 0;
-    if (u32At(file, 0) == kPlaceableKey) {
-        frame.placeable = true;
-        frame.boxLeft = s16At(file, 6);
-        frame.boxTop = s16At(file, 8);
-        frame.boxRight = s16At(file, 10);
-        frame.boxBottom = s16At(file, 12);
-        const std::uint32_t inch = u16At(file, 14);
-        if (inch == 0) invalid();
-        w = std::llround(std::fabs(frame.boxRight - frame.boxLeft) * 96.0 / inch);
-        h = std::llround(std::fabs(frame.boxBottom - frame.boxTop) * 96.0 / inch);
-    } else {
-        unsigned int dw = 0, dh = 0;
-        if (wmf_display_size(api, &dw, &dh, 96, 96) != wmf_E_None) invalid();
-        w = dw;
-        h = dh;
-        frame.inkLeft = ink.TL.x;
-        frame.inkTop = ink.TL.y;
-        frame.inkWidth = ink.BR.x - ink.TL.x;
-        frame.inkHeight = ink.BR.y - ink.TL.y;
-        if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0)) invalid();
-    }
     if (!sizeAllowed(w, h)) invalid();
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return frame;
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+// With the placeable header: its bounding box (metafile units) at 96 pixels
+// per inch, the drawing placed in it from its own window (see WmfCanvas);
+// known, and checked against the budget, before the player runs.
+Size placeableFrame(Bytes file, WmfFrame& frame)
+{
+    frame.placeable = true;
+    frame.boxLeft = s16At(file, 6);
+    frame.boxTop = s16At(file, 8);
+    frame.boxRight = s16At(file, 10);
+    frame.boxBottom = s16At(file, 12);
+    const std::uint32_t inch = u16At(file, 14);
+    if (inch == 0) invalid();
+    return allowed(std::llround(std::fabs(frame.boxRight - frame.boxLeft) * 96.0 / inch),
+                   std::llround(std::fabs(frame.boxBottom - frame.boxTop) * 96.0 / inch));
+}
+
+// Without it: the player's own size of the ink at 96 dpi, the ink stretched over it.
+Size inkFrame(wmfAPI* api, const wmfD_Rect& ink, WmfFrame& frame)
+{
+    unsigned int w = 0, h = 0;
+    if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None) invalid();
+    frame.inkLeft = ink.TL.x;
+    frame.inkTop = ink.TL.y;
+    frame.inkWidth = ink.BR.x - ink.TL.x;
+    frame.inkHeight = ink.BR.y - ink.TL.y;
+    if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0)) invalid();
+    return allowed(w, h);
 }
 
 void checkHeader(Bytes file)
@@ -123,6 +128,11 @@ void checkHeader(Bytes file)
 LoadedPicture decodeWmfFile(Bytes file)
 {
     checkHeader(file);
+    WmfFrame frame;
+    Size size;
+    const bool placeable = u32At(file, 0) == kPlaceableKey;
+    if (placeable) size = placeableFrame(file, frame);
+    resetWmfEmbeddedBudget();
     std::vector<unsigned char> copy(file.begin(), file.end());
     const Player player = createPlayer();
     wmfAPI* api = player.get();
@@ -130,10 +140,9 @@ LoadedPicture decodeWmfFile(Bytes file)
     if (wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) != wmf_E_None
         || wmf_scan(api, 0, &ink) != wmf_E_None)
         invalid();
-    int width = 0, height = 0;
-    const WmfFrame frame = frameOf(file, api, ink, width, height);
+    if (!placeable) size = inkFrame(api, ink, frame);
     LoadedPicture loaded;
-    loaded.Picture = Bitmap(width, height, clWhite);
+    loaded.Picture = Bitmap(size.width, size.height, clWhite);
     {
         WmfCanvas canvas(loaded.Picture, frame);
         api->device_data = &canvas;

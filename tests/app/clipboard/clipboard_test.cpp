@@ -1,4 +1,6 @@
+#include "application.h"
 #include "clipboard.h"
+#include "main_window.h"
 #include "engine.h"
 #include "errors.h"
 
@@ -135,6 +137,7 @@ private slots:
     void refusedClipboardLosesNothing_data();
     void refusedClipboardLosesNothing();
     void copyThenPasteOnlySetsMark();
+    void windowCommandsKeepDocument();
 };
 
 void ClipboardTest::paste_data()
@@ -298,6 +301,35 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
     QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
     QCOMPARE(p.engine.Picture.width(), PictureWidth);
+}
+
+// Through the window's menu: the caption, the file and the picture's size
+// stay; a failure reaches the user as a message.
+void ClipboardTest::windowCommandsKeepDocument()
+{
+    QStringList shown;
+    setFailureDisplay([&](const QString& text) { shown << text; });
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString caption = form.windowTitle();
+    const QString file = form.CurrentFile;
+    const Bitmap before = form.Engine.Picture;
+
+    form.Couper1->trigger();
+    QCOMPARE(form.Engine.Picture.pixel(0, 0), clWhite);
+    QGuiApplication::clipboard()->setImage(ImageOf({"RRRRRRRRRRRR"}, QImage::Format_RGB32).scaled(2000, 1000));
+    form.Coller1->trigger();
+    QCOMPARE(form.Engine.Picture.pixel(560, 416), clRed);
+    QCOMPARE(form.Engine.Picture.width(), PictureWidth);
+    QCOMPARE(form.Engine.Picture.height(), PictureHeight);
+    form.Copier1->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(PictureWidth, PictureHeight));
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(form.windowTitle(), caption);
+    QCOMPARE(form.CurrentFile, file);
+    QCOMPARE(before.pixel(0, 0), clBlack);
+    setFailureDisplay(nullptr);
 }
 
 QTEST_MAIN(ClipboardTest)

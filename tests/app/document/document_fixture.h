@@ -96,6 +96,16 @@ QString outcome(Command&& command)
     return {};
 }
 
+// The commands may create the user's pictures folder: keep it in a home of
+// the test's own.
+inline void isolateHome()
+{
+    static QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_PICTURES_DIR");
+}
+
 inline QByteArray contents(const QString& path)
 {
     QFile f(path);

@@ -70,13 +70,13 @@ read -r ox oy < <("$probe" frame "$work/start.ppm")
 px=$((ox + 280))
 py=$((oy - 32))
 
-# The scan-speed slider has the focus at start: fastest scan.
-xdotool key End
+# The scan-speed slider has the focus at start: position 7 of 10, a tick
+# every 714 ms, quick enough and far from the double-click time.
+xdotool key End Left Left Left
 
 # --- Open: Ctrl+O, the full path typed in the name field, Enter ---
 xdotool key ctrl+o
 wait_for 10 bash -c "[ \"\$(xdotool getwindowfocus)\" != '$window' ]" || fail "no open dialog"
-sleep 0.3
 xdotool type --delay 10 "$work/dessin.bmp"
 xdotool key Return
 wait_for 10 caption_is "Trazolo : dessin.bmp" || fail "caption after Open: $(xdotool getwindowname "$window")"
@@ -84,7 +84,13 @@ wait_for 5 bash -c "import -window root '$work/opened.ppm' && '$probe' same '$wo
     "$probe" same "$work/opened.ppm" "$ox" "$oy" "$work/original.bmp" || fail "opened picture not shown at 1:1"
 
 # --- Draw: pencil, black, down-right for a few steps ---
+# A press on the entry ENTRY. It waits for a scan tick first: the scan may
+# still stand on the entry of the last press, and two clicks that close make a
+# double click, whose second press is no switch press.
 press() {
+    local seen
+    seen=$("$probe" ticks "$log" timer2)
+    wait_for 10 bash -c "[ \$('$probe' ticks '$log' timer2) -gt $seen ]" || fail "the scan stands still"
     "$probe" scan-wait "$log" "$1" 60 || fail "scan never reached entry $1"
     xdotool mousemove "$px" "$py" click 1
     wait_for 5 bash -c "[ \$('$probe' ticks '$log' press) -gt $presses ]" || fail "press not seen"
@@ -110,7 +116,7 @@ caption_is "Trazolo : dessin.bmp" || fail "Save changed the caption"
 
 # --- A second stroke, then New: the question, "&Non", the whitening ---
 press 35
-wait_for 20 bash -c "[ \$('$probe' ticks '$log' timer1) -ge $((steps + 5)) ]" || fail "no second stroke"
+wait_for 20 bash -c "[ \$('$probe' ticks '$log' timer1) -ge $((steps + 8)) ]" || fail "no second stroke"
 xdotool mousemove "$px" "$py" click 1
 wait_for 5 bash -c "[ \$('$probe' ticks '$log' press) -gt $presses ]" || fail "stop press not seen"
 cursor=$("$probe" ticks "$log" timer1)

@@ -34,6 +34,12 @@ int fail(const QString& why)
     return 1;
 }
 
+// A log line is "<nanoseconds> <event> [more]".
+QString eventOf(const QString& line)
+{
+    return line.section(QLatin1Char(' '), 1, 1);
+}
+
 // The scan position after the log's presses and ticks, through the real engine.
 int replayedScanPosition(const QString& log, bool& scanning)
 {
@@ -43,11 +49,12 @@ int replayedScanPosition(const QString& log, bool& scanning)
     if (f.open(QIODevice::ReadOnly)) {
         QTextStream in(&f);
         for (QString line; in.readLineInto(&line);) {
-            if (line.endsWith(" timer2"))
+            const QString what = eventOf(line);
+            if (what == "timer2")
                 engine.Timer2Timer();
-            else if (line.endsWith(" timer1"))
+            else if (what == "timer1")
                 engine.Timer1Timer();
-            else if (line.endsWith(" press"))
+            else if (what == "press")
                 engine.FormClick();
         }
     }
@@ -74,7 +81,7 @@ int ticks(const QString& log, const QString& what)
     int n = 0;
     if (f.open(QIODevice::ReadOnly))
         for (const QByteArray& line : f.readAll().split('\n'))
-            n += line.endsWith(' ' + what.toUtf8());
+            n += eventOf(QString::fromUtf8(line)) == what;
     std::printf("%d\n", n);
     return 0;
 }

@@ -13,7 +13,11 @@ class DocumentCommandsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        isolateHome();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     void init();
     void cleanup();
 

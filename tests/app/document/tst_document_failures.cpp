@@ -58,7 +58,11 @@ class DocumentFailuresTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        isolateHome();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     void init();
     void cleanup();
 

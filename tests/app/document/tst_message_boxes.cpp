@@ -1,5 +1,7 @@
 #include "message_boxes.h"
 
+#include "application.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +26,7 @@ private slots:
     void answers();
     void centredOnTheScreen();
     void hookAnswersInsteadOfTheBox();
+    void fitsItsTextInTheProgramsFont();
 };
 
 namespace {
@@ -128,6 +131,19 @@ void MessageBoxesTest::hookAnswersInsteadOfTheBox()
     QCOMPARE(asked, QStringLiteral("texte"));
     trazolo::setConfirmationHook({});
     QCOMPARE(askAndAct([](QMessageBox* box) { buttonLabelled(box, "Annuler")->click(); }), Answer::Annuler);
+}
+
+// The program's font gives empty labels a width of hundreds of pixels: the
+// box must still be about as wide as its text and buttons.
+void MessageBoxesTest::fitsItsTextInTheProgramsFont()
+{
+    const QFont before = QApplication::font();
+    trazolo::applyDesktopLook(*qApp);
+    std::unique_ptr<QMessageBox> box(trazolo::makeConfirmationBox(nullptr, QStringLiteral("Enregistrer les modifications dans Sans titre?")));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QApplication::setFont(before);
+    QVERIFY2(box->width() < 450, qPrintable(QString::number(box->width())));
 }
 
 QTEST_MAIN(MessageBoxesTest)

@@ -1,5 +1,7 @@
 #include "picture_dialogs.h"
 
+#include "application.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@ private slots:
     void preview_data();
     void preview();
     void previewFollowsTheSelection();
+    void previewStaysNarrowInTheProgramsFont();
 
 private:
     QTemporaryDir dir_;
@@ -225,6 +228,20 @@ void PictureDialogsTest::previewFollowsTheSelection()
     QVERIFY(preview);
     emit dialog->currentChanged(TestData + "/bmp/good/pal8w124.bmp");
     QCOMPARE(preview->sizeText(), QStringLiteral("124 x 61 pixels"));
+}
+
+// The program's font gives empty labels a width of hundreds of pixels; the
+// preview must not pass that on to the dialog.
+void PictureDialogsTest::previewStaysNarrowInTheProgramsFont()
+{
+    const QFont before = QApplication::font();
+    trazolo::applyDesktopLook(*qApp);
+    trazolo::PicturePreview preview;
+    QVERIFY2(preview.minimumSizeHint().width() <= 200,
+             qPrintable(QString::number(preview.minimumSizeHint().width())));
+    preview.showFile(TestData + "/bmp/good/pal8.bmp");
+    QVERIFY(preview.minimumSizeHint().width() <= 200);
+    QApplication::setFont(before);
 }
 
 QTEST_MAIN(PictureDialogsTest)

@@ -65,7 +65,8 @@ private slots:
     void picturesFolderChoice();
     void userFilesAreNeverOverwritten();
     void unusableHomeFallsBackWithoutCrash();
-    void realProgramFindsHelpBesideItInTheBuildTree();
+    void unreadableExamplesAreSkipped();
+    void buildTreeIsLaidOutLikeAPortableCopy();
 };
 
 void AppPathsTest::shippedFolderIsFoundBesideThenInstalled_data()
@@ -205,14 +206,36 @@ void AppPathsTest::unusableHomeFallsBackWithoutCrash()
     QVERIFY(entries(lockedRoot).isEmpty());
 }
 
-// The build copies aide/ beside the program; this test binary is not the
-// program, so check the real program's folder that the build prepares.
-void AppPathsTest::realProgramFindsHelpBesideItInTheBuildTree()
+// Examples that cannot be read (a damaged install) are left out; the user's
+// folder is still made and the dialogs start there.
+void AppPathsTest::unreadableExamplesAreSkipped()
+{
+    QTemporaryDir prefix;
+    QTemporaryDir home;
+    const QString bin = prefix.filePath("bin");
+    const QString shared = prefix.filePath("share/trazolo/Images");
+    QDir().mkpath(bin);
+    writeFile(shared + "/maison.bmp", "BM house");
+    writeFile(shared + "/secret.bmp", "BM unreadable");
+    QFile::setPermissions(shared + "/secret.bmp", QFileDevice::Permissions());
+    const auto unlock = qScopeGuard(
+        [&] { QFile::setPermissions(shared + "/secret.bmp", QFile::ReadOwner | QFile::WriteOwner); });
+    if (QFile(shared + "/secret.bmp").open(QIODevice::ReadOnly))
+        QSKIP("running as root: permission bits do not bind; covered by the unprivileged run");
+
+    const QString userDir = home.filePath("Pictures/Trazolo");
+    QCOMPARE(choosePicturesFolder(bin, home.filePath("Pictures")), userDir);
+    QCOMPARE(entries(userDir), QStringList{"maison.bmp"});
+}
+
+// The build puts aide/ and Images/ beside the real program; this test binary
+// lives elsewhere, so look at the program's own folder.
+void AppPathsTest::buildTreeIsLaidOutLikeAPortableCopy()
 {
     const QString programDir = QStringLiteral(TRAZOLO_PROGRAM_DIR);
-    QVERIFY2(QFileInfo::exists(shippedFolder(programDir, "aide") + "/Index.htm"), qPrintable(programDir));
     QCOMPARE(shippedFolder(programDir, "aide"), programDir + "/aide");
-    QCOMPARE(choosePicturesFolder(programDir, "/nonexistent"), programDir + "/Images");
+    QVERIFY2(QFileInfo::exists(programDir + "/aide/Index.htm"), qPrintable(programDir));
+    QVERIFY(QFileInfo(programDir + "/Images").isDir());
 }
 
 QTEST_GUILESS_MAIN(AppPathsTest)

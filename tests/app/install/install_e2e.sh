@@ -101,7 +101,8 @@ find_main_window() {
   [ -n "$wid" ]
 }
 stop_program() {
-  xdotool key --window "$wid" ctrl+q
+  # The key release may reach a window that is already gone.
+  press ctrl+q 2>/dev/null || true
   wait_for 10 bash -c "! kill -0 $app_pid" || fail "Ctrl+Q did not end the program"
   wait "$app_pid" || true
   app_pid=""
@@ -110,18 +111,18 @@ press() {
   xdotool windowfocus --sync "$wid"
   xdotool key --clearmodifiers "$@"
 }
-# Waits for a dialog (a second visible top-level window) and types a file
-# name into its name field, which holds the focus when it opens.
+# A dialog: a second viewable top-level window. Sets dialog.
+find_dialog() {
+  dialog=$(xdotool search --onlyvisible --name '.' | grep -vx "$wid" | while read -r w; do
+    xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | tail -n1)
+  [ -n "$dialog" ]
+}
+# Waits for the file dialog and types a name into its name field, which
+# holds the focus when it opens.
 answer_file_dialog() {
-  local name=$1 dialog=""
-  find_dialog() {
-    dialog=$(xdotool search --onlyvisible --name '.' | grep -vx "$wid" | while read -r w; do
-      xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | tail -n1)
-    [ -n "$dialog" ]
-  }
   wait_for 10 find_dialog || fail "no file dialog appeared"
   xdotool windowfocus --sync "$dialog"
-  xdotool type --delay 20 "$name"
+  xdotool type --delay 20 "$1"
   xdotool key Return
 }
 title_is() { [ "$(xdotool getwindowname "$wid")" = "$1" ]; }
@@ -143,19 +144,24 @@ press ctrl+s
 answer_file_dialog dessin.bmp
 wait_for 10 test -s "$user_dir/dessin.bmp" || fail "the drawing was not saved into $user_dir"
 [ "$(identify -format '%wx%h' "$user_dir/dessin.bmp")" = "561x417" ] || fail "saved file is not the picture"
-wait_for 5 title_is "Trazolo : $user_dir/dessin.bmp" || fail "title after save: $(xdotool getwindowname "$wid")"
+wait_for 5 title_is "Trazolo : dessin.bmp" || fail "title after save: $(xdotool getwindowname "$wid")"
 for f in "${examples[@]}"; do
   cmp -s "$prefix/share/trazolo/Images/$f" "$user_dir/$f" || fail "example $f not copied to $user_dir"
 done
 note "saved into $user_dir beside ${#examples[@]} example copies"
 
-# Open a shipped example from the per-user folder by its bare name.
+# Open a shipped example by its bare name: the open dialog starts in the
+# per-user folder too. Saving it then rewrites the user's copy, never the
+# installed original.
 [ "${#examples[@]}" -gt 0 ] || fail "no example pictures are installed"
+example=${examples[0]}
+touch -d '2000-01-01' "$user_dir/$example"
 press ctrl+o
-answer_file_dialog "${examples[0]}"
-wait_for 10 title_is "Trazolo : $user_dir/${examples[0]}" \
-  || fail "opening ${examples[0]}: title $(xdotool getwindowname "$wid")"
-note "opened ${examples[0]} from the per-user folder"
+answer_file_dialog "$example"
+wait_for 10 title_is "Trazolo : $example" || fail "opening $example: title $(xdotool getwindowname "$wid")"
+press ctrl+s
+wait_for 10 test "$user_dir/$example" -nt "$user_dir/dessin.bmp" || fail "saving did not rewrite $user_dir/$example"
+note "opened $example from the per-user folder and saved it there"
 stop_program
 
 # A high-density desktop: the layout must stay at its design pixels.
@@ -170,12 +176,27 @@ stop_program
 [ -z "$(ls -A "$work")" ] || fail "wrote into its working folder: $(ls -A "$work")"
 prefix_after=$(cd "$prefix" && find . -printf '%p %s %T@\n' | sort)
 [ "$prefix_before" = "$prefix_after" ] || fail "the program changed its install prefix"
-# Every successful creating or changing call, by path.
+# Every successful creating or changing call, by path. Reopening one of its
+# own descriptors (/proc/self/fd/N) writes nowhere new.
 outside=$(cat "$tmp"/trace.* \
   | grep -E '^(open|openat)\(.*O_(WRONLY|RDWR|CREAT)|^(creat|mkdir|mkdirat|rename|renameat2?|unlink|unlinkat|rmdir|link|linkat|symlink|symlinkat|truncate|chmod|fchmodat)\(' \
   | grep -vE '= -1 ' \
   | grep -oE '"[^"]*"' | tr -d '"' | sort -u \
-  | grep -vE "^($home|$prefix)(/|\$)|^/dev/(null|shm/.*)\$" || true)
+  | grep -vE "^($home|$prefix)(/|\$)|^/dev/(null|shm/.*)\$|^/proc/self/fd/[0-9]+\$" || true)
 [ -z "$outside" ] || fail "wrote outside the prefix and home: $outside"
 note "nothing written outside $prefix and $home"
+# Without its help folder the program shows nothing and goes on.
+rm -rf "$prefix/share/trazolo/aide"
+: > "$home/opened"
+start_program
+press F1
+# The open dialog showing proves F1 has been handled before it.
+press ctrl+o
+wait_for 10 find_dialog || fail "no file dialog after F1"
+xdotool windowfocus --sync "$dialog" key Escape
+wait_for 10 bash -c "! xwininfo -id $dialog 2>/dev/null | grep -q IsViewable" || fail "dialog stayed open"
+kill -0 "$app_pid" || fail "F1 without the help folder ended the program"
+[ ! -s "$home/opened" ] || fail "F1 without the help folder opened '$(cat "$home/opened")'"
+stop_program
+note "F1 without the help folder: nothing opened, program still running"
 echo "PASS"

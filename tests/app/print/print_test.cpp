@@ -55,6 +55,7 @@ private slots:
     void orientationAndJob_data();
     void orientationAndJob();
     void printIntoDestination();
+    void pageWithoutRoom();
     void secondPrintWhilePrintingFails();
     void printWorksAfterFailedOne();
     void printerObjectMadeOnceFromDefault();
@@ -224,6 +225,17 @@ void PrintTest::printIntoDestination()
     QCOMPARE(printer.DrawnImage.pixel(0, 0), clRed);
     QCOMPARE(printer.DrawnImage.pixel(929, 669), clBlue);
     QVERIFY(!picture.Modified);
+}
+
+// Offsets of half the page or more leave no room for the picture.
+void PrintTest::pageWithoutRoom()
+{
+    FakePrinter printer;
+    printer.Page = PageMetrics{100, 720, 50, 25};
+    const auto failure = Print(printer, Bitmap(PictureWidth, PictureHeight));
+    QCOMPARE(failure.value_or("printed"), std::string("Opération non supportée par l'imprimante sélectionnée"));
+    QCOMPARE(printer.Begun, 0);
+    QCOMPARE(printer.Current, PageOrientation::Portrait);
 }
 
 void PrintTest::secondPrintWhilePrintingFails()

@@ -582,12 +582,21 @@ void WindowTest::quitGoesThroughTheCloseQuery()
     form_->Engine.Canvas.LineTo(10, 10);
     QVERIFY(form_->Engine.Picture.Modified);
     // Answer whatever question the close asks with "Annuler".
-    QTimer::singleShot(0, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            asked = true;
             QTest::keyClick(box, Qt::Key_Escape);
+        }
     });
     form_->Quitter1->trigger();
     QCOMPARE(counter.closes, 1);
+    // Refused by the question: the program and the drawing stay.
+    QCOMPARE(form_->isVisible(), asked);
+    if (asked) {
+        QVERIFY(form_->Engine.Picture.Modified);
+        QCOMPARE(form_->Engine.Picture.pixel(5, 5), clBlack);
+    }
     form_->removeEventFilter(&counter);
     // A close that went through leaves the event loops asked to end; a full
     // exec() clears that for the tests that follow.

@@ -1,0 +1,104 @@
+// Prints open and save times of 24-bit bitmaps (561x417, the program's
+// picture, and 4000x3000), beside Qt's QImageReader decoding the same file,
+// then how many of the suite's good bitmaps Qt's reader decodes exactly.
+
+#include "errors.h"
+#include "picture_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Median of `runs` timings, in milliseconds.
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+trazolo::Bitmap pattern(int width, int height)
+{
+    trazolo::Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.data()[static_cast<std::ptrdiff_t>(y) * width + x] =
+                trazolo::Bitmap::stored(trazolo::rgb(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                                     static_cast<std::uint8_t>(x ^ y)));
+    return b;
+}
+
+void timeSize(const QString& folder, int width, int height, int runs)
+{
+    const std::string path = (folder + QString("/bench_%1x%2.bmp").arg(width).arg(height)).toStdString();
+    const trazolo::Bitmap picture = pattern(width, height);
+    const double save = medianMs(runs, [&] { trazolo::WriteBitmapFile(path, picture, std::nullopt); });
+    const double open = medianMs(runs, [&] { (void)trazolo::ReadPictureFile(path); });
+    const double qt = medianMs(runs, [&] { (void)QImageReader(QString::fromStdString(path)).read(); });
+    std::printf("%4dx%-4d 24-bit: open %8.2f ms   save %8.2f ms (with fsync)   QImageReader %8.2f ms   (median of %d)\n",
+                width, height, open, save, qt, runs);
+}
+
+bool sameAsReference(const QImage& decoded, const QImage& reference)
+{
+    if (decoded.size() != reference.size()) return false;
+    const QImage a = decoded.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = reference.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (qAlpha(b.pixel(x, y)) != 0 && (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
+
+// How many files of a suite folder Qt's reader decodes to the suite's
+// picture (colour only; for run-length files the picture whose skipped
+// pixels take palette colour 0, as ours do).
+void checkQtReader(const char* folderName)
+{
+    const QString data = TRAZOLO_TESTDATA;
+    const QStringList files = QDir(data + "/bmp/" + folderName).entryList({"*.bmp"}, QDir::Files);
+    int exact = 0, compared = 0;
+    QStringList wrong;
+    for (const QString& f : files) {
+        const QString base = data + "/bmp/reference/" + QString(f).chopped(4);
+        const QImage reference(QFile::exists(base + "-0.png") ? base + "-0.png" : base + ".png");
+        if (reference.isNull()) continue;
+        ++compared;
+        if (sameAsReference(QImageReader(data + "/bmp/" + folderName + "/" + f).read(), reference)) ++exact;
+        else wrong << f;
+    }
+    std::printf("QImageReader on bmp/%s: %d of %d exact%s%s\n", folderName, exact, compared,
+                wrong.isEmpty() ? "" : "; wrong or refused: ", wrong.join(", ").toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir folder;
+    timeSize(folder.path(), 561, 417, 21);
+    timeSize(folder.path(), 4000, 3000, 5);
+    checkQtReader("good");
+    checkQtReader("questionable");
+    return 0;
+}

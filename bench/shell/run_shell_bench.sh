@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Figures of the shell under a private Xvfb (1024x768x24):
+#  1. tick accuracy of both timers at 100, 40 and 500 ms (>= 200 ticks each);
+#  2. CPU of the idle program while it scans (% of one core, /proc, 20 s);
+#  3. start-up to first paint and resident memory, beside mtpaint (Debian's
+#     mtPaint drawing program) measured in the same run.
+# Usage: run_shell_bench.sh [BUILD_DIR]   (default: ./build of the project)
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../tests/app/e2e/lib.sh"
+build="$(realpath "${1:-$here/../../build}")"
+program="$build/src/app/trazolo"
+probe="$build/bench/shell/trazolo_startup_probe"
+ticks="${TICKS:-200}"
+runs="${RUNS:-5}"
+
+e2e_init
+e2e_start_xvfb
+export HOME="$E2E_TMP/home" # fresh settings for both programs
+mkdir -p "$HOME"
+
+echo "== 1. tick accuracy, |actual - nominal| between ticks ($ticks ticks each)"
+"$build/bench/shell/trazolo_tick_bench" "$ticks" 2>/dev/null
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+cpu_percent() { # pid seconds
+    local a b
+    a="$(cpu_ticks "$1")"
+    sleep "$2"
+    b="$(cpu_ticks "$1")"
+    awk -v d=$((b - a)) -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.2f", 100 * d / hz / s }'
+}
+
+echo "== 2. CPU of the idle program while scanning (20 s each)"
+e2e_start_program "$program"
+sleep 3
+echo "scan every 2500 ms (start-up): $(cpu_percent "$E2E_PID" 20) % of one core"
+xdotool windowfocus --sync "$E2E_WID"
+xdotool key End
+sleep 1
+echo "scan every 500 ms (fastest):   $(cpu_percent "$E2E_PID" 20) % of one core"
+kill "$E2E_PID"
+wait "$E2E_PID" 2>/dev/null || true
+
+echo "== 3. start-up to first paint (ms) and resident memory (MB), median of $runs runs"
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+for name in trazolo mtpaint; do
+    cmd="$program"
+    [ "$name" = mtpaint ] && cmd="$(command -v mtpaint || true)"
+    if [ -z "$cmd" ]; then
+        echo "$name: not installed"
+        continue
+    fi
+    : >"$E2E_TMP/$name.txt"
+    for _ in $(seq "$runs"); do
+        "$probe" "$cmd" >>"$E2E_TMP/$name.txt" 2>/dev/null || true
+    done
+    ms="$(cut -d' ' -f1 "$E2E_TMP/$name.txt" | median)"
+    kb="$(cut -d' ' -f2 "$E2E_TMP/$name.txt" | median)"
+    printf "%-8s first paint %7.1f ms   resident %6.1f MB   (runs: %s)\n" "$name" "$ms" \
+        "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(cut -d' ' -f1 "$E2E_TMP/$name.txt" | tr '\n' ' ')"
+done

@@ -1,0 +1,15 @@
+#include "fuzz_support.h"
+
+#include "bmp_reader.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    trazolo::fuzz::startGui();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    trazolo::fuzz::readAndWriteBack(trazolo::picture::decodeBmpFile, data, size);
+    return 0;
+}

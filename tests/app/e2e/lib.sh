@@ -1,0 +1,131 @@
+# Shared helpers of the end-to-end tests: a private X server, the real
+# program under it, screenshots and pixel reads, clicks and keys.
+# Source it, then call e2e_init; everything started is stopped on exit.
+#
+#   e2e_init                  temporary folder $E2E_TMP, cleanup trap
+#   e2e_start_xvfb            Xvfb on a free display, 1024x768x24; sets DISPLAY
+#   e2e_start_program EXE...  starts the program, waits for its window; sets
+#                             E2E_PID, E2E_WID, E2E_CLIENT_X/Y (client area
+#                             origin on the screen)
+#   e2e_shot FILE             screenshot of the whole screen
+#   e2e_pixel FILE X Y        "R G B" of one pixel of a screenshot
+#   e2e_screen_pixel X Y      "R G B" of one pixel of the screen now
+#   e2e_client_pixel FILE X Y the same, X and Y in the client area
+#   e2e_click_client X Y [B]  click button B (1) at a client-area point
+#   e2e_move_client X Y       move the pointer to a client-area point
+#   e2e_wait_for SECONDS CMD  retries CMD every 50 ms until it succeeds
+#   e2e_fail MESSAGE          reports and exits 1
+
+set -euo pipefail
+
+E2E_TMP=""
+E2E_XVFB_PID=""
+E2E_PID=""
+E2E_PIDS=()
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+    fi
+    if [ -n "$E2E_TMP" ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_TMP"
+    fi
+}
+
+e2e_init() {
+    E2E_TMP="$(mktemp -d /tmp/trazolo-e2e.XXXXXX)"
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+}
+
+e2e_wait_for() {
+    local seconds="$1"
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+e2e_start_xvfb() {
+    local n
+    for n in $(seq 90 190); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        export DISPLAY=":$n"
+        if e2e_wait_for 10 xdpyinfo >/dev/null 2>&1; then
+            return 0
+        fi
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+        E2E_XVFB_PID=""
+    done
+    e2e_fail "no free X display"
+}
+
+e2e_window_of() {
+    xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -1
+}
+
+e2e_start_program() {
+    "$@" >"$E2E_TMP/program.log" 2>&1 &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+    E2E_WID=""
+    e2e_wait_for 20 e2e_have_window || e2e_fail "no window from $1"
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
+    # The client area is 792 x 546 at design size, under the menu bar.
+    E2E_CLIENT_X=$X
+    E2E_CLIENT_Y=$((Y + HEIGHT - 546))
+    E2E_WIDTH=$WIDTH
+    E2E_HEIGHT=$HEIGHT
+}
+
+e2e_have_window() {
+    E2E_WID="$(e2e_window_of "$E2E_PID" "^Trazolo : ")"
+    [ -n "$E2E_WID" ]
+}
+
+e2e_shot() {
+    import -window root "$1"
+}
+
+# One pixel straight from the screen, without a file.
+e2e_screen_pixel() {
+    import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- |
+        sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+e2e_pixel() {
+    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+        sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+e2e_client_pixel() {
+    e2e_pixel "$1" $((E2E_CLIENT_X + $2)) $((E2E_CLIENT_Y + $3))
+}
+
+e2e_move_client() {
+    xdotool mousemove $((E2E_CLIENT_X + $1)) $((E2E_CLIENT_Y + $2))
+}
+
+e2e_click_client() {
+    e2e_move_client "$1" "$2"
+    xdotool click "${3:-1}"
+}

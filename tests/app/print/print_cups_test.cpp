@@ -1,0 +1,367 @@
+// The CUPS printer device and the Print command against a real print system:
+// run by with_private_cups.sh, which starts a scheduler of its own with the
+// cups-pdf queues Q (no margins) and M (margins 18/42/30/30 pt), no default.
+
+#include "application.h"
+#include "clipboard.h"
+#include "engine.h"
+#include "errors.h"
+#include "main_window.h"
+#include "printer.h"
+#include "printer_cups.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <optional>
+
+using namespace trazolo;
+
+namespace {
+
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        qWarning() << program << args << p.readAllStandardError();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int ActiveJobs()
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, jobs);
+    return n;
+}
+
+int AllJobs()
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(n, jobs);
+    return n;
+}
+
+QSet<QString> PdfFiles()
+{
+    const QDir out(qEnvironmentVariable("PDF_OUT"));
+    const QStringList names = out.entryList({"*.pdf"}, QDir::Files);
+    QSet<QString> paths;
+    for (const QString& n : names)
+        paths.insert(out.filePath(n));
+    return paths;
+}
+
+// Waits until the print system is idle and returns the PDFs that appeared
+// since `before`.
+QStringList NewPdfs(const QSet<QString>& before, int expected)
+{
+    QStringList fresh;
+    const bool done = QTest::qWaitFor([&] {
+        fresh = QStringList((PdfFiles() - before).values());
+        return ActiveJobs() == 0 && fresh.size() >= expected;
+    }, 60000);
+    if (!done)
+        qWarning() << "print system still busy or no PDF";
+    return fresh;
+}
+
+// The printed page as it lies on the landscape page: cups-pdf writes an
+// upright sheet with the landscape page turned a quarter anticlockwise.
+QImage LandscapePage(const QString& pdf)
+{
+    QTemporaryDir dir;
+    Run("pdftoppm", {"-r", "300", "-singlefile", pdf, dir.filePath("page")});
+    const QImage upright(dir.filePath("page.ppm"));
+    return upright.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_RGB32);
+}
+
+// Yellow and navy chequers, a red first column, a lime last column, a blue
+// first row and a black last row: any blending shows as a colour of its own.
+Bitmap ChequeredPicture()
+{
+    Bitmap b(PictureWidth, PictureHeight);
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x)
+            b.setPixel(x, y, (x + y) % 2 ? clYellow : clNavy);
+    for (int y = 0; y < PictureHeight; ++y) {
+        b.setPixel(0, y, clRed);
+        b.setPixel(PictureWidth - 1, y, clLime);
+    }
+    for (int x = 0; x < PictureWidth; ++x) {
+        b.setPixel(x, 0, clBlue);
+        b.setPixel(x, PictureHeight - 1, clBlack);
+    }
+    b.Modified = false;
+    return b;
+}
+
+QRgb Rgb(TColor c)
+{
+    return qRgb(redOf(c), greenOf(c), blueOf(c));
+}
+
+// The page shows picture pixel (i, j) at the centre of its block.
+QPoint BlockCentre(const QRect& dest, int i, int j)
+{
+    return {dest.left() + static_cast<int>((i + 0.5) * dest.width() / PictureWidth),
+            dest.top() + static_cast<int>((j + 0.5) * dest.height() / PictureHeight)};
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    return a.width() == b.width() && a.height() == b.height()
+        && std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
+}
+
+} // namespace
+
+class PrintCupsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void noDefaultPrinter();
+    void metricsFromPpd_data();
+    void metricsFromPpd();
+    void printedPageShowsPicture_data();
+    void printedPageShowsPicture();
+    void abandonedJobLeavesNothing();
+    void refusedJobIsAbandoned();
+    void printerGoneSincePreviousPrint();
+    void jobThatCannotStart();
+    void printCommandKeepsDocument();
+};
+
+void PrintCupsTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PDF_OUT"))
+        QSKIP("needs the private print system of with_private_cups.sh");
+    QVERIFY(!QPrinterInfo::printerInfo("Q").isNull());
+}
+
+void PrintCupsTest::noDefaultPrinter()
+{
+    QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    try {
+        MakeDefaultCupsPrinter();
+        QFAIL("a printer object without a default printer");
+    } catch (const Exception& e) {
+        QCOMPARE(std::string(e.what()), std::string("Aucune imprimante par défaut sélectionnée"));
+    }
+}
+
+void PrintCupsTest::metricsFromPpd_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<int>("pageHeight");
+    QTest::addColumn<int>("offsetX");
+    QTest::addColumn<int>("offsetY");
+    // A4 at 300 dpi: 3508 x 2479 device pixels in landscape. Margins of the
+    // upright sheet (left 18, top 42, right 30, bottom 30 pt) turn with the
+    // page: left 30 pt = 125 px, top 18 pt = 75 px, right 42 pt = 175 px,
+    // bottom 30 pt = 125 px.
+    QTest::newRow("no margins") << "Q" << 3508 << 2479 << 0 << 0;
+    QTest::newRow("PPD margins") << "M" << 3508 - 125 - 175 << 2479 - 75 - 125 << 125 << 75;
+}
+
+void PrintCupsTest::metricsFromPpd()
+{
+    QFETCH(QString, queue);
+    QFETCH(int, pageWidth);
+    QFETCH(int, pageHeight);
+    QFETCH(int, offsetX);
+    QFETCH(int, offsetY);
+    CupsPrintDevice printer(QPrinterInfo::printerInfo(queue));
+    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
+    printer.SetOrientation(PageOrientation::Landscape);
+    const PageMetrics m = printer.Metrics();
+    QCOMPARE(m.PageWidth, pageWidth);
+    QCOMPARE(m.PageHeight, pageHeight);
+    QCOMPARE(m.OffsetX, offsetX);
+    QCOMPARE(m.OffsetY, offsetY);
+}
+
+void PrintCupsTest::printedPageShowsPicture_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QRect>("dest"); // on the landscape sheet
+    QTest::newRow("no margins") << "Q" << QRect(0, 0, 3508, 2479);
+    // Offsets 125/75 inside a printable area that starts at 125/75.
+    QTest::newRow("PPD margins") << "M" << QRect(250, 150, 3208 - 250, 2279 - 150);
+}
+
+void PrintCupsTest::printedPageShowsPicture()
+{
+    QFETCH(QString, queue);
+    QFETCH(QRect, dest);
+    CupsPrintDevice printer(QPrinterInfo::printerInfo(queue));
+    const Bitmap picture = ChequeredPicture();
+    const QSet<QString> before = PdfFiles();
+    PrintPicture(printer, picture);
+    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
+    QVERIFY(!picture.Modified);
+
+    const QStringList pdfs = NewPdfs(before, 1);
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(Run("pdfinfo", {pdfs.first()}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    const QImage page = LandscapePage(pdfs.first());
+    QVERIFY(page.width() > page.height());
+
+    // The PDF holds the page image pixel for pixel, losslessly: exactly the
+    // stretched picture, each picture pixel a block of device pixels.
+    QTemporaryDir images;
+    const QString list = Run("pdfimages", {"-list", pdfs.first()});
+    QCOMPARE(list.count(QRegularExpression("\\n\\s+1\\s+\\d+\\s+image")), 1);
+    QVERIFY2(!list.contains("jpeg"), qPrintable(list));
+    Run("pdfimages", {pdfs.first(), images.filePath("img")});
+    const QImage stored(images.filePath("img-000.ppm"));
+    QCOMPARE(stored.size(), dest.size());
+    QVERIFY(stored.convertToFormat(QImage::Format_RGBX8888)
+            == ImageOfBitmap(StretchedPicture(picture, dest.width(), dest.height())));
+
+    // On the rendered sheet each block shows its picture pixel's colour. The
+    // renderer may mix the odd pixel along block edges: the sheet is a
+    // fraction of a device pixel larger than the page image.
+    for (int j = 1; j < PictureHeight - 1; j += 7)
+        for (int i = 1; i < PictureWidth - 1; i += 5)
+            QCOMPARE(page.pixel(BlockCentre(dest, i, j)), Rgb((i + j) % 2 ? clYellow : clNavy));
+    // Edges, to within a device pixel: the renderer rounds the sheet's
+    // fraction of a pixel.
+    const int midY = dest.center().y(), midX = dest.center().x();
+    QCOMPARE(page.pixel(dest.left() + 1, midY), Rgb(clRed));
+    QCOMPARE(page.pixel(dest.right() - 1, midY), Rgb(clLime));
+    QCOMPARE(page.pixel(midX, dest.top() + 1), Rgb(clBlue));
+    QCOMPARE(page.pixel(midX, dest.bottom() - 1), Rgb(clBlack));
+    if (dest.left() > 0) {
+        QCOMPARE(page.pixel(dest.left() - 2, midY), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(dest.right() + 3, midY), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(midX, dest.top() - 2), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(midX, dest.bottom() + 3), qRgb(255, 255, 255));
+    }
+}
+
+void PrintCupsTest::abandonedJobLeavesNothing()
+{
+    CupsPrintDevice printer(QPrinterInfo::printerInfo("Q"));
+    const int jobs = AllJobs();
+    const QSet<QString> before = PdfFiles();
+    printer.SetOrientation(PageOrientation::Landscape);
+    printer.Metrics();
+    printer.BeginDoc();
+    printer.Draw(0, 0, ChequeredPicture());
+    printer.Abort();
+    QVERIFY(!printer.Printing());
+    QCOMPARE(AllJobs(), jobs);
+    QCOMPARE(PdfFiles(), before);
+}
+
+// The queue goes away while the page is being made: CUPS refuses the job,
+// the user is told why, nothing stays queued, and the orientation is back.
+void PrintCupsTest::refusedJobIsAbandoned()
+{
+    Run("lpadmin", {"-p", "R", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-E"});
+    CupsPrintDevice printer(QPrinterInfo::printerInfo("R"));
+    QVERIFY(!QPrinterInfo::printerInfo("R").isNull());
+    const int jobs = AllJobs();
+    printer.SetOrientation(PageOrientation::Portrait);
+    printer.Metrics();
+    printer.BeginDoc();
+    printer.Draw(0, 0, ChequeredPicture());
+    Run("lpadmin", {"-x", "R"});
+    QVERIFY_THROWS_EXCEPTION(Exception, printer.EndDoc());
+    QVERIFY(!printer.Printing());
+    QCOMPARE(AllJobs(), jobs);
+}
+
+void PrintCupsTest::printerGoneSincePreviousPrint()
+{
+    Run("lpadmin", {"-p", "G", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-E"});
+    CupsPrintDevice printer(QPrinterInfo::printerInfo("G"));
+    Run("lpadmin", {"-x", "G"});
+    try {
+        PrintPicture(printer, ChequeredPicture());
+        QFAIL("printed on a removed queue");
+    } catch (const Exception& e) {
+        QCOMPARE(std::string(e.what()), std::string("Imprimante sélectionnée incorrecte"));
+    }
+    QVERIFY(!printer.Printing());
+}
+
+// Nowhere to write the page (the temporary folder is a file): the job does not start, nothing is queued and
+// the orientation is back.
+void PrintCupsTest::jobThatCannotStart()
+{
+    CupsPrintDevice printer(QPrinterInfo::printerInfo("Q"));
+    const int jobs = AllJobs();
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryFile notAFolder;
+    QVERIFY(notAFolder.open());
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    std::optional<std::string> failure;
+    try {
+        PrintPicture(printer, ChequeredPicture());
+    } catch (const Exception& e) {
+        failure = e.what();
+    }
+    qputenv("TMPDIR", tmp);
+    QCOMPARE(failure.value_or("printed"),
+             std::string("L'impression n'a pas pu commencer sur l'imprimante sélectionnée"));
+    QVERIFY(!printer.Printing());
+    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
+    QCOMPARE(AllJobs(), jobs);
+}
+
+// Through the window's own command: no default printer is reported and the
+// program goes on; once a default exists the same window prints on it, and
+// printing changes neither the picture, its mark, the file nor the caption.
+void PrintCupsTest::printCommandKeepsDocument()
+{
+    SetPrintDeviceFactory(MakeDefaultCupsPrinter);
+    QStringList shown;
+    setFailureDisplay([&](const QString& text) { shown << text; });
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Engine.Picture = ChequeredPicture();
+    const QString caption = form.windowTitle();
+    const QString file = form.CurrentFile;
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(shown, QStringList{"Aucune imprimante par défaut sélectionnée."});
+
+    Run("lpadmin", {"-d", "Q"});
+    const QSet<QString> before = PdfFiles();
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(NewPdfs(before, 1).size(), 1);
+    // The same printer object prints again.
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(NewPdfs(before, 2).size(), 2);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!form.Engine.Picture.Modified);
+    QVERIFY(SamePixels(form.Engine.Picture, ChequeredPicture()));
+    QCOMPARE(form.CurrentFile, file);
+    QCOMPARE(form.windowTitle(), caption);
+    setFailureDisplay(nullptr);
+}
+
+// The program's own application object, whose failure handler shows the
+// messages of the window's commands.
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    PrintCupsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "print_cups_test.moc"
