@@ -92,21 +92,37 @@ class Soak:
             self.record.modal_missed[kind] = self.record.modal_missed.get(kind, 0) + 1
             return
         title = self.x.window_name(window)
-        # Ctrl+O on a changed picture asks the save question first.
+        # Ctrl+O on a changed picture asks the save question first: "Non"
+        # drops the changes and the file dialog follows.
         if kind == "file dialog" and title == "Confirmation":
-            kind = "save question"
-        for _ in range(self.rng.randint(1, 3)):
-            time.sleep(self.rng.uniform(0.1, 0.6))
-            x, y = random_point(self.rng)
-            self.x.move(x, y)
-            self.x.click(2 if self.rng.random() < 0.3 else 1)
-            self.record.modal_clicks += 1
+            self.click_behind()
+            self.x.focus(window)
+            self.x.key("alt+n")
+            self.record.modal_spans.append(("save question", opened, time.monotonic_ns()))
+            opened = time.monotonic_ns()
+            window = self.x.wait_other_window(timeout=3.0, besides=window)
+            if window is None:
+                self.record.modal_missed[kind] = self.record.modal_missed.get(kind, 0) + 1
+                self.x.wait_closed(timeout=5.0)
+                return
+            title = self.x.window_name(window)
+        self.click_behind()
         self.x.focus(window)
         self.x.key("Return" if kind == "About box" else "Escape")
         if not self.x.wait_closed(timeout=5.0):
             self.record.unexpected_windows.append(f"{kind} did not close: {title}")
             self.x.close_others()
         self.record.modal_spans.append((kind, opened, time.monotonic_ns()))
+
+    def click_behind(self):
+        """Clicks on the main window's switch surfaces while a modal window
+        is open: none of them may count as a press."""
+        for _ in range(self.rng.randint(1, 3)):
+            time.sleep(self.rng.uniform(0.1, 0.6))
+            x, y = random_point(self.rng)
+            self.x.move(x, y)
+            self.x.click(2 if self.rng.random() < 0.3 else 1)
+            self.record.modal_clicks += 1
 
     def check_unexpected(self):
         """A window nobody asked for (an error message, say) is noted and closed."""

@@ -146,19 +146,19 @@ class Driver:
         found = self._x("search", "--onlyvisible", "--pid", str(self.pid), "--name", ".*")
         return set(found.split())
 
-    def other_window(self):
+    def other_window(self, besides=None):
         """A window of the program that was not there at start (a dialog, a
-        message box, a menu), or None."""
-        others = self.program_windows() - self.baseline
+        message box, a menu) other than `besides`, or None."""
+        others = self.program_windows() - self.baseline - {besides}
         if not others:
             return None
         focus = self.focused()
         return focus if focus in others else sorted(others)[0]
 
-    def wait_other_window(self, timeout):
+    def wait_other_window(self, timeout, besides=None):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            other = self.other_window()
+            other = self.other_window(besides)
             if other:
                 return other
             time.sleep(0.02)
