@@ -26,13 +26,14 @@ class SoakRecord:
 
 
 def read_event_log(path):
-    """(ns, what) pairs in file order."""
+    """(ns, what) pairs in file order; `what` is the event's first word
+    (details after it, such as the scan position, are not needed here)."""
     events = []
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
-            parts = line.split(maxsplit=1)
-            if len(parts) == 2 and parts[0].isdigit():
-                events.append((int(parts[0]), parts[1].strip()))
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].isdigit():
+                events.append((int(parts[0]), parts[1]))
     return events
 
 
