@@ -1,5 +1,6 @@
 #include "metafile_reader.h"
 
+#include "svg_budget.h"
 #include "svg_raster.h"
 
 #include <emf2svg.h>
@@ -88,7 +89,8 @@ LoadedPicture decodeEmfFile(Bytes file)
     walkRecords(file);
     int width = 0, height = 0;
     frameSize(file, width, height);
-    const std::string svg = tidySvg(convertToSvg(file, width, height));
+    const std::string svg = tidySvg(convertToSvg(file, width, height), width, height);
+    if (!svgWithinBudget(svg, width, height)) invalid();
     LoadedPicture loaded;
     loaded.Picture = Bitmap(width, height, clWhite);
     if (!renderSvg(svg, loaded.Picture)) invalid();

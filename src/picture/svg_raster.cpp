@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -30,10 +31,21 @@ bool startsNumber(const std::string& s, std::size_t i)
         && before != '_';
 }
 
-static_assert(kCoordinateLimit == 65536.0, "the clamped text below must match");
-
-std::string clampNumbers(const std::string& svg)
+// Far points cost Qt's stroker time in proportion to their distance (a pen
+// line out to 65536 and back takes a quarter of a second): numbers are held
+// within four times the picture's width plus height, which still leaves room
+// for the four-times scale-down some files draw through, and never under
+// 16384 so that small pictures keep their strays drawn as before.
+double numberLimit(int width, int height)
 {
+    const double pictureSpan = 4.0 * (static_cast<double>(width) + static_cast<double>(height));
+    return std::clamp(pictureSpan, 16384.0, kCoordinateLimit);
+}
+
+std::string clampNumbers(const std::string& svg, double limit)
+{
+    char clamped[32];
+    std::snprintf(clamped, sizeof clamped, "%.0f", limit);
     std::string out;
     out.reserve(svg.size());
     std::size_t i = 0;
@@ -58,10 +70,11 @@ std::string clampNumbers(const std::string& svg)
             out.push_back(svg[i++]);
             continue;
         }
-        if (std::isfinite(v) && std::fabs(v) <= kCoordinateLimit) {
+        if (std::isfinite(v) && std::fabs(v) <= limit) {
             out.append(svg, i, length);
         } else {
-            out += std::isnan(v) ? "0" : (v < 0 ? "-65536" : "65536");
+            if (!std::isnan(v) && v < 0) out += '-';
+            out += std::isnan(v) ? "0" : clamped;
         }
         i += length;
     }
@@ -87,9 +100,9 @@ std::string widenThinPens(const std::string& svg)
 
 } // namespace
 
-std::string tidySvg(const std::string& svg)
+std::string tidySvg(const std::string& svg, int width, int height)
 {
-    return widenThinPens(clampNumbers(svg));
+    return widenThinPens(clampNumbers(svg, numberLimit(width, height)));
 }
 
 bool renderSvg(const std::string& svg, Bitmap& out)
