@@ -46,20 +46,23 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
         decoded.release();
         r->bmp.width = static_cast<U16>(owner->width());
         r->bmp.height = static_cast<U16>(owner->height());
+        addLivePicture(image);
         r->bmp.data = image;
     });
 }
 
 void bmpFree(wmfAPI*, wmfBMP* bmp)
 {
-    delete static_cast<QImage*>(bmp->data);
+    const auto* image = static_cast<const QImage*>(bmp->data);
+    if (removeLivePicture(image))
+        delete image;
     bmp->data = nullptr;
 }
 
 void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
 {
     guarded([&] {
-        const auto* image = static_cast<const QImage*>(d->bmp.data);
+        const QImage* image = livePicture(d->bmp.data);
         if (!image) return;
         WmfCanvas& c = canvasOf(api);
         const QPointF tl = c.map(d->dc, d->pt.x, d->pt.y);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace trazolo::picture {
 
@@ -116,9 +117,9 @@ QPainter& WmfCanvas::painterFor(const _wmfDC* dc, bool pen, bool brush)
             static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
                                                          Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
             painter_.setBrush(QBrush(c, dc->brush->lbHatch < 6 ? hatches[dc->brush->lbHatch] : Qt::SolidPattern));
-        } else if ((dc->brush->lbStyle == BS_DIBPATTERN || dc->brush->lbStyle == BS_DIBPATTERNPT)
-                   && dc->brush->bmp.data) {
-            painter_.setBrush(QBrush(*static_cast<const QImage*>(dc->brush->bmp.data)));
+        } else if (const QImage* pattern = livePicture(dc->brush->bmp.data);
+                   pattern && (dc->brush->lbStyle == BS_DIBPATTERN || dc->brush->lbStyle == BS_DIBPATTERNPT)) {
+            painter_.setBrush(QBrush(*pattern));
         } else {
             painter_.setBrush(c);
         }
@@ -126,6 +127,25 @@ QPainter& WmfCanvas::painterFor(const _wmfDC* dc, bool pen, bool brush)
     painter_.setBackgroundMode(dc->bgmode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_.setBackground(colorOf(dc->bgcolor));
     return painter_;
+}
+
+namespace {
+thread_local std::unordered_set<const void*> livePictures;
+} // namespace
+
+void addLivePicture(const QImage* picture)
+{
+    livePictures.insert(picture);
+}
+
+bool removeLivePicture(const QImage* picture)
+{
+    return livePictures.erase(picture) > 0;
+}
+
+const QImage* livePicture(const void* data)
+{
+    return data && livePictures.count(data) ? static_cast<const QImage*>(data) : nullptr;
 }
 
 } // namespace trazolo::picture

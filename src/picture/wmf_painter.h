@@ -54,6 +54,14 @@ private:
     WmfFrame frame_;
 };
 
+// The pictures our bitmap reader made for the player and it has not freed yet.
+// A damaged file can hand a callback a bitmap pointer that our reader never
+// made (a brush record whose style was changed to a pattern, say): only a
+// pointer found here is ever used or freed.
+void addLivePicture(const QImage* picture);
+bool removeLivePicture(const QImage* picture);
+const QImage* livePicture(const void* data);
+
 // Fills the player's table of drawing calls with ours; the second fills
 // the bitmap, text and region calls.
 void setWmfCallbacks(_wmfFunctionReference& calls);

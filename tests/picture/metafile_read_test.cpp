@@ -188,7 +188,8 @@ TEST_P(FuzzRegression, OpensOrIsRefusedCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FuzzRegression,
-                         ::testing::Values("font-name-unset.wmf", "largest-record-lie.wmf"));
+                         ::testing::Values("font-name-unset.wmf", "largest-record-lie.wmf",
+                                           "brush-pattern-never-read.wmf"));
 
 } // namespace
 } // namespace trazolo
