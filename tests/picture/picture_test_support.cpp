@@ -95,6 +95,22 @@ void writeText(const std::string& path, const std::string& content)
 
 } // namespace trazolo::test
 
+#if defined(__SANITIZE_ADDRESS__)
+// A metafile's embedded pictures leave a dynamic thread-local block that the
+// leak checker's own scan crashes on at exit ("Tracer caught signal 11"), so
+// these tests are checked without scanning thread-local storage. glib's and
+// fontconfig's per-thread caches, held only from there, then look like leaks.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 // Metafile text needs fonts, hence a GUI application without a display.
 int main(int argc, char** argv)
 {
