@@ -71,6 +71,8 @@ e2e_start_xvfb() {
     e2e_wait_for 20 grep -q '[0-9]' "$fifo" || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$(tr -dc 0-9 <"$fifo")"
     kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended: $(cat "$E2E_TMP/xvfb.log")"
+    # The number can come before a client gets through on a busy machine.
+    e2e_wait_for 20 xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb on $DISPLAY takes no client: $(cat "$E2E_TMP/xvfb.log")"
 }
 
 e2e_window_of() {
@@ -82,7 +84,7 @@ e2e_start_program() {
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
     E2E_WID=""
-    e2e_wait_for 60 e2e_have_window || e2e_fail "no window from $1"
+    e2e_wait_for 60 e2e_have_window || e2e_fail "no window from $1 on $DISPLAY: $(tail -n 5 "$E2E_TMP/program.log")"
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
     # The client area is 792 x 546 at design size, under the menu bar.

@@ -83,6 +83,9 @@ xvfb_pid=$!
 read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
 exec {fd}>&-
 export DISPLAY=":$display"
+# The number can come before a client gets through on a busy machine.
+for _ in $(seq 200); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no client"
 
 # Starts the installed program traced, from $work, in a clean environment;
 # extra NAME=VALUE arguments are added to it. Sets app_pid and wid.
