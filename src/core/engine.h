@@ -80,6 +80,7 @@ private:
     void chooseDirection(int entry);
     void handOver();
     void clampCursor();
+    void traceShape(void (TCanvas::*shape)(int, int, int, int));
 };
 
 // Timer intervals from the sliders: nearest whole millisecond, halves to even.

@@ -113,22 +113,21 @@ void Engine::Timer1Timer()
 // mode. The trace runs before the cursor moves, so it trails the marker by one.
 void Engine::TraceEllipse()
 {
-    Canvas.Brush.setStyle(bsClear);
-    Canvas.Pen.Mode = pmNotXor;
-    Canvas.Ellipse(AnchorX, AnchorY, CornerX, CornerY);
-    Canvas.Pen.Mode = pmCopy;
-    Canvas.Ellipse(AnchorX, AnchorY, CursorX, CursorY);
-    CornerX = CursorX;
-    CornerY = CursorY;
+    traceShape(&TCanvas::Ellipse);
 }
 
 void Engine::TraceRectangle()
 {
+    traceShape(&TCanvas::Rectangle);
+}
+
+void Engine::traceShape(void (TCanvas::*shape)(int, int, int, int))
+{
     Canvas.Brush.setStyle(bsClear);
     Canvas.Pen.Mode = pmNotXor;
-    Canvas.Rectangle(AnchorX, AnchorY, CornerX, CornerY);
+    (Canvas.*shape)(AnchorX, AnchorY, CornerX, CornerY);
     Canvas.Pen.Mode = pmCopy;
-    Canvas.Rectangle(AnchorX, AnchorY, CursorX, CursorY);
+    (Canvas.*shape)(AnchorX, AnchorY, CursorX, CursorY);
     CornerX = CursorX;
     CornerY = CursorY;
 }
