@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -138,13 +139,26 @@ std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QStrin
 
 QString PictureDialog::exec(QWidget* parent, const QString& folder, const QString& proposed)
 {
-    std::unique_ptr<QFileDialog> dialog = create(parent, folder, proposed);
-    const bool confirmed = dialogHook() ? dialogHook()(*dialog) : dialog->exec() == QDialog::Accepted;
-    const QStringList chosen = dialog->selectedFiles();
-    if (!confirmed || chosen.isEmpty() || chosen.first().isEmpty())
+    QString chosenFile;
+    {
+        std::unique_ptr<QFileDialog> dialog = create(parent, folder, proposed);
+        const bool confirmed =
+            dialogHook() ? dialogHook()(*dialog) : dialog->exec() == QDialog::Accepted;
+        const QStringList chosen = dialog->selectedFiles();
+        if (confirmed && !chosen.isEmpty() && !chosen.first().isEmpty()) {
+            chosenFile = QFileInfo(chosen.first()).absoluteFilePath();
+            nameFilter_ = dialog->selectedNameFilter();
+        }
+    }
+    // The style keeps every piece of the dialog it drew (header sections,
+    // rows, scroll bars, combo boxes, at each size met) in the shared pixmap
+    // cache, up to 10 MB, long after the dialog is gone: a session left
+    // scanning for hours would carry them all. The main window redraws its
+    // own few pieces in a moment.
+    QPixmapCache::clear();
+    if (chosenFile.isEmpty())
         return {};
-    fileName_ = QFileInfo(chosen.first()).absoluteFilePath();
-    nameFilter_ = dialog->selectedNameFilter();
+    fileName_ = chosenFile;
     return fileName_;
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -34,6 +35,7 @@ private slots:
     void preview();
     void previewFollowsTheSelection();
     void previewStaysNarrowInTheProgramsFont();
+    void closingReleasesWhatItDrewFromThePixmapCache();
 
 private:
     QTemporaryDir dir_;
@@ -244,5 +246,28 @@ void PictureDialogsTest::previewStaysNarrowInTheProgramsFont()
     QApplication::setFont(before);
 }
 
+// Opened many times in a long session, the dialog must not leave what the
+// style drew for it in the shared pixmap cache.
+void PictureDialogsTest::closingReleasesWhatItDrewFromThePixmapCache()
+{
+    const QString before = QStringLiteral("trazolo-test-before");
+    QPixmapCache::insert(before, QPixmap(8, 8));
+    QString drawn;
+    PictureDialog::setHook([&drawn](QFileDialog& dialog) {
+        dialog.resize(640, 400);
+        QPixmap shot = dialog.grab();
+        drawn = QStringLiteral("trazolo-test-drawn");
+        QPixmapCache::insert(drawn, shot);
+        return false;
+    });
+    PictureDialog picture(Purpose::Open);
+    picture.exec(nullptr, dir_.path());
+    QPixmap found;
+    QVERIFY(!drawn.isEmpty());
+    QVERIFY(!QPixmapCache::find(drawn, &found));
+    QVERIFY(!QPixmapCache::find(before, &found));
+}
+
 QTEST_MAIN(PictureDialogsTest)
 #include "tst_picture_dialogs.moc"
+
