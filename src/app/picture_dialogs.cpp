@@ -2,12 +2,14 @@
 
 #include "picture_file.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QVBoxLayout>
@@ -98,8 +100,12 @@ bool PicturePreview::hasPicture() const
     return !image_->pixmap().isNull();
 }
 
-std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QString& folder,
-                                                   const QString& proposed) const
+PictureDialog::~PictureDialog()
+{
+    delete shown_.data();
+}
+
+std::unique_ptr<QFileDialog> PictureDialog::build(QWidget* parent) const
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
     // Qt's own dialog: the preview needs it, and the program asks its own
@@ -115,13 +121,6 @@ std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QStrin
     }
     dialog->setDefaultSuffix(QStringLiteral("bmp"));
     dialog->setNameFilters(pictureNameFilters());
-    // The file type goes first: in a save dialog choosing a type rewrites the
-    // extension of the name already in the name field.
-    dialog->selectNameFilter(nameFilter_.isEmpty() ? pictureNameFilters().at(1) : nameFilter_);
-    dialog->setDirectory(folder);
-    const QString name = proposed.isEmpty() ? fileName_ : proposed;
-    if (!name.isEmpty())
-        dialog->selectFile(name);
 
     auto* preview = new PicturePreview(dialog.get());
     preview->setObjectName(QStringLiteral("picturePreview"));
@@ -137,28 +136,58 @@ std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QStrin
     return dialog;
 }
 
+void PictureDialog::prepare(QFileDialog& dialog, const QString& folder,
+                            const QString& proposed) const
+{
+    // The file type goes first: in a save dialog choosing a type rewrites the
+    // extension of the name already in the name field.
+    dialog.selectNameFilter(nameFilter_.isEmpty() ? pictureNameFilters().at(1) : nameFilter_);
+    dialog.setDirectory(folder);
+    // What was typed or pointed at in a cancelled showing is not proposed again.
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->clear();
+    if (auto* preview = dialog.findChild<PicturePreview*>())
+        preview->showFile({});
+    const QString name = proposed.isEmpty() ? fileName_ : proposed;
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+}
+
+std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QString& folder,
+                                                   const QString& proposed) const
+{
+    std::unique_ptr<QFileDialog> dialog = build(parent);
+    prepare(*dialog, folder, proposed);
+    return dialog;
+}
+
 QString PictureDialog::exec(QWidget* parent, const QString& folder, const QString& proposed)
 {
-    QString chosenFile;
-    {
-        std::unique_ptr<QFileDialog> dialog = create(parent, folder, proposed);
-        const bool confirmed =
-            dialogHook() ? dialogHook()(*dialog) : dialog->exec() == QDialog::Accepted;
-        const QStringList chosen = dialog->selectedFiles();
-        if (confirmed && !chosen.isEmpty() && !chosen.first().isEmpty()) {
-            chosenFile = QFileInfo(chosen.first()).absoluteFilePath();
-            nameFilter_ = dialog->selectedNameFilter();
-        }
+    if (!shown_)
+        shown_ = build(parent).release();
+    else if (shown_->parentWidget() != parent)
+        shown_->setParent(parent, shown_->windowFlags());
+    QFileDialog& dialog = *shown_;
+    prepare(dialog, folder, proposed);
+    const bool confirmed = dialogHook() ? dialogHook()(dialog) : dialog.exec() == QDialog::Accepted;
+    const QStringList chosen = dialog.selectedFiles();
+    const QString filter = dialog.selectedNameFilter();
+    // The name field's completion list outlives the hidden dialog; left over
+    // the main window, it would swallow the next switch press.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
     }
     // The style keeps every piece of the dialog it drew (header sections,
     // rows, scroll bars, combo boxes, at each size met) in the shared pixmap
-    // cache, up to 10 MB, long after the dialog is gone: a session left
+    // cache, up to 10 MB, long after the dialog is hidden: a session left
     // scanning for hours would carry them all. The main window redraws its
     // own few pieces in a moment.
     QPixmapCache::clear();
-    if (chosenFile.isEmpty())
+    if (!confirmed || chosen.isEmpty() || chosen.first().isEmpty())
         return {};
-    fileName_ = chosenFile;
+    fileName_ = QFileInfo(chosen.first()).absoluteFilePath();
+    nameFilter_ = filter;
     return fileName_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -33,15 +34,21 @@ private:
 
 // The open or the save picture dialog. One object stands for one dialog of
 // the program: it keeps the file name and the file type of its last confirmed
-// choice and proposes them the next time it is shown.
+// choice and proposes them the next time it is shown. The dialog itself is
+// built once and shown again each time: building a new one for every showing
+// left the program a little larger after each.
 class PictureDialog {
 public:
     enum class Purpose { Open, Save };
 
     explicit PictureDialog(Purpose purpose) : purpose_(purpose) {}
+    ~PictureDialog();
+    PictureDialog(const PictureDialog&) = delete;
+    PictureDialog& operator=(const PictureDialog&) = delete;
 
-    // The dialog as it is about to be shown: starting in `folder`, proposing
-    // `proposed` (a full path) when given, else the last confirmed choice.
+    // A new dialog as it is about to be shown: starting in `folder`,
+    // proposing `proposed` (a full path) when given, else the last confirmed
+    // choice.
     std::unique_ptr<QFileDialog> create(QWidget* parent, const QString& folder,
                                         const QString& proposed = {}) const;
 
@@ -51,16 +58,21 @@ public:
     QString fileName() const { return fileName_; }
     QString nameFilter() const { return nameFilter_; }
 
-    // Stands in for the modal run of a dialog built by create(): it may fill
-    // the dialog and answers whether the choice was confirmed. Lets the
-    // commands be driven without a person; an empty function restores exec.
+    // Stands in for the modal run of the dialog: it may fill the dialog and
+    // answers whether the choice was confirmed. Lets the commands be driven
+    // without a person; an empty function restores exec.
     using Hook = std::function<bool(QFileDialog& dialog)>;
     static void setHook(Hook hook);
 
 private:
+    std::unique_ptr<QFileDialog> build(QWidget* parent) const;
+    void prepare(QFileDialog& dialog, const QString& folder, const QString& proposed) const;
+
     Purpose purpose_;
     QString fileName_;
     QString nameFilter_;
+    // Owned by its parent window when it has one, so it may be gone first.
+    QPointer<QFileDialog> shown_;
 };
 
 } // namespace trazolo

@@ -36,6 +36,7 @@ private slots:
     void previewFollowsTheSelection();
     void previewStaysNarrowInTheProgramsFont();
     void closingReleasesWhatItDrewFromThePixmapCache();
+    void showingAgainForgetsWhatACancelLeft();
 
 private:
     QTemporaryDir dir_;
@@ -266,6 +267,38 @@ void PictureDialogsTest::closingReleasesWhatItDrewFromThePixmapCache()
     QVERIFY(!drawn.isEmpty());
     QVERIFY(!QPixmapCache::find(drawn, &found));
     QVERIFY(!QPixmapCache::find(before, &found));
+}
+
+// One dialog is shown again and again in a session (building one for each
+// showing left the program larger every time); what a cancelled showing left
+// in it must not come back.
+void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
+{
+    PictureDialog open(Purpose::Open);
+    QFileDialog* first = nullptr;
+    PictureDialog::setHook([&first](QFileDialog& dialog) {
+        first = &dialog;
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setText(QStringLiteral("brouillon"));
+        emit dialog.currentChanged(TestData + "/bmp/good/pal8.bmp");
+        return false;
+    });
+    QVERIFY(open.exec(nullptr, dir_.path()).isEmpty());
+
+    QFileDialog* second = nullptr;
+    QString typed;
+    bool previewShown = true;
+    PictureDialog::setHook([&](QFileDialog& dialog) {
+        second = &dialog;
+        typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        previewShown = dialog.findChild<trazolo::PicturePreview*>()->hasPicture();
+        return false;
+    });
+    QVERIFY(open.exec(nullptr, dir_.path()).isEmpty());
+    QVERIFY(first != nullptr);
+    QCOMPARE(second, first);
+    QCOMPARE(typed, QString());
+    QVERIFY(!previewShown);
 }
 
 QTEST_MAIN(PictureDialogsTest)
