@@ -1,6 +1,6 @@
 // Prints open and save times of 24-bit bitmaps (561x417, the program's
 // picture, and 4000x3000), beside Qt's QImageReader decoding the same file,
-// then how many of the suite's good bitmaps Qt's reader decodes exactly.
+// then how many of the suite's bitmaps our reader and Qt's decode exactly.
 
 #include "errors.h"
 #include "picture_file.h"
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -68,25 +69,46 @@ bool sameAsReference(const QImage& decoded, const QImage& reference)
     return true;
 }
 
-// How many files of a suite folder Qt's reader decodes to the suite's
+// Our picture as an image of its own.
+QImage ours(const QString& path)
+{
+    try {
+        const trazolo::Bitmap picture = trazolo::ReadPictureFile(QFile::encodeName(path).toStdString()).Picture;
+        return QImage(reinterpret_cast<const uchar*>(picture.data()), picture.width(), picture.height(),
+                      picture.bytesPerLine(), QImage::Format_RGBX8888)
+            .copy();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// How many files of a suite folder our reader and Qt's decode to the suite's
 // picture (colour only; for run-length files the picture whose skipped
 // pixels take palette colour 0, as ours do).
-void checkQtReader(const char* folderName)
+void checkReaders(const char* folderName)
 {
     const QString data = TRAZOLO_TESTDATA;
     const QStringList files = QDir(data + "/bmp/" + folderName).entryList({"*.bmp"}, QDir::Files);
-    int exact = 0, compared = 0;
-    QStringList wrong;
+    int oursExact = 0, qtExact = 0, compared = 0;
+    QStringList oursWrong, qtWrong;
     for (const QString& f : files) {
         const QString base = data + "/bmp/reference/" + QString(f).chopped(4);
         const QImage reference(QFile::exists(base + "-0.png") ? base + "-0.png" : base + ".png");
         if (reference.isNull()) continue;
         ++compared;
-        if (sameAsReference(QImageReader(data + "/bmp/" + folderName + "/" + f).read(), reference)) ++exact;
-        else wrong << f;
+        const QString path = data + "/bmp/" + folderName + "/" + f;
+        if (sameAsReference(ours(path), reference)) ++oursExact;
+        else oursWrong << f;
+        if (sameAsReference(QImageReader(path).read(), reference)) ++qtExact;
+        else qtWrong << f;
     }
-    std::printf("QImageReader on bmp/%s: %d of %d exact%s%s\n", folderName, exact, compared,
-                wrong.isEmpty() ? "" : "; wrong or refused: ", wrong.join(", ").toUtf8().constData());
+    const auto list = [](const QStringList& names) {
+        return names.isEmpty() ? QByteArray("none") : names.join(", ").toUtf8();
+    };
+    std::printf("bmp/%s decoded exactly: %d of %d, QImageReader %d of %d; wrong or refused: ours %s; "
+                "QImageReader %s\n",
+                folderName, oursExact, compared, qtExact, compared, list(oursWrong).constData(),
+                list(qtWrong).constData());
 }
 
 } // namespace
@@ -98,7 +120,7 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     timeSize(folder.path(), 561, 417, 21);
     timeSize(folder.path(), 4000, 3000, 5);
-    checkQtReader("good");
-    checkQtReader("questionable");
+    checkReaders("good");
+    checkReaders("questionable");
     return 0;
 }
