@@ -95,7 +95,7 @@ class Soak:
         # Ctrl+O on a changed picture asks the save question first: "Non"
         # drops the changes and the file dialog follows.
         if kind == "file dialog" and title == "Confirmation":
-            self.click_behind()
+            self.click_behind(window)
             self.x.focus(window)
             self.x.key("alt+n")
             self.record.modal_spans.append(("save question", opened, time.monotonic_ns()))
@@ -106,7 +106,7 @@ class Soak:
                 self.x.wait_closed(timeout=5.0)
                 return
             title = self.x.window_name(window)
-        self.click_behind()
+        self.click_behind(window)
         self.x.focus(window)
         self.x.key("Return" if kind == "About box" else "Escape")
         if not self.x.wait_closed(timeout=5.0):
@@ -114,15 +114,34 @@ class Soak:
             self.x.close_others()
         self.record.modal_spans.append((kind, opened, time.monotonic_ns()))
 
-    def click_behind(self):
+    def click_behind(self, window):
         """Clicks on the main window's switch surfaces while a modal window
-        is open: none of them may count as a press."""
+        is open: none of them may count as a press. Only where the modal
+        window does not cover them: a click on the dialog itself would work
+        it (a new folder, a file opened) instead of testing the main window."""
+        cover = self.x.geometry(window)
+        client = self.x.client_on_screen()
+        if cover is None or client is None:
+            return
         for _ in range(self.rng.randint(1, 3)):
             time.sleep(self.rng.uniform(0.1, 0.6))
-            x, y = random_point(self.rng)
-            self.x.move(x, y)
+            point = self.uncovered_point(cover, client)
+            if point is None:
+                continue
+            self.x.move(*point)
             self.x.click(2 if self.rng.random() < 0.3 else 1)
             self.record.modal_clicks += 1
+
+    def uncovered_point(self, cover, client):
+        """A switch-press point of the main window outside `cover` (a screen
+        rectangle, with 4 pixels of margin; `client` is where the client area
+        starts on the screen), or None when none was found."""
+        for _ in range(200):
+            x, y = random_point(self.rng)
+            sx, sy = client[0] + x, client[1] + y
+            if not (cover[0] - 4 <= sx <= cover[2] + 4 and cover[1] - 4 <= sy <= cover[3] + 4):
+                return x, y
+        return None
 
     def check_unexpected(self):
         """A window nobody asked for (an error message, say) is noted and closed."""

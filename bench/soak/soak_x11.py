@@ -116,6 +116,21 @@ class Driver:
         self.key("Tab")
         self.key("End")
 
+    def geometry(self, window):
+        """(left, top, right, bottom) of a window on the screen, or None."""
+        fields = dict(line.split("=", 1) for line in
+                      self._x("getwindowgeometry", "--shell", window).splitlines() if "=" in line)
+        try:
+            x, y, w, h = (int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            return None
+        return x, y, x + w - 1, y + h - 1
+
+    def client_on_screen(self):
+        """Screen position of the main window's client area, or None."""
+        main = self.geometry(self.main)
+        return None if main is None else (main[0] + self.origin[0], main[1] + self.origin[1])
+
     def focus(self, window):
         self._x("windowfocus", "--sync", window)
 
