@@ -2,6 +2,7 @@
 
 #include "picture_file.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -143,14 +144,19 @@ void PictureDialog::prepare(QFileDialog& dialog, const QString& folder,
     // extension of the name already in the name field.
     dialog.selectNameFilter(nameFilter_.isEmpty() ? pictureNameFilters().at(1) : nameFilter_);
     dialog.setDirectory(folder);
-    // What was typed or pointed at in a cancelled showing is not proposed again.
+    // What was typed or pointed at in an earlier showing is not proposed
+    // again; a file left current in the list would not answer a click on it.
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+        if (view->selectionModel())
+            view->selectionModel()->clear();
+    }
     if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         edit->clear();
-    if (auto* preview = dialog.findChild<PicturePreview*>())
-        preview->showFile({});
     const QString name = proposed.isEmpty() ? fileName_ : proposed;
     if (!name.isEmpty())
         dialog.selectFile(name);
+    if (auto* preview = dialog.findChild<PicturePreview*>())
+        preview->showFile(name);
 }
 
 std::unique_ptr<QFileDialog> PictureDialog::create(QWidget* parent, const QString& folder,

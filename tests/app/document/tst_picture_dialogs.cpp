@@ -2,6 +2,7 @@
 
 #include "application.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -271,34 +272,59 @@ void PictureDialogsTest::closingReleasesWhatItDrewFromThePixmapCache()
 
 // One dialog is shown again and again in a session (building one for each
 // showing left the program larger every time); what a cancelled showing left
-// in it must not come back.
+// in it must not come back, and the proposed picture is previewed.
 void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
 {
+    const QString folder = QDir(TestData + "/bmp/good").absolutePath();
     PictureDialog open(Purpose::Open);
     QFileDialog* first = nullptr;
-    PictureDialog::setHook([&first](QFileDialog& dialog) {
+    bool listed = false;
+    PictureDialog::setHook([&](QFileDialog& dialog) {
         first = &dialog;
-        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        edit->setText(QStringLiteral("brouillon"));
-        emit dialog.currentChanged(TestData + "/bmp/good/pal8.bmp");
+        dialog.selectFile(folder + "/pal8.bmp");
+        // Pointed at in the list, once the folder is read.
+        listed = QTest::qWaitFor([&dialog] {
+            for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+                if (view->selectionModel() && view->selectionModel()->hasSelection())
+                    return true;
+            return false;
+        });
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("brouillon");
         return false;
     });
-    QVERIFY(open.exec(nullptr, dir_.path()).isEmpty());
+    QVERIFY(open.exec(nullptr, folder).isEmpty());
+    QVERIFY(listed);
 
     QFileDialog* second = nullptr;
     QString typed;
     bool previewShown = true;
+    bool selected = true;
     PictureDialog::setHook([&](QFileDialog& dialog) {
         second = &dialog;
         typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         previewShown = dialog.findChild<trazolo::PicturePreview*>()->hasPicture();
-        return false;
+        selected = false;
+        for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+            if (view->selectionModel() && (view->selectionModel()->hasSelection() ||
+                                           view->selectionModel()->currentIndex().isValid()))
+                selected = true;
+        dialog.selectFile(folder + "/pal8w124.bmp");
+        return true;
     });
-    QVERIFY(open.exec(nullptr, dir_.path()).isEmpty());
+    QCOMPARE(open.exec(nullptr, folder), folder + "/pal8w124.bmp");
     QVERIFY(first != nullptr);
     QCOMPARE(second, first);
     QCOMPARE(typed, QString());
     QVERIFY(!previewShown);
+    QVERIFY(!selected);
+
+    QString previewed;
+    PictureDialog::setHook([&](QFileDialog& dialog) {
+        previewed = dialog.findChild<trazolo::PicturePreview*>()->sizeText();
+        return false;
+    });
+    open.exec(nullptr, folder);
+    QCOMPARE(previewed, QStringLiteral("124 x 61 pixels"));
 }
 
 QTEST_MAIN(PictureDialogsTest)
