@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "errors.h"
+#include "widgets.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,11 +52,7 @@ QImage SystemClipboard::Image()
 
 QImage ImageOfBitmap(const Bitmap& bitmap)
 {
-    if (bitmap.empty())
-        return QImage();
-    const QImage view(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(),
-                      bitmap.height(), bitmap.bytesPerLine(), QImage::Format_RGBX8888);
-    return view.copy();
+    return imageOf(bitmap).copy();
 }
 
 Bitmap BitmapOfImage(const QImage& image, int width, int height)

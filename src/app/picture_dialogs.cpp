@@ -1,6 +1,7 @@
 #include "picture_dialogs.h"
 
 #include "picture_file.h"
+#include "widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,8 +33,7 @@ PictureDialog::Hook& dialogHook()
 // The picture as an image of its own, scaled down (never up) to the preview square.
 QImage previewImage(const Bitmap& picture)
 {
-    const QImage view(reinterpret_cast<const uchar*>(picture.data()), picture.width(),
-                      picture.height(), picture.bytesPerLine(), QImage::Format_RGBX8888);
+    const QImage view = imageOf(picture);
     if (picture.width() <= PreviewSide && picture.height() <= PreviewSide)
         return view.copy();
     return view.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
