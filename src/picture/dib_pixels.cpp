@@ -37,7 +37,8 @@ public:
 private:
     std::uint8_t scaled(std::uint64_t c) const
     {
-        return max_ == 0 ? 0 : static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
+        if (max_ == 0) return 0;
+        return static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
     }
     std::uint32_t mask_;
     int shift_;
