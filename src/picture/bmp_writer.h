@@ -14,10 +14,10 @@ namespace trazolo::picture {
 // stands (an empty palette), gives 24 bits.
 std::vector<std::uint8_t> encodeBmp(const Bitmap& picture, const std::optional<BmpFormat>& format);
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`; the old file stays whole on any failure. A path
-// naming a symbolic link replaces the file the link points to; a device is
-// written in place. Throws trazolo::Exception with the French message.
+// Puts `bytes` in the place of the file at `path`, as WriteBitmapFile says:
+// by a rename where that changes nothing else about the file, rewritten in
+// place otherwise; a device is written where it stands. Throws
+// trazolo::Exception with the French message.
 void replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace trazolo::picture

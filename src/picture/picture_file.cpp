@@ -3,6 +3,7 @@
 #include "bmp_reader.h"
 #include "bmp_writer.h"
 #include "errors.h"
+#include "file_descriptor.h"
 #include "ico_reader.h"
 #include "metafile_reader.h"
 
@@ -54,25 +55,23 @@ Reader readerFor(const std::string& path)
 }
 
 // Reads at most kMaxFileSize + 1 bytes; `tooBig` tells the caller the rest.
+// Memory may run out on the way: the descriptor is closed on that path too.
 std::vector<std::uint8_t> readWholeFile(const std::string& path, bool& tooBig)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const picture::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        if (fd >= 0) ::close(fd);
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || S_ISDIR(st.st_mode))
         throw Exception("Ne peut ouvrir le fichier " + path);
-    }
     std::vector<std::uint8_t> bytes;
     if (S_ISREG(st.st_mode) && st.st_size >= 0)
         bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxFileSize + 1));
     std::uint8_t chunk[65536];
     while (bytes.size() <= kMaxFileSize) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    ::close(fd);
     tooBig = bytes.size() > kMaxFileSize;
     return bytes;
 }
@@ -82,10 +81,10 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, bool& tooBig)
 LoadedPicture ReadPictureFile(const std::string& path)
 {
     const Reader reader = readerFor(path);
-    bool tooBig = false;
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, tooBig);
-    if (tooBig) throw Exception(reader.invalidMessage);
     try {
+        bool tooBig = false;
+        const std::vector<std::uint8_t> bytes = readWholeFile(path, tooBig);
+        if (tooBig) throw Exception(reader.invalidMessage);
         LoadedPicture loaded = reader.decode(Bytes(bytes));
         loaded.Picture.Modified = false;
         return loaded;

@@ -35,8 +35,13 @@ struct LoadedPicture {
 LoadedPicture ReadPictureFile(const std::string& path);
 
 // Writes `picture` as a Windows bitmap file, in `format` when given (24 bits
-// otherwise). Writes to a temporary file in the same folder and renames it
-// over `path` only when complete, so a failed write leaves the old file whole.
+// otherwise). A file that the user may not write is left alone. Where the
+// folder allows it and the new file can keep the old one's owner, group,
+// mode, attributes and only link, the whole file is written under a
+// temporary name and renamed over the old one; otherwise the file is
+// rewritten where it stands, its old bytes put back if the write fails.
+// A symbolic link is followed to the file it names, which may not exist yet.
+// Either way a failed write leaves the old file whole.
 // Throws trazolo::Exception with the program's French message on failure.
 void WriteBitmapFile(const std::string& path, const Bitmap& picture,
                      const std::optional<BmpFormat>& format);

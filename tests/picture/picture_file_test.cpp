@@ -3,7 +3,12 @@
 #include "errors.h"
 #include "picture_file.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 namespace trazolo {
 namespace {
@@ -77,6 +82,59 @@ TEST_F(PictureFile, BitmapSavedUnderAnIconNameDoesNotReadBack)
     const std::string path = folder_.path("dessin.ico");
     WriteBitmapFile(path, Bitmap(8, 8, clRed), std::nullopt);
     EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "Image icône incorrecte");
+}
+
+std::size_t openDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// Address space left for a few megabytes more than the program holds now.
+bool limitAddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) != 0) continue;
+        const rlim_t kilobytes = std::stoull(line.substr(7));
+        const struct rlimit limit = {(kilobytes + 64 * 1024) * 1024, RLIM_INFINITY};
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    return false;
+}
+
+// A file too large for the memory left: reading it fails with the format's
+// message, and its descriptor is closed all the same. Checked in a child
+// process, whose address space can be cut down.
+TEST_F(PictureFile, FileTooLargeForMemoryIsClosedAfterTheFailure)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs far more address space than this limit leaves";
+#endif
+    const std::string path = folder_.path("enorme.bmp");
+    {
+        std::ofstream sparse(path, std::ios::binary);
+        sparse.seekp(250 * 1024 * 1024);
+        sparse.put('\0');
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!limitAddressSpace()) ::_exit(2);
+        const std::size_t before = openDescriptors();
+        std::string message;
+        try {
+            ReadPictureFile(path);
+        } catch (const Exception& e) {
+            message = e.what();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(message != "Image bitmap incorrecte" ? 4 : openDescriptors() != before ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no limit set, 3: not the program's failure, 4: wrong message, "
+                                         "5: descriptor left open";
 }
 
 } // namespace

@@ -71,6 +71,7 @@ private slots:
     void writeFailureChangesNothing_data();
     void writeFailureChangesNothing();
     void closeKeepsTheWindowWhenTheSaveFails();
+    void readOnlyFolderStillSavesItsFile();
 
 private:
     // Opens a copy of an 8-bit test bitmap placed in `folder` and draws on it.
@@ -81,6 +82,8 @@ QString DocumentFailuresTest::openAndDraw(const QString& folder)
 {
     const QString file = QDir(folder).filePath("avant.bmp");
     QFile::copy(TestData + "/bmp/good/pal8.bmp", file);
+    // The test data is read-only; a picture of the user's own is not.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     form_->OpenPicture(file);
     drawSomething(*form_);
     return file;
@@ -151,7 +154,7 @@ void DocumentFailuresTest::writeFailureChangesNothing_data()
     QTest::newRow("read-only file system, Save as") << "readonly" << true << "Ne peut créer le fichier %1";
     QTest::newRow("folder that is a file, Save as")
         << "file-parent" << true << "Ne peut créer le fichier %1";
-    QTest::newRow("read-only folder, Save") << "chmod" << false << "Ne peut créer le fichier %1";
+    QTest::newRow("read-only file, Save") << "chmod" << false << "Ne peut créer le fichier %1";
 }
 
 void DocumentFailuresTest::writeFailureChangesNothing()
@@ -168,7 +171,7 @@ void DocumentFailuresTest::writeFailureChangesNothing()
             QSKIP("cannot mount a small file system here");
     }
     if (where == "chmod" && geteuid() == 0)
-        QSKIP("permission bits do not stop root; the read-only file system stands in");
+        QSKIP("permission bits do not stop root; checked in the unprivileged run");
 
     const QString file = openAndDraw(folder);
     const QByteArray bytes = contents(file);
@@ -178,7 +181,7 @@ void DocumentFailuresTest::writeFailureChangesNothing()
     if (where == "readonly")
         QVERIFY(mount->makeReadOnly());
     if (where == "chmod")
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
     QString target = file;
@@ -212,6 +215,28 @@ void DocumentFailuresTest::closeKeepsTheWindowWhenTheSaveFails()
     QVERIFY(form_->isVisible());
     QCOMPARE(script_->failures.size(), 1);
     QVERIFY(form_->Engine.Picture.Modified);
+}
+
+// A folder the user may not write holds a file they may: Save rewrites that
+// file where it stands and makes nothing beside it.
+void DocumentFailuresTest::readOnlyFolderStillSavesItsFile()
+{
+    if (geteuid() == 0)
+        QSKIP("permission bits do not stop root; checked in the unprivileged run");
+    const QString folder = path("dossier");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = openAndDraw(folder);
+    const QByteArray before = contents(file);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+
+    QCOMPARE(outcome([&] { form_->Enregistrer1Click(); }), QString());
+
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
+    QVERIFY(!form_->Engine.Picture.Modified);
+    QCOMPARE(bitCountOnDisk(file), 8);
+    QVERIFY(contents(file) != before);
 }
 
 QTEST_MAIN(DocumentFailuresTest)
