@@ -2,10 +2,13 @@
 
 #include "engine.h"
 #include "errors.h"
+#include "picture_file.h"
 #include "widgets.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 
 #include <algorithm>
@@ -18,6 +21,30 @@ namespace {
 
 const char* const kNotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
 const char* const kNotCut = "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
+
+void refuseIfTooLarge(std::int64_t width, std::int64_t height)
+{
+    if (!PictureSizeAllowed(width, height))
+        throw Exception(TooLargeMessage(width, height));
+}
+
+// Qt refuses to decode an image beyond its allocation limit and gives no
+// reason: the size its header announces tells a picture refused for its
+// size from a broken one.
+void refuseIfTooLarge(const QMimeData* offered)
+{
+    if (!offered)
+        return;
+    for (const QString& format : offered->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        QByteArray bytes = offered->data(format);
+        QBuffer buffer(&bytes);
+        const QSize announced = QImageReader(&buffer).size();
+        if (announced.isValid())
+            refuseIfTooLarge(announced.width(), announced.height());
+    }
+}
 
 } // namespace
 
@@ -47,7 +74,13 @@ bool SystemClipboard::HasImage()
 QImage SystemClipboard::Image()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->image() : QImage();
+    if (!clipboard)
+        return QImage();
+    SetImageReaderLimit();
+    QImage image = clipboard->image();
+    if (image.isNull())
+        refuseIfTooLarge(clipboard->mimeData());
+    return image;
 }
 
 QImage ImageOfBitmap(const Bitmap& bitmap)
@@ -105,6 +138,7 @@ void PastePicture(ClipboardPort& clipboard, TCanvas& canvas)
     const QImage image = clipboard.Image();
     if (image.isNull())
         throw Exception("Format Presse-papiers non supporté");
+    refuseIfTooLarge(image.width(), image.height());
     const Bitmap& picture = canvas.bitmap();
     const Bitmap pasted = BitmapOfImage(image, picture.width(), picture.height());
     canvas.Draw(0, 0, pasted);

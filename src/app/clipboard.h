@@ -16,7 +16,8 @@ public:
     virtual bool SetImage(const QImage& image) = 0;
     // True when the clipboard offers an image in any format.
     virtual bool HasImage() = 0;
-    // The offered image; null when it went away since HasImage.
+    // The offered image; null when it went away since HasImage. May throw
+    // the size message for an image too large to be decoded at all.
     virtual QImage Image() = 0;
 };
 
@@ -47,7 +48,8 @@ void CutPicture(ClipboardPort& clipboard, TCanvas& canvas);
 
 // Draws the clipboard's image at (0, 0) at its own size, clipped to the
 // picture. Nothing at all without an image; throws, picture untouched, when
-// the image went away before it could be read.
+// the image went away before it could be read or is beyond the size limit
+// that picture files have too.
 void PastePicture(ClipboardPort& clipboard, TCanvas& canvas);
 
 } // namespace trazolo

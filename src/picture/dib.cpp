@@ -79,7 +79,7 @@ void readSizeFields(Bytes dib, DibHeader& h, bool icon)
     if (icon) height /= 2;
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
-    if (!sizeAllowed(h.width, h.height)) invalid();
+    requireAllowedSize(h.width, h.height);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ void frameSize(Bytes file, int& width, int& height)
         return static_cast<std::int64_t>(std::llround(static_cast<double>(span) * 96.0 / 2540.0));
     };
     const std::int64_t w = pixels(right - left), h = pixels(bottom - top);
-    if (!sizeAllowed(w, h)) invalid();
+    requireAllowedSize(w, h);
     width = static_cast<int>(w);
     height = static_cast<int>(h);
 }

@@ -1,6 +1,7 @@
 #include "ico_reader.h"
 
 #include "dib.h"
+#include "picture_file.h"
 
 #include <QImage>
 
@@ -41,7 +42,7 @@ Candidate inspect(Bytes data)
         c.width = u32BigEndianAt(data, 16);
         c.height = u32BigEndianAt(data, 20);
         c.depth = 32;
-        if (!sizeAllowed(c.width, c.height)) invalid();
+        requireAllowedSize(c.width, c.height);
         return c;
     }
     const DibHeader h = parseDibHeader(data, true);
@@ -52,11 +53,15 @@ Candidate inspect(Bytes data)
     return c;
 }
 
-std::optional<Candidate> bestEntry(Bytes file)
+// The largest, deepest entry that can be read. Entries beyond the size limit
+// are passed over; when nothing else is left, the icon is refused for the
+// size of the first of them.
+Candidate bestEntry(Bytes file)
 {
     if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2)) invalid();
     const std::size_t count = u16At(file, 4);
     std::optional<Candidate> best;
+    std::optional<DecodeError> tooLargeEntry;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kDirHeader + i * kDirEntry;
         const std::size_t size = u32At(file, at + 8), offset = u32At(file, at + 12);
@@ -66,11 +71,13 @@ std::optional<Candidate> bestEntry(Bytes file)
             if (!best || area > best->width * best->height
                 || (area == best->width * best->height && c.depth > best->depth))
                 best = c;
-        } catch (const DecodeError&) {
-            continue;
+        } catch (const DecodeError& e) {
+            if (e.fault == DecodeFault::TooLarge && !tooLargeEntry) tooLargeEntry = e;
         }
     }
-    return best;
+    if (best) return *best;
+    if (tooLargeEntry) throw *tooLargeEntry;
+    invalid();
 }
 
 std::uint8_t overWhite(std::uint8_t c, std::uint32_t alpha)
@@ -80,11 +87,13 @@ std::uint8_t overWhite(std::uint8_t c, std::uint32_t alpha)
 
 Bitmap decodePng(const Candidate& c)
 {
+    SetImageReaderLimit();
     QImage image;
     if (!image.loadFromData(c.data.data(), static_cast<int>(c.data.size()), "PNG")
         || image.width() != c.width || image.height() != c.height)
         invalid();
-    image = image.convertToFormat(QImage::Format_RGBA8888);
+    // In place where the depth allows: a large icon then costs one copy less.
+    image.convertTo(QImage::Format_RGBA8888);
     Bitmap out(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* src = image.constScanLine(y);
@@ -152,10 +161,9 @@ Bitmap decodeDibEntry(const Candidate& c)
 LoadedPicture decodeIcoFile(Bytes file)
 {
     if (file.empty()) invalid();
-    const std::optional<Candidate> best = bestEntry(file);
-    if (!best) invalid();
+    const Candidate best = bestEntry(file);
     LoadedPicture loaded;
-    loaded.Picture = best->png ? decodePng(*best) : decodeDibEntry(*best);
+    loaded.Picture = best.png ? decodePng(best) : decodeDibEntry(best);
     loaded.Kind = PictureKind::Icon;
     return loaded;
 }

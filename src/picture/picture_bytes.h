@@ -17,23 +17,42 @@ inline constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 // QPainter's stroker crawl (seconds per segment).
 inline constexpr double kCoordinateLimit = 2.0 * kMaxSide;
 
+// Qt's image readers (a PNG inside an icon, an image on the clipboard) may
+// build a picture at up to 8 bytes a pixel (16-bit RGBA) before we convert it.
+inline constexpr std::int64_t kMaxDecodedBytesPerPixel = 8;
+
 inline bool sizeAllowed(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide
         && width * height <= kMaxPixels;
 }
 
-// Why a decoder gave up; each reader turns it into its format's French message.
-enum class DecodeFault { Invalid, Truncated };
+// Why a decoder gave up; each reader turns it into its format's French
+// message, and a picture beyond the limit into the size message.
+enum class DecodeFault { Invalid, Truncated, TooLarge };
 
 struct DecodeError : std::runtime_error {
-    explicit DecodeError(DecodeFault f)
-        : std::runtime_error(f == DecodeFault::Invalid ? "invalid" : "truncated"), fault(f) {}
+    explicit DecodeError(DecodeFault f, std::int64_t w = 0, std::int64_t h = 0)
+        : std::runtime_error(f == DecodeFault::Invalid ? "invalid" : f == DecodeFault::Truncated ? "truncated" : "too large"),
+          fault(f), width(w), height(h) {}
     DecodeFault fault;
+    std::int64_t width, height; // of a picture refused for its size
 };
 
 [[noreturn]] inline void invalid() { throw DecodeError(DecodeFault::Invalid); }
 [[noreturn]] inline void truncated() { throw DecodeError(DecodeFault::Truncated); }
+[[noreturn]] inline void tooLarge(std::int64_t width, std::int64_t height)
+{
+    throw DecodeError(DecodeFault::TooLarge, width, height);
+}
+
+// A picture without pixels is no picture; one beyond the limit is refused
+// for its size. Checked before anything is allocated.
+inline void requireAllowedSize(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0) invalid();
+    if (!sizeAllowed(width, height)) tooLarge(width, height);
+}
 
 using Bytes = std::span<const std::uint8_t>;
 

@@ -7,6 +7,8 @@
 #include "ico_reader.h"
 #include "metafile_reader.h"
 
+#include <QImageReader>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +80,27 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, bool& tooBig)
 
 } // namespace
 
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height)
+{
+    return picture::sizeAllowed(width, height);
+}
+
+std::string TooLargeMessage(std::int64_t width, std::int64_t height)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width > picture::kMaxSide || height > picture::kMaxSide)
+        return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxSide)
+            + " pixels de côté)";
+    return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxPixels) + " pixels)";
+}
+
+void SetImageReaderLimit()
+{
+    constexpr std::int64_t megabytes =
+        (picture::kMaxPixels * picture::kMaxDecodedBytesPerPixel + (1 << 20) - 1) >> 20;
+    QImageReader::setAllocationLimit(static_cast<int>(megabytes));
+}
+
 LoadedPicture ReadPictureFile(const std::string& path)
 {
     const Reader reader = readerFor(path);
@@ -90,6 +113,7 @@ LoadedPicture ReadPictureFile(const std::string& path)
         return loaded;
     } catch (const DecodeError& e) {
         if (e.fault == DecodeFault::Truncated) throw Exception("Erreur de lecture du flux");
+        if (e.fault == DecodeFault::TooLarge) throw Exception(TooLargeMessage(e.width, e.height));
         throw Exception(reader.invalidMessage);
     } catch (const std::bad_alloc&) {
         throw Exception(reader.invalidMessage);

@@ -30,9 +30,20 @@ struct LoadedPicture {
 // Reads a picture file, the format chosen by the name's extension (any case).
 // Icons give their largest, deepest image, transparent pixels white; metafiles
 // are drawn on white at their own size at 96 pixels per inch. Pictures beyond
-// 64 Mpixel or 32768 pixels a side are refused before anything is allocated.
+// 64 Mpixel or 32768 pixels a side are refused, with TooLargeMessage, before
+// anything is allocated.
 // Throws trazolo::Exception with the program's French message on failure.
 LoadedPicture ReadPictureFile(const std::string& path);
+
+// Whether a picture of this size is within the limit that files and the
+// clipboard share, and the message that refuses one beyond it, naming its
+// size and the bound it passes.
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
+std::string TooLargeMessage(std::int64_t width, std::int64_t height);
+
+// Lets Qt's image readers, which also decode the clipboard's images, build
+// any picture within that limit: Qt's own default stops near 32 Mpixel.
+void SetImageReaderLimit();
 
 // Writes `picture` as a Windows bitmap file, in `format` when given (24 bits
 // otherwise). A file that the user may not write is left alone. Where the

@@ -80,7 +80,7 @@ struct Size {
 
 Size allowed(std::int64_t w, std::int64_t h)
 {
-    if (!sizeAllowed(w, h)) invalid();
+    requireAllowedSize(w, h);
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 

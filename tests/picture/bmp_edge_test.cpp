@@ -105,7 +105,8 @@ void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 class BmpHeader : public BmpEdge, public ::testing::WithParamInterface<HeaderCase> {};
 
 // Sizes are refused from the header alone, before any pixel is allocated:
-// the files below hold a few bytes, not the gigabytes they announce.
+// the files below hold a few bytes, not the gigabytes they announce. A
+// picture beyond the limit is told apart from a broken file.
 TEST_P(BmpHeader, IsRefusedWithTheRightMessage)
 {
     const HeaderCase& c = GetParam();
@@ -120,8 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"OnlyTheSignature", "BM", "Erreur de lecture du flux"},
         HeaderCase{"HeaderCutShort", bmpFile(4, 4, 24, 0, {}, "").substr(0, 30), "Erreur de lecture du flux"},
         HeaderCase{"PixelsCutShort", bmpFile(4, 4, 24, 0, {}, std::string(40, '\0')), "Erreur de lecture du flux"},
-        HeaderCase{"AboveThePixelBudget", bmpFile(30000, 30000, 8, 0, kPalette, ""), "Image bitmap incorrecte"},
-        HeaderCase{"SideTooLong", bmpFile(40000, 1, 24, 0, {}, ""), "Image bitmap incorrecte"},
+        HeaderCase{"AboveThePixelBudget", bmpFile(30000, 30000, 8, 0, kPalette, ""),
+                   "Image trop grande (30000 x 30000 pixels, au plus 67108864 pixels)"},
+        HeaderCase{"ValidButAboveThePixelBudget", bmpFile(10000, -7000, 24, 0, {}, ""),
+                   "Image trop grande (10000 x 7000 pixels, au plus 67108864 pixels)"},
+        HeaderCase{"SideTooLong", bmpFile(40000, 1, 24, 0, {}, ""),
+                   "Image trop grande (40000 x 1 pixels, au plus 32768 pixels de côté)"},
+        HeaderCase{"BothBoundsPassed", bmpFile(8193, 40000, 24, 0, {}, ""),
+                   "Image trop grande (8193 x 40000 pixels, au plus 32768 pixels de côté)"},
         HeaderCase{"ZeroHeight", bmpFile(4, 0, 24, 0, {}, ""), "Image bitmap incorrecte"},
         HeaderCase{"TopDownRunLength", bmpFile(4, -4, 8, 1, kPalette, bytes({0, 1})), "Image bitmap incorrecte"},
         HeaderCase{"RunLengthOfWrongDepth", bmpFile(4, 4, 24, 1, {}, bytes({0, 1})), "Image bitmap incorrecte"},

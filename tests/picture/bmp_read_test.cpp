@@ -80,8 +80,9 @@ void PrintTo(const FileOutcome& c, std::ostream* os) { *os << c.file; }
 
 class BrokenBitmap : public ::testing::TestWithParam<FileOutcome> {};
 
-// Broken files are refused with the format's message, or decoded as far as
-// they make sense; neither crashes nor allocates what the header claims.
+// Broken files are refused with the format's message (the size message when
+// the header claims a size beyond the limit), or decoded as far as they make
+// sense; neither crashes nor allocates what the header claims.
 TEST_P(BrokenBitmap, IsRefusedOrDecodedSafely)
 {
     const FileOutcome& c = GetParam();
@@ -113,11 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FileOutcome{"bmp/bad/badrleter.bmp", ""},
                       FileOutcome{"bmp/bad/badwidth.bmp", "Image bitmap incorrecte"},
                       FileOutcome{"bmp/bad/pal8badindex.bmp", ""},
-                      FileOutcome{"bmp/bad/reallybig.bmp", "Image bitmap incorrecte"},
+                      FileOutcome{"bmp/bad/reallybig.bmp",
+                                  "Image trop grande (3000000 x 2000000 pixels, au plus 32768 pixels de côté)"},
                       FileOutcome{"bmp/bad/rgb16-880.bmp", ""},
                       FileOutcome{"bmp/bad/rletopdown.bmp", "Image bitmap incorrecte"},
                       FileOutcome{"bmp/bad/shortfile.bmp", "Erreur de lecture du flux"},
-                      FileOutcome{"bmp/extra/l2rgb_read.bmp", "Image bitmap incorrecte"},
+                      FileOutcome{"bmp/extra/l2rgb_read.bmp",
+                                  "Image trop grande (3158064 x 48 pixels, au plus 32768 pixels de côté)"},
                       FileOutcome{"bmp/extra/mmap_error.bmp", "Erreur de lecture du flux"},
                       FileOutcome{"bmp/questionable/pal1huffmsb.bmp", "Image bitmap incorrecte"},
                       FileOutcome{"bmp/questionable/rgb24jpeg.bmp", ""},

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "picture_file.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 namespace trazolo {
@@ -65,18 +66,76 @@ TEST(IconPixels, AlphaIsBlendedOverWhite)
     EXPECT_TRUE(coloured);
 }
 
-class BrokenIcon : public ::testing::TestWithParam<const char*> {};
+struct BrokenCase {
+    const char* file;
+    const char* message;
+};
 
-// Including a 16x16 entry whose header claims 65535x65535: refused from the
-// header, nothing allocated.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.file; }
+
+class BrokenIcon : public ::testing::TestWithParam<BrokenCase> {};
+
+// The first file's only entry is 16x16 but its header claims 65535x65535:
+// refused for that size from the header, nothing allocated.
 TEST_P(BrokenIcon, IsRefused)
 {
-    EXPECT_EQ(messageOf([] { ReadPictureFile(testData(GetParam())); }), "Image icône incorrecte");
+    EXPECT_EQ(messageOf([] { ReadPictureFile(testData(GetParam().file)); }), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenIcon,
-                         ::testing::Values("ico/bad/decompression_bomb.ico", "ico/bad/overflowicon.ico",
-                                           "ico/bad/invalid.ico"));
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenIcon,
+    ::testing::Values(BrokenCase{"ico/bad/decompression_bomb.ico",
+                                 "Image trop grande (65535 x 32767 pixels, au plus 32768 pixels de côté)"},
+                      BrokenCase{"ico/bad/overflowicon.ico", "Image icône incorrecte"},
+                      BrokenCase{"ico/bad/invalid.ico", "Image icône incorrecte"}));
+
+// An icon file holding one PNG image.
+std::string iconWithPng(const QByteArray& png)
+{
+    std::string icon = {0, 0, 1, 0, 1, 0};
+    const auto put32 = [&icon](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) icon.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    icon += std::string(8, '\0'); // width, height, colours, planes, depth: all read from the PNG
+    put32(static_cast<std::uint32_t>(png.size()));
+    put32(22);
+    return icon + png.toStdString();
+}
+
+class PngIcon : public ::testing::Test {
+protected:
+    test::TempFolder folder_;
+};
+
+// Beyond Qt's own allocation limit (128 MB, about 33.5 Mpixel as 32-bit
+// pixels) but within the program's: it opens like any other picture.
+TEST_F(PngIcon, LargePngWithinTheLimitOpens)
+{
+    QImage big(5800, 5800, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(big.save(&buffer, "PNG", 90));
+    big = QImage();
+    const std::string path = folder_.path("grande.ico");
+    test::writeText(path, iconWithPng(png));
+    const LoadedPicture loaded = ReadPictureFile(path);
+    EXPECT_EQ(loaded.Picture.width(), 5800);
+    EXPECT_EQ(loaded.Picture.pixel(5799, 5799), clBlue);
+}
+
+// Its header alone tells the size: the rest of the PNG is never read.
+TEST_F(PngIcon, PngBeyondTheLimitIsRefusedForItsSize)
+{
+    QByteArray header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t side : {9000u, 9000u})
+        for (int shift = 24; shift >= 0; shift -= 8) header.append(static_cast<char>(side >> shift));
+    header.append(QByteArray("\x08\x02\0\0\0", 5));
+    const std::string path = folder_.path("immense.ico");
+    test::writeText(path, iconWithPng(header));
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }),
+              "Image trop grande (9000 x 9000 pixels, au plus 67108864 pixels)");
+}
 
 } // namespace
 } // namespace trazolo

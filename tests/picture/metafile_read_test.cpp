@@ -102,7 +102,8 @@ TEST_F(HandMadeMetafile, HugeFrameIsRefusedBeforeDrawing)
 {
     // rclFrame right edge 2 km: far above the pixel budget.
     const std::string path = patched("emf/drawing.emf", 32, 200000000, "huge.emf");
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }),
+              "Image trop grande (7559055 x 110 pixels, au plus 32768 pixels de côté)");
 }
 
 TEST_F(HandMadeMetafile, HugePlaceableBoxIsRefusedBeforeDrawing)
@@ -115,7 +116,8 @@ TEST_F(HandMadeMetafile, HugePlaceableBoxIsRefusedBeforeDrawing)
     content[15] = 0;
     const std::string path = folder_.path("huge.wmf");
     test::writeText(path, content);
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }),
+              "Image trop grande (3145632 x 131424 pixels, au plus 32768 pixels de côté)");
 }
 
 TEST_F(HandMadeMetafile, RecordRunningPastTheEndIsRefused)

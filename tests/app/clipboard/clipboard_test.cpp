@@ -130,7 +130,8 @@ private slots:
     void paste();
     void pasteWithoutImageDoesNothing_data();
     void pasteWithoutImageDoesNothing();
-    void pasteOfVanishedImageFails();
+    void pasteRefusalLosesNothing_data();
+    void pasteRefusalLosesNothing();
     void copyPutsWholeBitmap_data();
     void copyPutsWholeBitmap();
     void cutThenPasteRestores();
@@ -203,15 +204,82 @@ void ClipboardTest::pasteWithoutImageDoesNothing()
     QVERIFY(!p.engine.Picture.Modified);
 }
 
-void ClipboardTest::pasteOfVanishedImageFails()
+namespace {
+
+// A PNG chunk: length, type, data and the CRC that libpng checks.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
 {
+    QByteArray chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(static_cast<char>(data.size() >> shift));
+    const QByteArray body = type + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    chunk += body;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(static_cast<char>(crc >> shift));
+    return chunk;
+}
+
+// What another program may leave on the clipboard: a PNG whose header
+// announces `width` x `height` and whose pixels are cut off, beside the image
+// flavour that makes the clipboard offer an image Qt cannot build.
+QMimeData* UndecodablePng(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>(side >> shift));
+    header.append(QByteArray("\x08\x02\0\0\0", 5));
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header)
+                           + PngChunk("IDAT", QByteArray(16, 'x'));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    data->setData(QStringLiteral("application/x-qt-image"), png);
+    return data;
+}
+
+} // namespace
+
+void ClipboardTest::pasteRefusalLosesNothing_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("image gone before it was read") << "vanished" << "Format Presse-papiers non supporté";
+    QTest::newRow("side beyond the limit") << "32769x1"
+                                           << "Image trop grande (32769 x 1 pixels, au plus 32768 pixels de côté)";
+    QTest::newRow("too large for Qt to build")
+        << "png 40000x40000" << "Image trop grande (40000 x 40000 pixels, au plus 32768 pixels de côté)";
+    QTest::newRow("broken image of a size within the limit")
+        << "png 9x9" << "Format Presse-papiers non supporté";
+}
+
+void ClipboardTest::pasteRefusalLosesNothing()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, message);
     DrawnPicture before;
     DrawnPicture p;
-    FakeClipboard clipboard;
-    clipboard.Held = QImage(10, 10, QImage::Format_RGB32);
-    clipboard.ImageVanishes = true;
-    QCOMPARE(Run([&] { PastePicture(clipboard, p.engine.Canvas); }),
-             std::string("Format Presse-papiers non supporté"));
+    FakeClipboard fake;
+    SystemClipboard system;
+    ClipboardPort* clipboard = &fake;
+    if (offered == "vanished") {
+        fake.Held = QImage(10, 10, QImage::Format_RGB32);
+        fake.ImageVanishes = true;
+    } else if (offered == "32769x1") {
+        fake.Held = QImage(32769, 1, QImage::Format_RGB32);
+        fake.Held->fill(Qt::blue);
+    } else {
+        const QStringList size = offered.mid(4).split(QLatin1Char('x'));
+        QGuiApplication::clipboard()->setMimeData(UndecodablePng(size[0].toUInt(), size[1].toUInt()));
+        clipboard = &system;
+    }
+    QCOMPARE(Run([&] { PastePicture(*clipboard, p.engine.Canvas); }), std::optional<std::string>(message.toStdString()));
     QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
