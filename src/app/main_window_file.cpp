@@ -109,7 +109,12 @@ QString bitmapFileName(const QString& chosen)
     for (const char* other : {"ico", "emf", "wmf"})
         if (suffix.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
             return chosen.chopped(suffix.size()) + QStringLiteral("bmp");
-    return chosen + QStringLiteral(".bmp");
+    // A name typed with a final dot ("point.") asks for no extension of its
+    // own: the dot is not doubled.
+    QString name = chosen;
+    while (name.endsWith(QLatin1Char('.')) && !fileNamePart(name.chopped(1)).isEmpty())
+        name.chop(1);
+    return name + QStringLiteral(".bmp");
 }
 
 } // namespace trazolo

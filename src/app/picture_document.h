@@ -30,7 +30,8 @@ QString documentCaption(const QString& name);
 
 // The name a picture is finally saved under: always one the program can read
 // back as a bitmap. ".bmp" (any case) is kept; the extension of the other
-// picture kinds is replaced by "bmp"; any other name gets ".bmp" added.
+// picture kinds is replaced by "bmp"; any other name gets ".bmp" added, in
+// place of the dots a name may end with.
 QString bitmapFileName(const QString& chosen);
 
 } // namespace trazolo

@@ -318,6 +318,10 @@ void DocumentCommandsTest::saveAsFinalName_data()
     QTest::newRow("metafile name") << "chat.wmf" << "chat.bmp";
     QTest::newRow("name the program cannot read") << "chat.png" << "chat.png.bmp";
     QTest::newRow("dotted folder, bare name") << "v1.2/chat" << "v1.2/chat.bmp";
+    QTest::newRow("final dot") << "point." << "point.bmp";
+    QTest::newRow("final dots") << "point.." << "point.bmp";
+    QTest::newRow("dotted folder, final dot") << "v1.2/chat." << "v1.2/chat.bmp";
+    QTest::newRow("name of 250 bytes") << QString(246, QLatin1Char('n')) + ".bmp" << QString(246, QLatin1Char('n')) + ".bmp";
 }
 
 void DocumentCommandsTest::saveAsFinalName()
