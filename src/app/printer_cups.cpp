@@ -44,7 +44,67 @@ bool IsCompletePdf(const QString& path)
     return file.read(16).contains("%%EOF");
 }
 
+// CUPS asks its server for answers in the language of our locale; a French
+// locale gets them in French.
+bool SpeaksFrench(const cups_lang_t* lang)
+{
+    return lang && std::string(lang->language).rfind("fr", 0) == 0;
+}
+
+// What CUPS's refusals of a job mean, in words a person at the printer can
+// act on; CUPS's own text is English outside a French locale.
+const char* RefusalReason(int status)
+{
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+        return "l'imprimante n'existe pas ou plus";
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return "l'imprimante n'accepte pas de travaux";
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return "l'imprimante est désactivée";
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_TEMPORARY:
+        return "l'imprimante est occupée, réessayez plus tard";
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return "impression non autorisée";
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+        return "le service d'impression ne répond pas";
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        return "la page est trop volumineuse";
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES:
+    case IPP_STATUS_ERROR_CONFLICTING:
+        return "l'imprimante ne prend pas en charge cette page";
+    case IPP_STATUS_ERROR_DEVICE:
+        return "l'imprimante signale une panne";
+    case IPP_STATUS_ERROR_INTERNAL:
+        // Also what CUPS answers for a queue removed since it was chosen.
+        return "erreur interne du service d'impression";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
+
+std::string CupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaksFrench)
+{
+    std::string reason;
+    if (cupsSpeaksFrench && cupsText && *cupsText)
+        reason = cupsText;
+    else if (const char* known = RefusalReason(status))
+        reason = known;
+    else
+        // A name a technician can look up, not an English sentence.
+        reason = std::string("erreur CUPS ") + ippErrorString(static_cast<ipp_status_t>(status));
+    return "L'imprimante sélectionnée a refusé l'impression : " + reason;
+}
 
 int PrintResolution(QSizeF paperInches)
 {
@@ -198,8 +258,8 @@ void CupsPrintDevice::Submit(const QString& file)
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "",
                                    static_cast<int>(options.size()), options.data());
     if (job == 0)
-        throw Exception(std::string("L'imprimante sélectionnée a refusé l'impression : ")
-                        + cupsLastErrorString());
+        throw Exception(CupsRefusalMessage(cupsLastError(), cupsLastErrorString(),
+                                           SpeaksFrench(cupsLangDefault())));
 }
 
 void CupsPrintDevice::Abort()

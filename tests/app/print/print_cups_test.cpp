@@ -280,7 +280,14 @@ void PrintCupsTest::refusedJobIsAbandoned()
     printer.BeginDoc();
     printer.Draw(0, 0, ChequeredPicture());
     Run("lpadmin", {"-x", "R"});
-    QVERIFY_THROWS_EXCEPTION(Exception, printer.EndDoc());
+    std::optional<std::string> failure;
+    try {
+        printer.EndDoc();
+    } catch (const Exception& e) {
+        failure = e.what();
+    }
+    QCOMPARE(QString::fromStdString(failure.value_or("printed")),
+             QStringLiteral("L'imprimante sélectionnée a refusé l'impression : erreur interne du service d'impression"));
     QVERIFY(!printer.Printing());
     QCOMPARE(AllJobs(), jobs);
 }

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cups/ipp.h>
+
 #include <memory>
 #include <optional>
 
@@ -59,6 +61,8 @@ private slots:
     void secondPrintWhilePrintingFails();
     void printWorksAfterFailedOne();
     void printerObjectMadeOnceFromDefault();
+    void refusalIsToldInFrench_data();
+    void refusalIsToldInFrench();
 };
 
 void PrintTest::destination_data()
@@ -286,6 +290,46 @@ void PrintTest::printerObjectMadeOnceFromDefault()
     QCOMPARE(&Printer(), &first);
     QCOMPARE(made, 2);
     SetPrintDeviceFactory(MakeDefaultCupsPrinter);
+}
+
+// CUPS answers in the language of the locale: its own text is used where
+// that is French; elsewhere the program says what the status means, and a
+// status it has no words for is named, never given as an English sentence.
+void PrintTest::refusalIsToldInFrench_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("cupsText");
+    QTest::addColumn<bool>("french");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("L'imprimante sélectionnée a refusé l'impression : ");
+    QTest::newRow("queue removed") << int(IPP_STATUS_ERROR_NOT_FOUND) << "The printer or class does not exist."
+                                   << false << refused + "l'imprimante n'existe pas ou plus";
+    QTest::newRow("queue rejecting jobs")
+        << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << "Destination \"Q\" is not accepting jobs." << false
+        << refused + "l'imprimante n'accepte pas de travaux";
+    QTest::newRow("not allowed") << int(IPP_STATUS_ERROR_FORBIDDEN) << "Forbidden" << false
+                                 << refused + "impression non autorisée";
+    QTest::newRow("no print service") << int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+                                      << "No such file or directory" << false
+                                      << refused + "le service d'impression ne répond pas";
+    QTest::newRow("status without words of ours")
+        << int(IPP_STATUS_ERROR_DOCUMENT_PASSWORD) << "Password required." << false
+        << refused + "erreur CUPS client-error-document-password-error";
+    QTest::newRow("French locale: CUPS's own words")
+        << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << "La destination « Q » n’accepte pas de tâche." << true
+        << refused + "La destination « Q » n’accepte pas de tâche.";
+    QTest::newRow("French locale, no text") << int(IPP_STATUS_ERROR_NOT_FOUND) << "" << true
+                                            << refused + "l'imprimante n'existe pas ou plus";
+}
+
+void PrintTest::refusalIsToldInFrench()
+{
+    QFETCH(int, status);
+    QFETCH(QString, cupsText);
+    QFETCH(bool, french);
+    QFETCH(QString, message);
+    const QByteArray text = cupsText.toUtf8();
+    QCOMPARE(QString::fromStdString(CupsRefusalMessage(status, text.constData(), french)), message);
 }
 
 QTEST_MAIN(PrintTest)
