@@ -57,7 +57,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildMenu();
     buildControls();
     Client->installEventFilter(this);
-    resize(792, 546 + menuBar()->sizeHint().height());
+    // The window's layout gives the menu bar its height for the width, which
+    // in the Windows style is a pixel more than its size hint.
+    const int menu = menuBar()->heightForWidth(792);
+    resize(792, 546 + (menu > 0 ? menu : menuBar()->sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Outer size 800 x 600 on the desktop the layout comes from.
         const QRect s = screen->geometry();
