@@ -6,6 +6,7 @@
 #include "event_log.h"
 #include "help_launcher.h"
 #include "hints.h"
+#include "modal_windows.h"
 #include "pictures.h"
 #include "scan_button.h"
 #include "scan_list.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Timer1 = new TimerBacking(Engine.Timer1, guarded(&TForm1::Timer1Timer), this);
     Timer2 = new TimerBacking(Engine.Timer2, guarded(&TForm1::Timer2Timer), this);
     wireEvents();
+    new ModalWindowWatch(this);
     FormCreate();
 }
 
