@@ -12,7 +12,7 @@ PACKAGES=(
   # fonts: a metric-compatible "MS Sans Serif"
   fonts-wine fonts-dejavu-core
   # desktop end-to-end tests
-  xvfb xauth xdotool x11-utils imagemagick xclip
+  xvfb xauth xdotool x11-utils imagemagick xclip openbox
   # printing end-to-end tests
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   # install checks

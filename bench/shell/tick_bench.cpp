@@ -4,6 +4,7 @@
 // |actual - nominal| between consecutive ticks, taken from the event log.
 #include "about_dialog.h"
 #include "application.h"
+#include "desktop_look.h"
 #include "main_window.h"
 #include "timer_backing.h"
 

@@ -6,6 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
+
+namespace {
+
+// The outer frame's top-left corner on the screen.
+constexpr QPoint DesignedPlace(200, 116);
+
+} // namespace
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -46,7 +54,13 @@ void TForm2::keyPressEvent(QKeyEvent* event)
 
 void TForm2::showEvent(QShowEvent* event)
 {
-    move(200, 116);
+    // The designed place is that of the outer frame, title bar included, at
+    // every showing. The first time the window manager's frame is not known
+    // yet and a plain move would place the client area there instead; the
+    // frame position asks the window manager to put its frame there.
+    move(DesignedPlace);
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(DesignedPlace);
     QDialog::showEvent(event);
     Button1->setFocus();
 }

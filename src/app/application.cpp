@@ -1,12 +1,8 @@
 #include "application.h"
 
 #include "errors.h"
-#include "widgets.h"
 
-#include <QFont>
-#include <QFontDatabase>
 #include <QMessageBox>
-#include <QPalette>
 
 #include <exception>
 #include <optional>
@@ -100,36 +96,6 @@ bool Application::notify(QObject* receiver, QEvent* event)
     if (const std::optional<QString> message = failureMessage(failure))
         showFailure(*message);
     return false;
-}
-
-void prepareDisplaySettings()
-{
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_FONT_DPI", "96");
-    // Desktops set these for dense screens; Qt applies them even with the
-    // scaling above turned off, which would double the fixed layout.
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-}
-
-void applyDesktopLook(QApplication& app)
-{
-    QString family = QStringLiteral("DejaVu Sans Condensed");
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"));
-    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-        family = QFontDatabase::applicationFontFamilies(id).first();
-    QFont font(family);
-    font.setPixelSize(11);
-    app.setFont(font);
-
-    QPalette palette = app.palette();
-    palette.setColor(QPalette::Window, BtnFace);
-    palette.setColor(QPalette::Button, BtnFace);
-    palette.setColor(QPalette::Base, WindowColour);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    app.setPalette(palette);
 }
 
 } // namespace trazolo

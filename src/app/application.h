@@ -34,10 +34,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Process-wide settings that must precede the application object: 96 dpi
-// with a device-pixel ratio of 1, whatever the screen.
-void prepareDisplaySettings();
-// The "MS Sans Serif" 8 pt look (11-pixel font) for every control.
-void applyDesktopLook(QApplication& app);
-
 } // namespace trazolo

@@ -1,5 +1,6 @@
 #include "about_dialog.h"
 #include "application.h"
+#include "desktop_look.h"
 #include "main_window.h"
 #include "translations.h"
 

@@ -6,6 +6,7 @@
 #include "event_log.h"
 #include "help_launcher.h"
 #include "hints.h"
+#include "modal_windows.h"
 #include "pictures.h"
 #include "scan_button.h"
 #include "scan_list.h"
@@ -57,7 +58,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildMenu();
     buildControls();
     Client->installEventFilter(this);
-    resize(792, 546 + menuBar()->sizeHint().height());
+    // The window's layout gives the menu bar its height for the width, which
+    // in the Windows style is a pixel more than its size hint.
+    const int menu = menuBar()->heightForWidth(792);
+    resize(792, 546 + (menu > 0 ? menu : menuBar()->sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Outer size 800 x 600 on the desktop the layout comes from.
         const QRect s = screen->geometry();
@@ -66,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Timer1 = new TimerBacking(Engine.Timer1, guarded(&TForm1::Timer1Timer), this);
     Timer2 = new TimerBacking(Engine.Timer2, guarded(&TForm1::Timer2Timer), this);
     wireEvents();
+    new ModalWindowWatch(this);
     FormCreate();
 }
 

@@ -3,6 +3,7 @@
 #include "pictures.h"
 #include "widgets.h"
 
+#include <QButtonGroup>
 #include <QPainter>
 
 namespace trazolo {
@@ -42,6 +43,13 @@ ScanButton::ScanButton(QWidget* parent, int number)
 {
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
+    // The colour buttons overlap their neighbours by one pixel, and a button
+    // made later covers the one before: the scan highlight is drawn above
+    // them all, so it shows whole.
+    connect(this, &QAbstractButton::toggled, this, [this](bool down) {
+        if (down)
+            raise();
+    });
 }
 
 void ScanButton::paintEvent(QPaintEvent*)
@@ -69,6 +77,11 @@ void ScanButton::paintEvent(QPaintEvent*)
 void ScanButton::enterEvent(QEnterEvent* event)
 {
     hot_ = true;
+    raise();
+    // Beside a hot neighbour the scan highlight stays whole: the switch user
+    // watches it, not the pointer.
+    if (QAbstractButton* highlight = group() ? group()->checkedButton() : nullptr; highlight && highlight != this)
+        highlight->raise();
     update();
     QAbstractButton::enterEvent(event);
 }

@@ -251,10 +251,18 @@ TrackBar::TrackBar(QWidget* parent, int minimum, int maximum, int position, int 
     // actionTriggered comes only from the user; the value is applied right
     // after it, so the handler runs once the slider stands at its new place.
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        if (action == QAbstractSlider::SliderNoAction || !OnChange)
-            return;
-        QMetaObject::invokeMethod(this, [this] { OnChange(); }, Qt::QueuedConnection);
+        if (action != QAbstractSlider::SliderNoAction)
+            changeLater();
     });
+    // A click on the thumb, or a drag that ends where it began, triggers no
+    // action, yet the user worked the slider: the handler runs on release too.
+    connect(this, &QAbstractSlider::sliderReleased, this, &TrackBar::changeLater);
+}
+
+void TrackBar::changeLater()
+{
+    if (OnChange)
+        QMetaObject::invokeMethod(this, [this] { OnChange(); }, Qt::QueuedConnection);
 }
 
 void TrackBar::paintEvent(QPaintEvent*)

@@ -165,8 +165,9 @@ private:
     QWidget* grip_;
 };
 
-// A horizontal slider whose OnChange runs only on the user's actions (mouse,
-// wheel, keyboard), never when the program sets its position. The keys move
+// A horizontal slider whose OnChange runs on each of the user's actions
+// (mouse, wheel, keyboard), also one that leaves it where it was, and never
+// when the program sets its position. The keys move
 // it as on the desktop it comes from: Up and Page Up towards the minimum.
 //
 // Its channel shows a selection range, highlighted, as the desktop's sliders
@@ -181,6 +182,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void changeLater();
+
     int selStart_;
     int selEnd_;
 };

@@ -1,6 +1,6 @@
 #include "message_boxes.h"
 
-#include "application.h"
+#include "desktop_look.h"
 
 #include <QAbstractButton>
 #include <QApplication>

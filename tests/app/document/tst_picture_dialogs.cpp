@@ -1,6 +1,6 @@
 #include "picture_dialogs.h"
 
-#include "application.h"
+#include "desktop_look.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -16,8 +16,9 @@
 #   down image's non-see-through pixels at (6, 6).
 # An indicator shows the whole up image, see-through colour included.
 # The colour buttons stand 24 pixels apart, so each one's last column and row
-# lie under its right and lower neighbour (made later, hence on top); only the
-# pixels a button shows are checked.
+# lie under its right and lower neighbour (made later, hence on top), except
+# for a button that is down: the scan highlight shows whole, edges included.
+# Only the pixels a button shows are checked.
 
 BEGIN {
     FACE = "240 240 240"
@@ -91,8 +92,12 @@ END {
                 owner[left[b] + x, top[b] + y] = b
     downs = ""
     for (b = 1; b <= count; b++)
-        if (screen[left[b], top[b]] == SHADOW)
+        if (screen[left[b], top[b]] == SHADOW) {
             downs = downs " " b
+            for (y = 0; y < 25; y++)
+                for (x = 0; x < 25; x++)
+                    owner[left[b] + x, top[b] + y] = b
+        }
     print "down" downs
     for (b = 1; b <= count; b++) {
         if (screen[left[b], top[b]] == SHADOW)

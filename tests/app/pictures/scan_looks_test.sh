@@ -168,7 +168,20 @@ expect_indicators 2 29 "at start"
 tool=2
 direction=29
 
-# --- the first lap at full speed: colours, then the directions ---
+# --- the first lap at full speed, slowed to 5000 ms a step over "Noir":
+# the colour button in column 1, row 1 is down with both its neighbours
+# drawn after it, and must show whole, right and bottom edges included ---
+speed End
+e2e_wait_for 60 scan_within 4 8 || e2e_fail "the scan never reached the last tools"
+speed Home
+e2e_wait_for 30 scan_within 10 10 || e2e_fail "the scan never reached \"Noir\""
+read_panel 0 0
+scan_within 10 10 || e2e_fail "the scan left \"Noir\" while it was read"
+[ "$DOWN" = 9 ] || panel_fails "\"Noir\" on offer: buttons down ${DOWN:-none}"
+[ -z "$BAD" ] || panel_fails "\"Noir\" highlighted"
+keep_panel "down-9"
+
+# --- then the colours, then the directions ---
 speed End
 e2e_wait_for 120 watched colour direction || watch_fails
 

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "desktop_look.h"
 #include "window_test.h"
 
 #include <QTest>

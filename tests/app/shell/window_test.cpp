@@ -12,11 +12,14 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -272,6 +275,108 @@ void WindowTest::sliderChangesOnlyOnUserAction()
         QCOMPARE(f.Timer2->timer().interval(), interval);
         QVERIFY(f.Timer2->timer().isActive());
     }
+}
+
+namespace {
+
+QPoint thumbCentre(const QSlider& slider)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(&slider);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = slider.orientation();
+    opt.minimum = slider.minimum();
+    opt.maximum = slider.maximum();
+    opt.sliderPosition = opt.sliderValue = slider.value();
+    opt.singleStep = slider.singleStep();
+    opt.pageStep = slider.pageStep();
+    opt.tickPosition = slider.tickPosition();
+    opt.tickInterval = slider.tickInterval();
+    return slider.style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &slider).center();
+}
+
+} // namespace
+
+void WindowTest::sliderWorkedWithoutMoving_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<int>("start"); // set by the program first, which runs no handler
+    QTest::addColumn<int>("drag");  // pixels to the right and back; 0 for a plain click
+    QTest::addColumn<int>("interval");
+
+    QTest::newRow("scan, click on the thumb") << 1 << 5 << 0 << 1000;
+    QTest::newRow("scan, drag within the thumb") << 1 << 3 << 2 << 1667;
+    QTest::newRow("scan, drag away and back") << 1 << 5 << 60 << 1000;
+    QTest::newRow("drawing, click on the thumb") << 2 << 12 << 0 << 83;
+}
+
+// The user worked the slider even when it stands where it stood: the
+// interval follows its position from then on.
+void WindowTest::sliderWorkedWithoutMoving()
+{
+    QFETCH(int, slider);
+    QFETCH(int, start);
+    QFETCH(int, drag);
+    QFETCH(int, interval);
+    TForm1& f = *form_;
+    TrackBar* bar = slider == 1 ? f.TrackBar1 : f.TrackBar2;
+    const TTimer& timer = slider == 1 ? f.Engine.Timer2 : f.Engine.Timer1;
+    bar->setValue(start);
+    QCoreApplication::processEvents();
+    QVERIFY(timer.Interval() != interval);
+
+    const QPoint thumb = thumbCentre(*bar);
+    send(bar, QEvent::MouseButtonPress, thumb, Qt::LeftButton);
+    if (drag) {
+        send(bar, QEvent::MouseMove, thumb + QPoint(drag, 0), Qt::LeftButton);
+        send(bar, QEvent::MouseMove, thumb, Qt::LeftButton);
+    }
+    send(bar, QEvent::MouseButtonRelease, thumb, Qt::LeftButton);
+    QCOMPARE(bar->value(), start);
+    QTRY_COMPARE(timer.Interval(), interval);
+}
+
+void WindowTest::scanHighlightShowsWhole_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("down"); // else hot: the pointer over it
+    QTest::addColumn<int>("hotNeighbour"); // 0 for none
+
+    // The colour buttons overlap by one pixel; the right and lower
+    // neighbours are made later, so drawn above unless the look is raised.
+    QTest::newRow("down, column 1 row 1") << 9 << true << 0;
+    QTest::newRow("down, column 3 row 3") << 19 << true << 0;
+    QTest::newRow("hot, column 2 row 1") << 10 << false << 0;
+    QTest::newRow("down beside a hot right neighbour") << 9 << true << 10;
+    QTest::newRow("down beside a hot lower neighbour") << 9 << true << 13;
+}
+
+void WindowTest::scanHighlightShowsWhole()
+{
+    QFETCH(int, button);
+    QFETCH(bool, down);
+    QFETCH(int, hotNeighbour);
+    TForm1& f = *form_;
+    const auto enter = [](QWidget* w) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))));
+        QApplication::sendEvent(w, &event);
+    };
+    ScanButton* b = f.SpeedButtons[static_cast<std::size_t>(button)];
+    if (down)
+        b->setChecked(true);
+    else
+        enter(b);
+    if (hotNeighbour)
+        enter(f.SpeedButtons[static_cast<std::size_t>(hotNeighbour)]);
+
+    // Sunken: light right and bottom edges; raised: dark ones.
+    const QColor edge = down ? BtnHighlight : BtnShadow;
+    const QImage shown = f.Panel1->grab().toImage();
+    const QRect r = b->geometry();
+    for (int y = r.top() + 1; y <= r.bottom(); ++y)
+        QCOMPARE(shown.pixelColor(r.right(), y), edge);
+    for (int x = r.left() + 1; x <= r.right(); ++x)
+        QCOMPARE(shown.pixelColor(x, r.bottom()), edge);
 }
 
 void WindowTest::timerBackingRestartsOnlyWhenNeeded_data()

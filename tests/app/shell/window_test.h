@@ -23,6 +23,10 @@ private slots:
     void scanButtonClickOnlyMovesTheHighlight();
     void sliderChangesOnlyOnUserAction_data();
     void sliderChangesOnlyOnUserAction();
+    void sliderWorkedWithoutMoving_data();
+    void sliderWorkedWithoutMoving();
+    void scanHighlightShowsWhole_data();
+    void scanHighlightShowsWhole();
     void timerBackingRestartsOnlyWhenNeeded_data();
     void timerBackingRestartsOnlyWhenNeeded();
     void greetingFollowsThePointer();
