@@ -6,6 +6,7 @@
 #include "event_log.h"
 #include "help_launcher.h"
 #include "hints.h"
+#include "picture_reading.h"
 #include "pictures.h"
 #include "scan_button.h"
 #include "scan_list.h"
@@ -71,6 +72,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    CancelOpen();
     qApp->removeEventFilter(this);
 }
 

@@ -60,6 +60,7 @@ bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
     }
     if (what == "memory" && !takeMemory(order.memoryBytes + (64u << 20))) return false;
     if (what == "silent") std::_Exit(0);
+    if (what == "late") ::usleep(300 * 1000);
     if (what == "network" && ::socket(AF_INET, SOCK_STREAM, 0) < 0) return false;
     if (what == "local-socket" && ::socket(AF_UNIX, SOCK_STREAM, 0) < 0) return false;
     if (what == "write-file" && ::open("/tmp/trazolo-decoder-escaped", O_WRONLY | O_CREAT, 0600) < 0) return false;

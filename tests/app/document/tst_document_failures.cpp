@@ -82,6 +82,7 @@ QString DocumentFailuresTest::openAndDraw(const QString& folder)
     const QString file = QDir(folder).filePath("avant.bmp");
     QFile::copy(TestData + "/bmp/good/pal8.bmp", file);
     form_->OpenPicture(file);
+    settled(*form_);
     drawSomething(*form_);
     return file;
 }
@@ -130,7 +131,8 @@ void DocumentFailuresTest::openFailureChangesNothing()
 
     script_->answers = {Answer::Non};
     script_->paths = {target};
-    QCOMPARE(outcome([&] { form_->Ouvrir1Click(); }), message.arg(target));
+    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), trazolo::failureText(message.arg(target)));
+    QVERIFY(script_->failures.isEmpty());
     QCOMPARE(form_->CurrentFile, before);
     QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : avant.bmp"));
     QVERIFY(form_->Engine.Picture.Modified);
