@@ -2,6 +2,7 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
+#include "decode_work.h"
 #include "errors.h"
 #include "ico_reader.h"
 #include "metafile_reader.h"
@@ -79,12 +80,23 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, bool& tooBig)
 
 } // namespace
 
+namespace picture {
+
+DecodeWork& decodeWork()
+{
+    thread_local DecodeWork work;
+    return work;
+}
+
+} // namespace picture
+
 LoadedPicture ReadPictureFile(const std::string& path)
 {
     const Reader reader = readerFor(path);
     bool tooBig = false;
     const std::vector<std::uint8_t> bytes = readWholeFile(path, tooBig);
     if (tooBig) throw Exception(reader.invalidMessage);
+    picture::decodeWork() = {};
     try {
         LoadedPicture loaded = reader.decode(Bytes(bytes));
         loaded.Picture.Modified = false;
