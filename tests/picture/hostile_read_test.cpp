@@ -53,6 +53,14 @@ constexpr std::int64_t kMega = 1024 * 1024;
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFile,
     ::testing::Values(
+        // The classic records are a blank 100 x 100 picture; the EMF+ records
+        // beside them, which freed one buffer twice, are never played.
+        HostileCase{"emfplus-double-free.emf", "", 100, 100, &DecodeWork::records, 3},
+        // The second 4096 x 4096 image goes over 16 Mpixel.
+        HostileCase{"emf-shared-image-block.emf", "MetaFichier incorrect", 0, 0, &DecodeWork::imagePixels, 32 * kMega},
+        // A million clip points copied, out of 20 million.
+        HostileCase{"emf-clip-path-saves.emf", "MetaFichier incorrect", 0, 0, &DecodeWork::stateCopies,
+                    1'000'000 + 4501},
         // Only the 64 pixels of the bottom row are stepped through.
         HostileCase{"bmp-rle-runs-outside.bmp", "", 64, 64, &DecodeWork::pixelSteps, 64}));
 
