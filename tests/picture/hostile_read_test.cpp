@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A million clip points copied, out of 20 million.
         HostileCase{"emf-clip-path-saves.emf", "MetaFichier incorrect", 0, 0, &DecodeWork::stateCopies,
                     1'000'000 + 4501},
+        // Sixteen frames of 8192 x 8192 filled, and one more refused.
+        HostileCase{"wmf-full-frame-rectangles.wmf", "MetaFichier incorrect", 0, 0, &DecodeWork::filledPixels,
+                    17 * 64 * kMega},
+        HostileCase{"wmf-saved-states.wmf", "MetaFichier incorrect", 0, 0, &DecodeWork::stateCopies, 1025},
         // Only the 64 pixels of the bottom row are stepped through.
         HostileCase{"bmp-rle-runs-outside.bmp", "", 64, 64, &DecodeWork::pixelSteps, 64}));
 
