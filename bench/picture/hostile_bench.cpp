@@ -1,10 +1,12 @@
 // Opens each hostile picture file (or the files named on the command line)
 // with the program's own reader, each in a child process of its own, and
-// prints how it ended, the wall time and the peak memory. A child that runs
+// prints how it ended, the wall time, the peak memory and what the reader's
+// work counters reached. A child that runs
 // past the deadline is ended, so a file that would freeze for minutes costs
 // the benchmark only the deadline.
 //   hostile_bench [--deadline SECONDS] [FILE...]
 
+#include "decode_work.h"
 #include "errors.h"
 #include "picture_file.h"
 
@@ -44,6 +46,10 @@ using Clock = std::chrono::steady_clock;
     } catch (const std::exception& e) {
         line = std::string("other failure: ") + e.what();
     }
+    const trazolo::picture::DecodeWork& w = trazolo::picture::decodeWork();
+    line += "  [records " + std::to_string(w.records) + ", state copies " + std::to_string(w.stateCopies)
+        + ", image pixels " + std::to_string(w.imagePixels) + ", filled pixels " + std::to_string(w.filledPixels)
+        + ", pixel steps " + std::to_string(w.pixelSteps) + "]";
     (void)!::write(report, line.data(), line.size());
     std::_Exit(0);
 }
