@@ -2,6 +2,7 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
+#include "decode_work.h"
 #include "decoder.h"
 #include "errors.h"
 #include "ico_reader.h"
@@ -64,6 +65,16 @@ std::vector<std::uint8_t> readWholeFile(int fd, bool& tooBig)
 }
 
 } // namespace
+
+namespace picture {
+
+DecodeWork& decodeWork()
+{
+    thread_local DecodeWork work;
+    return work;
+}
+
+} // namespace picture
 
 PictureKind PictureKindOfName(const std::string& path)
 {
@@ -139,6 +150,7 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind)
         bool tooBig = false;
         const std::vector<std::uint8_t> bytes = readWholeFile(fd, tooBig);
         if (tooBig) invalid();
+        decodeWork() = {};
         LoadedPicture loaded = decode(kind, Bytes(bytes));
         loaded.Picture.Modified = false;
         return loaded;
