@@ -50,4 +50,7 @@ void CutPicture(ClipboardPort& clipboard, TCanvas& canvas);
 // the image went away before it could be read.
 void PastePicture(ClipboardPort& clipboard, TCanvas& canvas);
 
+// The drawing of Paste for an image already fetched: at (0, 0), clipped.
+void PasteImage(const QImage& image, TCanvas& canvas);
+
 } // namespace trazolo

@@ -12,6 +12,7 @@
 #include "scan_list.h"
 #include "timer_backing.h"
 #include "widgets.h"
+#include "x11_clipboard.h"
 
 #include <QAction>
 #include <QApplication>

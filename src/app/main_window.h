@@ -31,6 +31,7 @@ class TimerBacking;
 class PictureReading;
 class ToolBar;
 class TrackBar;
+class X11ClipboardImage;
 } // namespace trazolo
 
 class TForm2;
@@ -170,6 +171,8 @@ private:
     void FinishOpen();
     // Drops a pending Open: a later New or Open takes its place.
     void CancelOpen();
+    // Another program's image has come for Paste, or will not come.
+    void FinishPaste();
 
     bool shown_ = false;
     int shownTool_ = 0;      // scan button whose glyph Image5 shows
@@ -179,4 +182,5 @@ private:
     QTimer* idleHint_ = nullptr;
     bool menuOpen_ = false;
     std::unique_ptr<trazolo::PictureReading> opening_;
+    std::unique_ptr<trazolo::X11ClipboardImage> pasting_;
 };

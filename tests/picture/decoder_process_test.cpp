@@ -140,11 +140,13 @@ Outcome outcomeOf(const std::function<LoadedPicture()>& read)
 }
 
 // The limits let every picture of the test data and every example through,
-// and the refused ones are refused with the same message.
+// and the refused ones (the hostile files too) are refused with the same
+// message.
 TEST(DecoderProgram, EveryTestPictureReadsAsInProcess)
 {
     int compared = 0;
-    for (const std::string& root : {std::string(TRAZOLO_TESTDATA), std::string(TRAZOLO_EXAMPLES)}) {
+    for (const std::string& root :
+         {std::string(TRAZOLO_TESTDATA), std::string(TRAZOLO_EXAMPLES), std::string(TRAZOLO_HOSTILE_DIR)}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".bmp" && ext != ".ico" && ext != ".emf" && ext != ".wmf"))
