@@ -6,6 +6,7 @@
 
 #include "bitmap.h"
 #include "decoder_client.h"
+#include "bench_timing.h"
 #include "errors.h"
 #include "picture_file.h"
 
@@ -25,22 +26,11 @@
 #include <functional>
 #include <vector>
 
+using bench::medianMs;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
 const std::string kDecoder = TRAZOLO_DECODER;
-
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void writePattern(const std::string& path, int width, int height)
 {

@@ -18,11 +18,13 @@ namespace {
 
 constexpr std::uint32_t kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 
-bool writeAll(int fd, const void* data, std::size_t size, off_t at)
+// Moves all `size` bytes at offset `at` with pread or pwrite, through
+// interruptions and short transfers; false if the file ends or fails first.
+template <class Transfer>
+bool transferAll(Transfer transfer, std::uint8_t* bytes, std::size_t size, off_t at)
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::pwrite(fd, bytes, size, at);
+        const ssize_t n = transfer(bytes, size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes += n;
@@ -32,18 +34,16 @@ bool writeAll(int fd, const void* data, std::size_t size, off_t at)
     return true;
 }
 
+bool writeAll(int fd, const void* data, std::size_t size, off_t at)
+{
+    return transferAll([fd](std::uint8_t* b, std::size_t n, off_t o) { return ::pwrite(fd, b, n, o); },
+                       static_cast<std::uint8_t*>(const_cast<void*>(data)), size, at);
+}
+
 bool readAll(int fd, void* data, std::size_t size, off_t at)
 {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, bytes, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        at += n;
-    }
-    return true;
+    return transferAll([fd](std::uint8_t* b, std::size_t n, off_t o) { return ::pread(fd, b, n, o); },
+                       static_cast<std::uint8_t*>(data), size, at);
 }
 
 std::size_t pixelBytes(std::int64_t width, std::int64_t height)

@@ -8,6 +8,8 @@
 
 #include "picture_file.h"
 
+#include <sys/socket.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +30,19 @@ struct DecodeOrder {
     std::uint32_t previewSide = 0; // 0: the whole picture; else fitted into a square this wide
     std::uint32_t cpuSeconds = 0;  // processor time the decoding may take
     std::uint64_t memoryBytes = 0; // address space the decoding may add; 0: no limit
+};
+
+// The socket message that carries an order, with room for its two
+// descriptors (file, answer) as SCM_RIGHTS.
+struct OrderMessage {
+    DecodeOrder order;
+    iovec part{&order, sizeof order};
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr header{nullptr, 0, &part, 1, control, sizeof control, 0};
+
+    OrderMessage() = default;
+    OrderMessage(const OrderMessage&) = delete;
+    OrderMessage& operator=(const OrderMessage&) = delete;
 };
 
 enum class DecodeOutcome : std::uint32_t { Picture = 0, Invalid = 1, Truncated = 2 };

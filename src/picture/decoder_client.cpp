@@ -144,14 +144,9 @@ DecoderProcess::~DecoderProcess()
 
 bool DecoderProcess::send(const DecodeOrder& order, int fileFd, int answerFd)
 {
-    iovec part{const_cast<DecodeOrder*>(&order), sizeof order};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    OrderMessage message;
+    message.order = order;
+    cmsghdr* header = CMSG_FIRSTHDR(&message.header);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(2 * sizeof(int));
@@ -159,7 +154,7 @@ bool DecoderProcess::send(const DecodeOrder& order, int fileFd, int answerFd)
     std::memcpy(CMSG_DATA(header), fds, sizeof fds);
     ssize_t n;
     do {
-        n = ::sendmsg(channel_, &message, MSG_NOSIGNAL);
+        n = ::sendmsg(channel_, &message.header, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
     return n == static_cast<ssize_t>(sizeof order);
 }

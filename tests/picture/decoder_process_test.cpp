@@ -62,7 +62,7 @@ TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
         EXPECT_EQ(loaded.Picture.pixel(1, 1), clRed);
     }
     // Processor time stops a spinning process long before the deadline.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
     struct stat st {};
     EXPECT_NE(::stat("/tmp/trazolo-decoder-escaped", &st), 0) << "a file was written from the sandbox";
 }

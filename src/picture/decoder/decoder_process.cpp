@@ -17,7 +17,7 @@ namespace trazolo::picture {
 namespace {
 
 struct Received {
-    DecodeOrder order;
+    OrderMessage message;
     int fileFd = -1;
     int answerFd = -1;
 };
@@ -26,13 +26,7 @@ struct Received {
 // (the program went away, or sent something it never sends).
 bool receiveOrder(Received& got)
 {
-    iovec part{&got.order, sizeof got.order};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    msghdr& message = got.message.header;
     ssize_t n;
     do {
         n = ::recvmsg(kOrderChannel, &message, MSG_CMSG_CLOEXEC);
@@ -45,8 +39,9 @@ bool receiveOrder(Received& got)
     std::memcpy(fds, CMSG_DATA(header), sizeof fds);
     got.fileFd = fds[0];
     got.answerFd = fds[1];
-    return n == static_cast<ssize_t>(sizeof got.order) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))
-        && got.order.magic == kOrderMagic && got.order.kind <= static_cast<std::uint32_t>(PictureKind::Metafile);
+    const DecodeOrder& order = got.message.order;
+    return n == static_cast<ssize_t>(sizeof order) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))
+        && order.magic == kOrderMagic && order.kind <= static_cast<std::uint32_t>(PictureKind::Metafile);
 }
 
 void sayDone(bool answered)
@@ -70,11 +65,11 @@ int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunct
 
     Received got;
     if (!receiveOrder(got)) return 0;
-    const auto kind = static_cast<PictureKind>(got.order.kind);
-    prepare(kind);
-    if (!limitResources(got.order.cpuSeconds, got.order.memoryBytes) || !closeIn(got.answerFd, kOrderChannel))
+    const DecodeOrder& order = got.message.order;
+    prepare(static_cast<PictureKind>(order.kind));
+    if (!limitResources(order.cpuSeconds, order.memoryBytes) || !closeIn(got.answerFd, kOrderChannel))
         return 3;
-    sayDone(serve(got.order, got.fileFd, got.answerFd));
+    sayDone(serve(order, got.fileFd, got.answerFd));
     // No clean-up: the program has the answer, and tearing down the
     // libraries would only cost time (and the sanitizers' exit checks need
     // calls the filter refuses).
