@@ -1,7 +1,5 @@
 #include "fuzz_support.h"
 
-#include "metafile_reader.h"
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     trazolo::fuzz::startGui();
@@ -10,6 +8,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    trazolo::fuzz::readAndWriteBack(trazolo::picture::decodeEmfFile, data, size);
+    trazolo::fuzz::decodeAsTheDecoderDoes(trazolo::PictureKind::EnhancedMetafile, data, size);
     return 0;
 }

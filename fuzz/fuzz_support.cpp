@@ -2,12 +2,35 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
+#include "decoder.h"
+#include "errors.h"
 
 #include <QGuiApplication>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 namespace trazolo::fuzz {
+
+namespace {
+
+int memoryFile(const char* name, const std::uint8_t* data, std::size_t size)
+{
+    const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) std::abort();
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+} // namespace
 
 void startGui()
 {
@@ -18,18 +41,28 @@ void startGui()
     static QGuiApplication app(argc, argv);
 }
 
-void readAndWriteBack(LoadedPicture (*reader)(picture::Bytes), const std::uint8_t* data, std::size_t size)
+void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::size_t size)
 {
-    LoadedPicture loaded;
+    picture::DecodeOrder order;
+    order.kind = static_cast<std::uint32_t>(kind);
+    order.previewSide = size % 8 == 7 ? 160 : 0;
+    const int file = memoryFile("file", data, size);
+    const int answer = memoryFile("answer", nullptr, 0);
+    if (!picture::serveOrder(order, file, answer)) std::abort();
+    ::close(file);
+    picture::DecodedPicture decoded;
     try {
-        loaded = reader(picture::Bytes(data, size));
-    } catch (const picture::DecodeError&) {
+        decoded = picture::readAnswer(answer, order);
+    } catch (const Exception&) {
+        ::close(answer);
         return;
     }
-    const Bitmap& p = loaded.Picture;
+    ::close(answer);
+    const Bitmap& p = decoded.loaded.Picture;
     if (!picture::sizeAllowed(p.width(), p.height())) std::abort();
-    const std::vector<std::uint8_t> file = picture::encodeBmp(p, loaded.Format);
-    const LoadedPicture again = picture::decodeBmpFile(picture::Bytes(file));
+    if (order.previewSide == 0 && (p.width() != decoded.fullWidth || p.height() != decoded.fullHeight)) std::abort();
+    const std::vector<std::uint8_t> bmp = picture::encodeBmp(p, decoded.loaded.Format);
+    const LoadedPicture again = picture::decodeBmpFile(picture::Bytes(bmp));
     if (again.Picture.width() != p.width() || again.Picture.height() != p.height()) std::abort();
 }
 

@@ -11,8 +11,11 @@ namespace trazolo::fuzz {
 // Starts an offscreen GUI application once (metafile text needs fonts).
 void startGui();
 
-// Runs a reader on the bytes: a refusal is an ordinary outcome; a decoded
-// picture is checked for sane dimensions and written back as a bitmap.
-void readAndWriteBack(LoadedPicture (*reader)(picture::Bytes), const std::uint8_t* data, std::size_t size);
+// Runs the decoding process's own work on the bytes, as a file of `kind`:
+// the order carried out (decoding and the answer written to shared memory),
+// then the program's reading of that answer. A refusal is an ordinary
+// outcome; a picture is checked for sane dimensions and written back as a
+// bitmap. Every eighth input also asks for a preview.
+void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::size_t size);
 
 } // namespace trazolo::fuzz

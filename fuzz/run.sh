@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs one reader or all of them,
+# Builds the libFuzzer targets with clang and runs one reader or all of them
+# (each target runs the decoding process's own work on its input: the order
+# carried out into shared memory, then the program's reading of the answer),
 # one after the other, each for SECONDS, seeded from the shared test data.
 #   fuzz/run.sh [bmp|ico|emf|wmf|all] [SECONDS]
 # Findings land in build-fuzz/artifacts/<reader>/; the corpus grows in

@@ -7,12 +7,12 @@ PACKAGES=(
   # build
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev-tools qt6-translations-l10n
-  libgl-dev libemf2svg-dev libwmf-dev libcups2-dev
+  libgl-dev libemf2svg-dev libwmf-dev libcups2-dev libseccomp-dev libxcb1-dev
   googletest libgtest-dev
   # fonts: a metric-compatible "MS Sans Serif"
   fonts-wine fonts-dejavu-core
   # desktop end-to-end tests
-  xvfb xauth xdotool x11-utils imagemagick xclip openbox
+  xvfb xauth xdotool x11-utils imagemagick xclip openbox python3-xlib
   # printing end-to-end tests
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   # install checks

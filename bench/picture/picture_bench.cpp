@@ -2,6 +2,7 @@
 // picture, and 4000x3000), beside Qt's QImageReader decoding the same file,
 // then how many of the suite's bitmaps our reader and Qt's decode exactly.
 
+#include "bench_timing.h"
 #include "errors.h"
 #include "picture_file.h"
 
@@ -19,22 +20,10 @@
 #include <functional>
 #include <vector>
 
+using bench::medianMs;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Median of `runs` timings, in milliseconds.
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 trazolo::Bitmap pattern(int width, int height)
 {

@@ -18,6 +18,12 @@ QString installedShareDir(const QString& programDir)
     return QDir::cleanPath(programDir + QStringLiteral("/../share/trazolo"));
 }
 
+QString& decoderOverride()
+{
+    static QString path;
+    return path;
+}
+
 bool isWritableFolder(const QString& path)
 {
     const QFileInfo info(path);
@@ -74,6 +80,32 @@ QString choosePicturesFolder(const QString& programDir, const QString& userPictu
     // the examples at least can be opened.
     const QString shipped = shippedFolder(programDir, kPictures);
     return QFileInfo(shipped).isDir() ? shipped : root;
+}
+
+QString findDecoderProgram(const QString& programDir)
+{
+    const QString name = QStringLiteral("trazolo-decode");
+    const QString beside = QDir(programDir).filePath(name);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // Where a distribution keeps a program's private helpers.
+    const QString installed = QDir::cleanPath(programDir + QStringLiteral("/../lib/trazolo/") + name);
+    if (QFileInfo(installed).isExecutable())
+        return installed;
+    return beside;
+}
+
+QString decoderProgram()
+{
+    if (!decoderOverride().isEmpty())
+        return decoderOverride();
+    static const QString found = findDecoderProgram(QCoreApplication::applicationDirPath());
+    return found;
+}
+
+void setDecoderProgram(const QString& path)
+{
+    decoderOverride() = path;
 }
 
 QString helpFolder()

@@ -16,6 +16,16 @@ QString helpFolder();
 // copies of the shipped example pictures.
 QString picturesFolder();
 
+// The decoding process (trazolo-decode) that reads every picture file:
+// beside the program in the build tree, or in ../lib/trazolo beside an
+// installed one. When neither exists, the path beside the program, so that
+// reading says which program it could not start.
+QString decoderProgram();
+// Tests run from folders of their own: they name the decoding program here
+// (empty: back to the one found beside the program).
+void setDecoderProgram(const QString& path);
+QString findDecoderProgram(const QString& programDir);
+
 // The two answers above for a program living in `programDir`, with
 // `userPicturesRoot` as the user's pictures folder (empty: the home folder).
 // They touch nothing but the user's sub-folder; tests call them directly.

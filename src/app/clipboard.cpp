@@ -135,7 +135,11 @@ void PastePicture(ClipboardPort& clipboard, TCanvas& canvas)
 {
     if (!clipboard.HasImage())
         return;
-    const QImage image = clipboard.Image();
+    PasteImage(clipboard.Image(), canvas);
+}
+
+void PasteImage(const QImage& image, TCanvas& canvas)
+{
     if (image.isNull())
         throw Exception("Format Presse-papiers non supporté");
     refuseIfTooLarge(image.width(), image.height());

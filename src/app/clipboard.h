@@ -52,4 +52,7 @@ void CutPicture(ClipboardPort& clipboard, TCanvas& canvas);
 // that picture files have too.
 void PastePicture(ClipboardPort& clipboard, TCanvas& canvas);
 
+// The drawing of Paste for an image already fetched: at (0, 0), clipped.
+void PasteImage(const QImage& image, TCanvas& canvas);
+
 } // namespace trazolo

@@ -7,11 +7,13 @@
 #include "help_launcher.h"
 #include "hints.h"
 #include "modal_windows.h"
+#include "picture_reading.h"
 #include "pictures.h"
 #include "scan_button.h"
 #include "scan_list.h"
 #include "timer_backing.h"
 #include "widgets.h"
+#include "x11_clipboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +78,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    CancelOpen();
     qApp->removeEventFilter(this);
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -27,8 +28,10 @@ class PictureView;
 class ScanButton;
 class StatusBar;
 class TimerBacking;
+class PictureReading;
 class ToolBar;
 class TrackBar;
+class X11ClipboardImage;
 } // namespace trazolo
 
 class TForm2;
@@ -119,7 +122,13 @@ public:
 
     // --- methods ---
     void SetDocumentName(const QString& Name);
+    // Starts reading the file; the document changes once the picture has
+    // arrived, and not at all if it cannot be read (the failure is shown
+    // then). Failures found before any decoding (unknown extension, a file
+    // that cannot be opened) are thrown at once.
     void OpenPicture(const QString& FileName);
+    // True while a picture chosen in Open is being read.
+    bool OpenPending() const;
     // Returns when the caller may go on; throws trazolo::EAbort to cancel it.
     void ConfirmSaveChanges();
     int PrinterOffsetX();
@@ -158,6 +167,12 @@ private:
     // Brings every control that shows engine state up to date.
     void ShowEngineState();
     void ShowScanButtons();
+    // The picture of a pending Open has arrived, or its reading failed.
+    void FinishOpen();
+    // Drops a pending Open: a later New or Open takes its place.
+    void CancelOpen();
+    // Another program's image has come for Paste, or will not come.
+    void FinishPaste();
 
     bool shown_ = false;
     int shownTool_ = 0;      // scan button whose glyph Image5 shows
@@ -166,4 +181,6 @@ private:
     QPointer<QWidget> pointerWidget_;
     QTimer* idleHint_ = nullptr;
     bool menuOpen_ = false;
+    std::unique_ptr<trazolo::PictureReading> opening_;
+    std::unique_ptr<trazolo::X11ClipboardImage> pasting_;
 };

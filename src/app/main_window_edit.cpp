@@ -1,6 +1,11 @@
 #include "main_window.h"
 
+#include "application.h"
 #include "clipboard.h"
+#include "errors.h"
+#include "x11_clipboard.h"
+
+#include <chrono>
 
 namespace {
 
@@ -25,6 +30,31 @@ void TForm1::Copier1Click()
 
 void TForm1::Coller1Click()
 {
+    // Another program's image on X11 is fetched while the scan and a stroke
+    // go on; an owner that does not answer gets 2 s in all.
+    if (auto fetch = trazolo::X11ClipboardImage::start(std::chrono::seconds(2))) {
+        pasting_ = std::move(fetch);
+        // Queued: the fetch is done with its own signal before it is dropped.
+        connect(pasting_.get(), &trazolo::X11ClipboardImage::finished, this, &TForm1::FinishPaste,
+                Qt::QueuedConnection);
+        return;
+    }
     trazolo::PastePicture(Clipboard(), Engine.Canvas);
     PictureChanged();
+}
+
+void TForm1::FinishPaste()
+{
+    using Outcome = trazolo::X11ClipboardImage::Outcome;
+    if (!pasting_ || pasting_->outcome() == Outcome::Pending)
+        return;
+    const std::unique_ptr<trazolo::X11ClipboardImage> fetched = std::move(pasting_);
+    trazolo::runGuarded([&] {
+        if (fetched->outcome() == Outcome::NoImage)
+            return;
+        if (fetched->outcome() == Outcome::Failed)
+            throw trazolo::Exception("Format Presse-papiers non supporté");
+        trazolo::PasteImage(fetched->image(), Engine.Canvas);
+        PictureChanged();
+    });
 }

@@ -6,11 +6,14 @@
 #include "application.h"
 #include "errors.h"
 #include "message_boxes.h"
+#include "picture_reading.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 using namespace trazolo;
@@ -23,21 +26,6 @@ const QString Untitled = QStringLiteral("Sans titre");
 std::string localPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-// The message the reader gives for a file of `kind` that holds no picture.
-const char* invalidPictureMessage(PictureKind kind)
-{
-    switch (kind) {
-    case PictureKind::Icon:
-        return "Image icône incorrecte";
-    case PictureKind::EnhancedMetafile:
-    case PictureKind::Metafile:
-        return "MetaFichier incorrect";
-    case PictureKind::Bitmap:
-        break;
-    }
-    return "Image bitmap incorrecte";
 }
 
 // Writes the picture under `path`, the way its file stored it when it came
@@ -148,6 +136,7 @@ void TForm1::ConfirmSaveChanges()
 void TForm1::Nouveau1Click()
 {
     ConfirmSaveChanges();
+    CancelOpen();
     // The frame along the edges of a 561 x 417 picture stays: whitened are
     // columns 1..558 and rows 1..414 (right and bottom edges excluded). A
     // larger picture keeps its size and its pixels outside that rectangle.
@@ -173,17 +162,47 @@ void TForm1::Ouvrir1Click()
 
 void TForm1::OpenPicture(const QString& FileName)
 {
-    // Read whole before anything changes: a failure leaves the picture, the
-    // name and the mark as they were.
-    LoadedPicture loaded = ReadPictureFile(localPath(FileName));
-    if (loaded.Picture.empty())
-        throw Exception(invalidPictureMessage(loaded.Kind));
-    Engine.Picture = std::move(loaded.Picture);
-    SetDocumentName(FileName);
-    Document.Kind = loaded.Kind;
-    Document.Format = std::move(loaded.Format);
-    Engine.Picture.Modified = false;
-    PictureChanged();
+    // Decoded in a process of its own while the scan, a stroke in progress
+    // and the window go on; the busy pointer says so. A picture drawn on
+    // meanwhile is replaced as one changed behind the dialog would be.
+    auto reading = std::make_unique<PictureReading>(FileName, 0);
+    CancelOpen();
+    opening_ = std::move(reading);
+    // Queued: the reading is done with its own signal before it is dropped.
+    connect(opening_.get(), &PictureReading::finished, this, &TForm1::FinishOpen, Qt::QueuedConnection);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+bool TForm1::OpenPending() const
+{
+    return opening_ != nullptr;
+}
+
+void TForm1::CancelOpen()
+{
+    if (!opening_)
+        return;
+    opening_.reset();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::FinishOpen()
+{
+    if (!opening_ || !opening_->isFinished())
+        return;
+    const std::unique_ptr<PictureReading> reading = std::move(opening_);
+    QApplication::restoreOverrideCursor();
+    runGuarded([&] {
+        // Whole or not at all: a failure leaves the picture, the name and
+        // the mark as they were.
+        LoadedPicture loaded = reading->take().loaded;
+        Engine.Picture = std::move(loaded.Picture);
+        SetDocumentName(reading->path());
+        Document.Kind = loaded.Kind;
+        Document.Format = std::move(loaded.Format);
+        Engine.Picture.Modified = false;
+        PictureChanged();
+    });
 }
 
 void TForm1::Enregistrer1Click()

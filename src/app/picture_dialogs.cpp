@@ -1,10 +1,12 @@
 #include "picture_dialogs.h"
 
 #include "picture_file.h"
+#include "picture_reading.h"
 #include "widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCache>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,7 +18,10 @@
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <exception>
+#include <memory>
 
 namespace trazolo {
 
@@ -30,13 +35,38 @@ PictureDialog::Hook& dialogHook()
     return hook;
 }
 
-// The picture as an image of its own, scaled down (never up) to the preview square.
-QImage previewImage(const Bitmap& picture)
+// What the preview of one file showed: its picture fitted to the square
+// and its size, or nothing (a null image) for a file that was refused.
+struct Preview {
+    QImage image;
+    QString sizeText;
+};
+
+// Previews of the files met in this session, up to about 4 MB of pictures;
+// the oldest go first.
+QCache<QString, Preview>& previews()
 {
-    const QImage view = imageOf(picture);
-    if (picture.width() <= PreviewSide && picture.height() <= PreviewSide)
-        return view.copy();
-    return view.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    static QCache<QString, Preview> cache(4 * 1024 * 1024);
+    return cache;
+}
+
+// The file as it is now, for the memory of previews: its path and what
+// writing to it or replacing it changes. Empty for anything but a regular
+// file: opening a pipe or a device would block or never end.
+QString fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return QStringLiteral("%1\n%2:%3:%4:%5.%6:%7.%8")
+        .arg(path)
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec)
+        .arg(st.st_ctim.tv_sec)
+        .arg(st.st_ctim.tv_nsec);
 }
 
 } // namespace
@@ -71,24 +101,50 @@ PicturePreview::PicturePreview(QWidget* parent)
     layout->addStretch();
 }
 
+PicturePreview::~PicturePreview() = default;
+
 void PicturePreview::showFile(const QString& path)
 {
+    reading_.reset();
     image_->clear();
     size_->clear();
-    // Only regular files: opening a pipe or a device would block or never end.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QString key = fileIdentity(path);
+    if (key.isEmpty())
         return;
+    if (const Preview* known = previews().object(key)) {
+        if (!known->image.isNull())
+            image_->setPixmap(QPixmap::fromImage(known->image));
+        size_->setText(known->sizeText);
+        return;
+    }
     try {
-        const LoadedPicture loaded = ReadPictureFile(QFile::encodeName(path).toStdString());
-        if (loaded.Picture.empty())
-            return;
-        image_->setPixmap(QPixmap::fromImage(previewImage(loaded.Picture)));
-        size_->setText(QStringLiteral("%1 x %2 pixels")
-                           .arg(loaded.Picture.width())
-                           .arg(loaded.Picture.height()));
+        reading_ = std::make_unique<PictureReading>(path, PreviewSide);
+    } catch (const std::exception&) {
+        // Not a picture file (or nothing to decode it with): nothing to show.
+        return;
+    }
+    readingKey_ = key;
+    // Queued: the reading is done with its own signal before it is dropped.
+    connect(reading_.get(), &PictureReading::finished, this, &PicturePreview::showDecoded, Qt::QueuedConnection);
+}
+
+void PicturePreview::showDecoded()
+{
+    if (!reading_ || !reading_->isFinished())
+        return;
+    const std::unique_ptr<PictureReading> reading = std::move(reading_);
+    auto preview = std::make_unique<Preview>();
+    try {
+        const picture::DecodedPicture decoded = reading->take();
+        preview->image = imageOf(decoded.loaded.Picture).copy();
+        preview->sizeText = QStringLiteral("%1 x %2 pixels").arg(decoded.fullWidth).arg(decoded.fullHeight);
+        image_->setPixmap(QPixmap::fromImage(preview->image));
+        size_->setText(preview->sizeText);
     } catch (const std::exception&) {
         // A file that is no picture simply shows nothing; opening it says why.
     }
+    const qsizetype cost = preview->image.sizeInBytes() + 256;
+    previews().insert(readingKey_, preview.release(), cost);
 }
 
 QString PicturePreview::sizeText() const
@@ -99,6 +155,11 @@ QString PicturePreview::sizeText() const
 bool PicturePreview::hasPicture() const
 {
     return !image_->pixmap().isNull();
+}
+
+bool PicturePreview::isBusy() const
+{
+    return reading_ != nullptr;
 }
 
 PictureDialog::~PictureDialog()
@@ -178,6 +239,9 @@ QString PictureDialog::exec(QWidget* parent, const QString& folder, const QStrin
     const bool confirmed = dialogHook() ? dialogHook()(dialog) : dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
     const QString filter = dialog.selectedNameFilter();
+    // Nobody sees the preview of a hidden dialog: its decoding stops.
+    if (auto* preview = dialog.findChild<PicturePreview*>())
+        preview->showFile({});
     // The name field's completion list outlives the hidden dialog; left over
     // the main window, it would swallow the next switch press.
     while (QWidget* popup = QApplication::activePopupWidget()) {

@@ -16,20 +16,33 @@ namespace trazolo {
 // The dialogs' file types, in the order shown; the second is selected first.
 QStringList pictureNameFilters();
 
+class PictureReading;
+
 // The panel beside the file list: the selected picture scaled down to fit and
 // its size in pixels. A file that cannot be read leaves the panel empty.
+// Pictures are decoded in the background by the decoding process, the one
+// under way dropped when the selection moves on; what a file gave (a picture
+// or a refusal) is remembered while the file is unchanged, so it is never
+// decoded twice for the previews.
 class PicturePreview : public QWidget {
     Q_OBJECT
 public:
     explicit PicturePreview(QWidget* parent = nullptr);
+    ~PicturePreview() override;
 
     void showFile(const QString& path);
     QString sizeText() const;
     bool hasPicture() const;
+    // True while the file shown is being decoded.
+    bool isBusy() const;
 
 private:
+    void showDecoded();
+
     QLabel* image_;
     QLabel* size_;
+    std::unique_ptr<PictureReading> reading_;
+    QString readingKey_;
 };
 
 // The open or the save picture dialog. One object stands for one dialog of

@@ -1,14 +1,72 @@
 #include "bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace trazolo {
 
+void BitmapFree::operator()(std::uint32_t* pixels) const
+{
+    if (release)
+        release(pixels, count);
+    else
+        delete[] pixels;
+}
+
 Bitmap::Bitmap(int width, int height, TColor fill)
     : width_(width > 0 && height > 0 ? width : 0),
-      height_(width > 0 && height > 0 ? height : 0),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), stored(fill))
+      height_(width > 0 && height > 0 ? height : 0)
 {
+    if (count() == 0)
+        return;
+    pixels_.reset(new std::uint32_t[count()]);
+    std::fill_n(pixels_.get(), count(), stored(fill));
+}
+
+Bitmap::Bitmap(const Bitmap& other) : Modified(other.Modified), width_(other.width_), height_(other.height_)
+{
+    if (count() == 0)
+        return;
+    pixels_.reset(new std::uint32_t[count()]);
+    std::copy_n(other.pixels_.get(), count(), pixels_.get());
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other)
+{
+    if (this != &other)
+        *this = Bitmap(other);
+    return *this;
+}
+
+// A moved-from bitmap is empty, never a size without pixels.
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : Modified(other.Modified),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::move(other.pixels_))
+{
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
+{
+    Modified = other.Modified;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::move(other.pixels_);
+    return *this;
+}
+
+Bitmap Bitmap::adopt(int width, int height, std::uint32_t* pixels, Release release)
+{
+    Bitmap b;
+    // Nothing to show: the caller keeps its memory.
+    if (width <= 0 || height <= 0 || !pixels)
+        return b;
+    b.width_ = width;
+    b.height_ = height;
+    b.pixels_ = std::unique_ptr<std::uint32_t[], BitmapFree>(pixels, BitmapFree{release, b.count()});
+    return b;
 }
 
 TColor Bitmap::pixel(int x, int y) const

@@ -3,13 +3,23 @@
 #include "color.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace trazolo {
 
 static_assert(std::endian::native == std::endian::little,
               "pixel storage is laid out for a little-endian machine");
+
+// How a bitmap lets go of its pixels.
+struct BitmapFree {
+    // Frees pixel memory that a bitmap adopted; `count` is its number of pixels.
+    using Release = void (*)(std::uint32_t* pixels, std::size_t count);
+    Release release = nullptr; // nullptr: memory of the bitmap's own, from new[]
+    std::size_t count = 0;
+    void operator()(std::uint32_t* pixels) const;
+};
 
 // A 24-bit picture. Each pixel is stored as one 32-bit word 0xFFBBGGRR, that is
 // the bytes R, G, B, 0xFF in memory, rows top to bottom without padding, so the
@@ -18,6 +28,20 @@ class Bitmap {
 public:
     Bitmap() = default;
     Bitmap(int width, int height, TColor fill = clWhite);
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+    ~Bitmap() = default;
+
+    using Release = BitmapFree::Release;
+
+    // A bitmap over width x height pixels that were filled elsewhere in the
+    // layout below (a picture handed over by the decoding process), used in
+    // place rather than copied; `release` frees them when the bitmap goes.
+    // A copy of such a bitmap is an ordinary one. Without a size or pixels
+    // the result is empty and the memory stays the caller's.
+    static Bitmap adopt(int width, int height, std::uint32_t* pixels, Release release);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -29,8 +53,8 @@ public:
     // Ignored outside the picture. Does not touch Modified: the canvas does that.
     void setPixel(int x, int y, TColor c);
 
-    const std::uint32_t* data() const { return pixels_.data(); }
-    std::uint32_t* data() { return pixels_.data(); }
+    const std::uint32_t* data() const { return pixels_.get(); }
+    std::uint32_t* data() { return pixels_.get(); }
     int bytesPerLine() const { return width_ * 4; }
 
     static constexpr std::uint32_t stored(TColor c) { return (c & 0xFFFFFFu) | 0xFF000000u; }
@@ -40,9 +64,11 @@ public:
     bool Modified = false;
 
 private:
+    std::size_t count() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    std::unique_ptr<std::uint32_t[], BitmapFree> pixels_;
 };
 
 } // namespace trazolo

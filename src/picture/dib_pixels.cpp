@@ -1,7 +1,10 @@
 #include "dib.h"
 
+#include "decode_work.h"
+
 #include <QImage>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -158,25 +161,38 @@ private:
         ++x_;
     }
 
+    // The pixels of a run of `count` from the current position that land in
+    // the picture; the rest only move the position, at no cost per pixel,
+    // so that a file of runs past the edge reads as fast as its bytes.
+    std::uint32_t insideCount(std::uint32_t count) const
+    {
+        if (y_ >= h_.height || x_ >= h_.width) return 0;
+        return static_cast<std::uint32_t>(std::min<std::int64_t>(count, h_.width - x_));
+    }
+
     void encodedRun(std::uint32_t count, std::uint32_t value)
     {
+        const std::uint32_t inside = insideCount(count);
+        decodeWork().pixelSteps += inside;
         if (h_.coding == DibCoding::Rle24) {
             pos_ -= 1;
             const TColor c = nextTriple();
-            for (std::uint32_t i = 0; i < count; ++i) put(c);
-            return;
+            for (std::uint32_t i = 0; i < inside; ++i) put(c);
+        } else {
+            for (std::uint32_t i = 0; i < inside; ++i) {
+                const std::uint32_t index =
+                    h_.coding == DibCoding::Rle4 ? (i % 2 == 0 ? value >> 4 : value & 15) : value;
+                put(paletteColor(palette_, index));
+            }
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t index =
-                h_.coding == DibCoding::Rle4 ? (i % 2 == 0 ? value >> 4 : value & 15) : value;
-            put(paletteColor(palette_, index));
-        }
+        x_ += count - inside;
     }
 
     void literalRun(std::uint32_t count)
     {
         const std::size_t start = pos_;
         std::uint32_t byte = 0;
+        decodeWork().pixelSteps += count; // each step reads its own bytes
         for (std::uint32_t i = 0; i < count; ++i) {
             if (h_.coding == DibCoding::Rle24) {
                 put(nextTriple());

@@ -1,5 +1,7 @@
 #include "metafile_reader.h"
 
+#include "decode_work.h"
+#include "emf_budget.h"
 #include "svg_budget.h"
 #include "svg_raster.h"
 
@@ -63,7 +65,10 @@ std::string convertToSvg(Bytes file, int width, int height)
     char emptyNamespace[] = "";
     generatorOptions options{};
     options.nameSpace = emptyNamespace;
-    options.emfplus = true;
+    // EMF+ records ride in comments beside the classic records, which draw
+    // the same picture; the library draws nothing from them, and its EMF+
+    // object handling can free one buffer twice: they are left out.
+    options.emfplus = false;
     options.svgDelimiter = true;
     options.imgWidth = width;
     options.imgHeight = height;
@@ -79,6 +84,7 @@ std::string convertToSvg(Bytes file, int width, int height)
 
 LoadedPicture decodeEmfFile(Bytes file)
 {
+    decodeWork() = {};
     if (file.size() < kMinHeaderSize) {
         if (file.size() >= 8 && u32At(file, 0) == kEmrHeader) truncated();
         invalid();
@@ -87,6 +93,7 @@ LoadedPicture decodeEmfFile(Bytes file)
         || u32At(file, 4) < kMinHeaderSize)
         invalid();
     walkRecords(file);
+    checkEmfWork(file);
     int width = 0, height = 0;
     frameSize(file, width, height);
     const std::string svg = tidySvg(convertToSvg(file, width, height), width, height);

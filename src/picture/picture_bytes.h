@@ -12,6 +12,10 @@ namespace trazolo::picture {
 inline constexpr std::int64_t kMaxSide = 32768;
 inline constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 
+// No picture this program takes needs more than its pixel budget in bytes
+// plus headers; larger files (or endless devices) are refused unread.
+inline constexpr std::size_t kMaxFileSize = 300u * 1024 * 1024;
+
 // Drawing coordinates (pixels) are clamped to this range: twice the longest
 // side. Damaged metafiles carry coordinates in the billions, which make
 // QPainter's stroker crawl (seconds per segment).

@@ -2,6 +2,8 @@
 
 #include "bmp_reader.h"
 #include "bmp_writer.h"
+#include "decode_work.h"
+#include "decoder.h"
 #include "errors.h"
 #include "file_descriptor.h"
 #include "ico_reader.h"
@@ -25,14 +27,7 @@ using picture::Bytes;
 using picture::DecodeError;
 using picture::DecodeFault;
 
-// No picture this program takes needs more than its pixel budget in bytes
-// plus headers; larger files (or endless devices) are refused unread.
-constexpr std::size_t kMaxFileSize = 300u * 1024 * 1024;
-
-struct Reader {
-    const char* invalidMessage;
-    LoadedPicture (*decode)(Bytes);
-};
+using picture::kMaxFileSize;
 
 // The text after the last dot of the file name, as written.
 std::string extensionOf(const std::string& path)
@@ -43,33 +38,28 @@ std::string extensionOf(const std::string& path)
     return path.substr(dot + 1);
 }
 
-Reader readerFor(const std::string& path)
+LoadedPicture decode(PictureKind kind, Bytes bytes)
 {
-    const std::string shown = extensionOf(path);
-    std::string ext = shown;
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "bmp") return {"Image bitmap incorrecte", picture::decodeBmpFile};
-    if (ext == "ico") return {"Image icône incorrecte", picture::decodeIcoFile};
-    if (ext == "emf") return {"MetaFichier incorrect", picture::decodeEmfFile};
-    if (ext == "wmf") return {"MetaFichier incorrect", picture::decodeWmfFile};
-    throw Exception("Extension de fichier graphique inconnue (." + shown + ")");
+    switch (kind) {
+    case PictureKind::Icon: return picture::decodeIcoFile(bytes);
+    case PictureKind::EnhancedMetafile: return picture::decodeEmfFile(bytes);
+    case PictureKind::Metafile: return picture::decodeWmfFile(bytes);
+    case PictureKind::Bitmap: break;
+    }
+    return picture::decodeBmpFile(bytes);
 }
 
 // Reads at most kMaxFileSize + 1 bytes; `tooBig` tells the caller the rest.
-// Memory may run out on the way: the descriptor is closed on that path too.
-std::vector<std::uint8_t> readWholeFile(const std::string& path, bool& tooBig)
+// The caller owns `fd`: a failure on the way leaves it to close it.
+std::vector<std::uint8_t> readWholeFile(int fd, bool& tooBig)
 {
-    const picture::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || S_ISDIR(st.st_mode))
-        throw Exception("Ne peut ouvrir le fichier " + path);
     std::vector<std::uint8_t> bytes;
-    if (S_ISREG(st.st_mode) && st.st_size >= 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
         bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxFileSize + 1));
     std::uint8_t chunk[65536];
     while (bytes.size() <= kMaxFileSize) {
-        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         bytes.insert(bytes.end(), chunk, chunk + n);
@@ -101,23 +91,68 @@ void SetImageReaderLimit()
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
 
-LoadedPicture ReadPictureFile(const std::string& path)
+namespace picture {
+
+DecodeWork& decodeWork()
 {
-    const Reader reader = readerFor(path);
+    thread_local DecodeWork work;
+    return work;
+}
+
+} // namespace picture
+
+PictureKind PictureKindOfName(const std::string& path)
+{
+    const std::string shown = extensionOf(path);
+    std::string ext = shown;
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == "bmp") return PictureKind::Bitmap;
+    if (ext == "ico") return PictureKind::Icon;
+    if (ext == "emf") return PictureKind::EnhancedMetafile;
+    if (ext == "wmf") return PictureKind::Metafile;
+    throw Exception("Extension de fichier graphique inconnue (." + shown + ")");
+}
+
+const char* InvalidPictureMessage(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Icon: return "Image icône incorrecte";
+    case PictureKind::EnhancedMetafile:
+    case PictureKind::Metafile: return "MetaFichier incorrect";
+    case PictureKind::Bitmap: break;
+    }
+    return "Image bitmap incorrecte";
+}
+
+int OpenPictureFile(const std::string& path)
+{
+    // Non-blocking: a FIFO opens at once and reads as empty.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        throw Exception("Ne peut ouvrir le fichier " + path);
+    }
+    return fd;
+}
+
+LoadedPicture ReadPicture(int fd, PictureKind kind)
+{
     try {
-        bool tooBig = false;
-        const std::vector<std::uint8_t> bytes = readWholeFile(path, tooBig);
-        if (tooBig) throw Exception(reader.invalidMessage);
-        LoadedPicture loaded = reader.decode(Bytes(bytes));
-        loaded.Picture.Modified = false;
-        return loaded;
+        return picture::decodePictureFile(fd, kind);
     } catch (const DecodeError& e) {
         if (e.fault == DecodeFault::Truncated) throw Exception("Erreur de lecture du flux");
         if (e.fault == DecodeFault::TooLarge) throw Exception(TooLargeMessage(e.width, e.height));
-        throw Exception(reader.invalidMessage);
-    } catch (const std::bad_alloc&) {
-        throw Exception(reader.invalidMessage);
+        throw Exception(InvalidPictureMessage(kind));
     }
+}
+
+LoadedPicture ReadPictureFile(const std::string& path)
+{
+    const PictureKind kind = PictureKindOfName(path);
+    const picture::FileDescriptor file(OpenPictureFile(path));
+    return ReadPicture(file.get(), kind);
 }
 
 void WriteBitmapFile(const std::string& path, const Bitmap& picture,
@@ -125,5 +160,24 @@ void WriteBitmapFile(const std::string& path, const Bitmap& picture,
 {
     picture::replaceFile(path, picture::encodeBmp(picture, format));
 }
+
+namespace picture {
+
+LoadedPicture decodePictureFile(int fd, PictureKind kind)
+{
+    try {
+        bool tooBig = false;
+        const std::vector<std::uint8_t> bytes = readWholeFile(fd, tooBig);
+        if (tooBig) invalid();
+        decodeWork() = {};
+        LoadedPicture loaded = decode(kind, Bytes(bytes));
+        loaded.Picture.Modified = false;
+        return loaded;
+    } catch (const std::bad_alloc&) {
+        invalid();
+    }
+}
+
+} // namespace picture
 
 } // namespace trazolo

@@ -27,12 +27,28 @@ struct LoadedPicture {
     std::optional<BmpFormat> Format; // set when read from a bitmap file
 };
 
-// Reads a picture file, the format chosen by the name's extension (any case).
+// The kind of picture a file name stands for, by its extension (any case).
+// Throws trazolo::Exception "Extension de fichier graphique inconnue (.%s)".
+PictureKind PictureKindOfName(const std::string& path);
+
+// The message for a file of `kind` that holds no picture of its kind.
+const char* InvalidPictureMessage(PictureKind kind);
+
+// Opens a picture file for reading (close-on-exec); the caller closes it.
+// Throws trazolo::Exception "Ne peut ouvrir le fichier %s".
+int OpenPictureFile(const std::string& path);
+
+// Reads the open file `fd` whole and decodes it as `kind` in this process.
 // Icons give their largest, deepest image, transparent pixels white; metafiles
 // are drawn on white at their own size at 96 pixels per inch. Pictures beyond
 // 64 Mpixel or 32768 pixels a side are refused, with TooLargeMessage, before
 // anything is allocated.
 // Throws trazolo::Exception with the program's French message on failure.
+// The program itself reads through the decoding process (decoder_client.h):
+// these readers run inside it, in the tests and in the fuzzers.
+LoadedPicture ReadPicture(int fd, PictureKind kind);
+
+// The three steps above for a file name.
 LoadedPicture ReadPictureFile(const std::string& path);
 
 // Whether a picture of this size is within the limit that files and the

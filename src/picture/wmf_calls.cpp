@@ -41,6 +41,8 @@ void drawArcLike(wmfAPI* api, wmfDrawArc_t* a, int kind)
         int span = angleOf(a->end, sx, sy) - start;
         if (span <= 0) span += 360 * 16;
         QPainter& p = c.painterFor(a->dc, true, kind != 0);
+        const double pen = p.pen().style() == Qt::NoPen ? 0 : p.pen().widthF();
+        if (!c.afford(kind != 0 || pen >= 2 ? box.adjusted(-pen, -pen, pen, pen) : QRectF())) return;
         if (kind == 0) p.drawArc(box, start, span);
         else if (kind == 1) p.drawPie(box, start, span);
         else if (kind == 2) p.drawChord(box, start, span);
@@ -66,7 +68,9 @@ void drawLine(wmfAPI* api, wmfDrawLine_t* l)
 {
     guarded([&] {
         WmfCanvas& c = canvasOf(api);
-        c.painterFor(l->dc, true, false).drawLine(c.map(l->dc, l->from.x, l->from.y), c.map(l->dc, l->to.x, l->to.y));
+        const QLineF line(c.map(l->dc, l->from.x, l->from.y), c.map(l->dc, l->to.x, l->to.y));
+        QPainter& p = c.painterFor(l->dc, true, false);
+        if (c.affordStroke(QPolygonF{line.p1(), line.p2()})) p.drawLine(line);
     });
 }
 
@@ -82,7 +86,9 @@ void polyLine(wmfAPI* api, wmfPolyLine_t* l)
 {
     guarded([&] {
         WmfCanvas& c = canvasOf(api);
-        c.painterFor(l->dc, true, false).drawPolyline(polygonOf(c, l->dc, l->pt, l->count));
+        const QPolygonF line = polygonOf(c, l->dc, l->pt, l->count);
+        QPainter& p = c.painterFor(l->dc, true, false);
+        if (c.affordStroke(line)) p.drawPolyline(line);
     });
 }
 
@@ -91,7 +97,9 @@ void drawPolygon(wmfAPI* api, wmfPolyLine_t* l)
     guarded([&] {
         WmfCanvas& c = canvasOf(api);
         const Qt::FillRule rule = l->dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-        c.painterFor(l->dc, true, true).drawPolygon(polygonOf(c, l->dc, l->pt, l->count), rule);
+        const QPolygonF polygon = polygonOf(c, l->dc, l->pt, l->count);
+        QPainter& p = c.painterFor(l->dc, true, true);
+        if (c.afford(polygon.boundingRect()) && c.affordStroke(polygon)) p.drawPolygon(polygon, rule);
     });
 }
 
@@ -103,7 +111,8 @@ void drawPolyPolygon(wmfAPI* api, wmfPolyPoly_t* pp)
         path.setFillRule(pp->dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
         for (unsigned i = 0; i < pp->npoly; ++i)
             if (pp->pt[i] && pp->count[i] > 0) path.addPolygon(polygonOf(c, pp->dc, pp->pt[i], pp->count[i]));
-        c.painterFor(pp->dc, true, true).drawPath(path);
+        QPainter& p = c.painterFor(pp->dc, true, true);
+        if (c.afford(path.boundingRect())) p.drawPath(path);
     });
 }
 
@@ -113,6 +122,7 @@ void drawRectangle(wmfAPI* api, wmfDrawRectangle_t* r)
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(r->dc, true, true);
         const QRectF box = boxOf(c, r->dc, r->TL, r->BR);
+        if (!c.afford(box)) return;
         if (r->width > 0 && r->height > 0)
             p.drawRoundedRect(box, r->width * c.scaleX(r->dc) / 2, r->height * c.scaleY(r->dc) / 2);
         else
@@ -127,6 +137,7 @@ void ropDraw(wmfAPI* api, wmfROP_Draw_t* r)
         WmfCanvas& c = canvasOf(api);
         const QRectF box = boxOf(c, r->dc, r->TL, r->BR);
         QPainter& p = c.painterFor(r->dc, false, true);
+        if (!c.afford(box)) return;
         if (r->ROP == 0x00FF0062) p.fillRect(box, Qt::white);
         else if (r->ROP == 0x00000042) p.fillRect(box, Qt::black);
         else if (r->ROP == 0x00550009) {

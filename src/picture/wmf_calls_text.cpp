@@ -1,5 +1,6 @@
 #include "wmf_callback.h"
 
+#include "decode_work.h"
 #include "dib.h"
 
 #include <libwmf/api.h>
@@ -20,10 +21,6 @@ namespace trazolo::picture {
 
 namespace {
 
-// Pixels of the pictures a metafile embeds, counted against the same budget
-// as one picture, so that many embedded bitmaps cannot exhaust memory.
-thread_local std::int64_t embeddedPixels = 0;
-
 // A DIB inside a record, decoded by our own reader (same checks as bitmap
 // files). The player keeps the QImage, which owns the decoded bitmap, until
 // it calls bmpFree.
@@ -34,8 +31,11 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
         if (!r->buffer || r->length <= 0) return;
         const Bytes dib(r->buffer, static_cast<std::size_t>(r->length));
         const DibHeader h = parseDibHeader(dib, false);
-        if (h.width > 0xFFFF || h.height > 0xFFFF || embeddedPixels + h.width * h.height > kMaxPixels) return;
-        embeddedPixels += h.width * h.height;
+        // The pictures a metafile embeds count against the budget of one
+        // picture, so that many embedded bitmaps cannot exhaust memory.
+        std::int64_t& embedded = decodeWork().imagePixels;
+        if (h.width > 0xFFFF || h.height > 0xFFFF || embedded + h.width * h.height > kMaxPixels) return;
+        embedded += h.width * h.height;
         const std::vector<TColor> palette = readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
         const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
         auto decoded = std::make_unique<Bitmap>(decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))));
@@ -70,6 +70,7 @@ void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
                                  static_cast<float>(d->pt.y + d->crop.h * d->pixel_height));
         // Rows of a DIB count from the bottom; the crop's y counts from the top.
         const QRect source(d->crop.x, image->height() - d->crop.y - d->crop.h, d->crop.w, d->crop.h);
+        if (!c.afford(QRectF(tl, br))) return;
         c.painter().drawImage(QRectF(tl, br).normalized(), *image, source);
     });
 }
@@ -134,7 +135,8 @@ void regionPaint(wmfAPI* api, wmfPolyRectangle_t* r)
     guarded([&] {
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(r->dc, false, true);
-        for (const QRect& rect : regionOf(c, r)) p.fillRect(rect, p.brush());
+        for (const QRect& rect : regionOf(c, r))
+            if (c.afford(rect)) p.fillRect(rect, p.brush());
     });
 }
 
@@ -169,11 +171,6 @@ QFont wmfBaseFont(const wmfFont* font)
         f.setStyleHint(QFont::SansSerif);
     }
     return f;
-}
-
-void resetWmfEmbeddedBudget()
-{
-    embeddedPixels = 0;
 }
 
 void setWmfBitmapAndTextCallbacks(wmfFunctionReference& calls)

@@ -1,5 +1,6 @@
 #include "wmf_painter.h"
 
+#include "decode_work.h"
 #include "picture_bytes.h"
 
 #include <libwmf/defs.h>
@@ -20,6 +21,11 @@ double clampCoordinate(double v)
 }
 
 QColor colorOf(const wmfRGB& c) { return QColor(c.r, c.g, c.b); }
+
+// Qt fills about a gigapixel a second: a file may fill its picture over and
+// over, up to a second of work (1000 rectangles over an 8192 x 8192 frame
+// took 35 s). The shared test data fills at most a few times its pictures.
+constexpr double kMaxFilledPixels = 16.0 * static_cast<double>(kMaxPixels);
 
 double unitsPerDevice(double pixelSize) { return pixelSize == 0 ? 1.0 : 1.0 / std::fabs(pixelSize); }
 
@@ -127,6 +133,23 @@ QPainter& WmfCanvas::painterFor(const _wmfDC* dc, bool pen, bool brush)
     painter_.setBackgroundMode(dc->bgmode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_.setBackground(colorOf(dc->bgcolor));
     return painter_;
+}
+
+bool WmfCanvas::afford(const QRectF& area)
+{
+    const QRectF inside = area.normalized() & QRectF(0, 0, target_.width(), target_.height());
+    if (!inside.isEmpty()) decodeWork().filledPixels += std::llround(inside.width() * inside.height());
+    spent_ = spent_ || static_cast<double>(decodeWork().filledPixels) > kMaxFilledPixels;
+    return !spent_;
+}
+
+bool WmfCanvas::affordStroke(const QPolygonF& line)
+{
+    const double width = painter_.pen().style() == Qt::NoPen ? 0 : painter_.pen().widthF();
+    if (width < 2) return !spent_;
+    double length = 0;
+    for (qsizetype i = 1; i < line.size(); ++i) length += QLineF(line[i - 1], line[i]).length();
+    return afford(QRectF(0, 0, std::min(length, 4.0 * kCoordinateLimit), width));
 }
 
 namespace {

@@ -44,6 +44,13 @@ public:
     QPainter& painterFor(const _wmfDC* dc, bool pen, bool brush);
     QPainter& painter() { return painter_; }
 
+    // Counts the pixels a fill covers inside the picture (or a pen at
+    // least two pixels wide, along `line`) against the budget of filling;
+    // false, and nothing may be drawn, once it is spent.
+    bool afford(const QRectF& area);
+    bool affordStroke(const QPolygonF& line);
+    bool spent() const { return spent_; }
+
 private:
     WmfAxis axisX(const _wmfDC* dc) const;
     WmfAxis axisY(const _wmfDC* dc) const;
@@ -52,6 +59,7 @@ private:
     QImage image_;
     QPainter painter_;
     WmfFrame frame_;
+    bool spent_ = false;
 };
 
 // The pictures our bitmap reader made for the player and it has not freed yet.
@@ -72,7 +80,5 @@ void setWmfBitmapAndTextCallbacks(_wmfFunctionReference& calls);
 // left unset.
 QFont wmfBaseFont(const struct _wmfFont* font);
 
-// Starts the count of embedded pixels afresh for a new file.
-void resetWmfEmbeddedBudget();
 
 } // namespace trazolo::picture

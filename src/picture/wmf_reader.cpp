@@ -1,5 +1,6 @@
 #include "metafile_reader.h"
 
+#include "decode_work.h"
 #include "wmf_painter.h"
 
 #include <libwmf/api.h>
@@ -20,6 +21,22 @@ namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22, kHeaderSize = 18;
+constexpr std::uint32_t kSaveDc = 0x001E, kRestoreDc = 0x0127;
+
+// The player keeps every saved state in a list that it searches on each
+// allocation, so its work grows with the square of the states kept: 100,000
+// took 48 s. Drawings nest a handful; a thousand cost a few milliseconds.
+// A million records (6 MB of the smallest) play in about a second.
+constexpr std::int64_t kMaxSavedStates = 1024;
+constexpr std::int64_t kMaxRecords = 1'000'000;
+
+// Saved states kept after a restore-state record: a negative argument goes
+// back that many, a positive one to that state (the first is 1).
+std::int64_t restoredDepth(std::int64_t depth, std::int32_t which)
+{
+    if (which < 0) return std::max<std::int64_t>(0, depth + which);
+    return which > 0 && which <= depth ? which - 1 : depth;
+}
 
 void mapFont(wmfAPI*, wmfFont*) {}
 
@@ -138,12 +155,15 @@ void put32(std::vector<unsigned char>& copy, std::size_t at, std::uint32_t v)
 // and trusts the record sizes: every record is checked here (at least three
 // words, inside the file), and the copy handed to the player gets the true
 // file size and largest record. Some writers count the placeable header in
-// the file size, so a larger claim alone is no fault.
+// the file size, so a larger claim alone is no fault. The records and the
+// deepest nesting of saved states are counted against their budgets.
 std::vector<unsigned char> checkedCopy(Bytes file)
 {
     const std::size_t header = headerAt(file);
     std::size_t at = header + kHeaderSize;
     std::uint32_t largest = 3;
+    DecodeWork& work = decodeWork();
+    std::int64_t depth = 0;
     while (at + 6 <= file.size()) {
         const std::uint32_t words = u32At(file, at);
         const std::uint32_t function = u16At(file, at + 4);
@@ -153,6 +173,10 @@ std::vector<unsigned char> checkedCopy(Bytes file)
             invalid();
         }
         largest = std::max(largest, words);
+        if (function == kSaveDc) ++depth;
+        if (function == kRestoreDc && words >= 4) depth = restoredDepth(depth, s16At(file, at + 6));
+        work.stateCopies = std::max(work.stateCopies, depth);
+        if (++work.records > kMaxRecords || depth > kMaxSavedStates) invalid();
         at += std::size_t{words} * 2;
         if (function == 0) break;
     }
@@ -171,7 +195,7 @@ LoadedPicture decodeWmfFile(Bytes file)
     Size size;
     const bool placeable = u32At(file, 0) == kPlaceableKey;
     if (placeable) size = placeableFrame(file, frame);
-    resetWmfEmbeddedBudget();
+    decodeWork() = {};
     std::vector<unsigned char> copy = checkedCopy(file);
     const Player player = createPlayer();
     wmfAPI* api = player.get();
@@ -185,6 +209,9 @@ LoadedPicture decodeWmfFile(Bytes file)
     {
         WmfCanvas canvas(loaded.Picture, frame);
         api->device_data = &canvas;
+        // Asked after every record: a canvas whose budget of filling is
+        // spent ends the play.
+        wmf_status_function(api, &canvas, [](void* c, float) { return static_cast<WmfCanvas*>(c)->spent() ? 1 : 0; });
         const wmf_error_t played = wmf_play(api, 0, &ink);
         api->device_data = nullptr;
         if (played != wmf_E_None) invalid();

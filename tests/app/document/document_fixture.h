@@ -3,6 +3,7 @@
 // A main window whose questions and file dialogs answer from a script, and
 // small helpers to look at picture files on disk.
 
+#include "app_paths.h"
 #include "application.h"
 #include "errors.h"
 #include "main_window.h"
@@ -98,13 +99,22 @@ QString outcome(Command&& command)
 }
 
 // The commands may create the user's pictures folder: keep it in a home of
-// the test's own.
+// the test's own. Pictures are decoded by the program's decoding process,
+// found from here by name.
 inline void isolateHome()
 {
+    trazolo::setDecoderProgram(QStringLiteral(TRAZOLO_DECODER));
     static QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_PICTURES_DIR");
+}
+
+// Waits until an Open under way has ended; a failure it ended with has gone
+// to the failure display.
+inline bool settled(TForm1& form)
+{
+    return QTest::qWaitFor([&form] { return !form.OpenPending(); }, 60000);
 }
 
 inline QByteArray contents(const QString& path)
@@ -185,6 +195,21 @@ protected:
     }
 
     QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
+
+    // Runs an Open or another command that may start one, to its end: the
+    // text of the failure box it ended with, whether the failure came at once
+    // or once the file was read; "abort" for the silent abort.
+    template <class Command>
+    QString openOutcome(Command&& command)
+    {
+        const int shownBefore = int(script_->failures.size());
+        const QString result = outcome(std::forward<Command>(command));
+        if (!settled(*form_))
+            return QStringLiteral("still reading");
+        if (result.isEmpty() && script_->failures.size() > shownBefore)
+            return script_->failures.takeLast();
+        return result == "abort" ? result : trazolo::failureText(result);
+    }
 
     std::unique_ptr<Script> script_;
     std::unique_ptr<TForm1> form_;

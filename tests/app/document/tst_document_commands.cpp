@@ -239,7 +239,7 @@ void DocumentCommandsTest::openThenSaveKeepsThePixelFormat()
     const Bitmap expected = readBack(copy).Picture;
 
     script_->paths = {copy};
-    form_->Ouvrir1Click();
+    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), QString());
     QCOMPARE(form_->CurrentFile, copy);
     QCOMPARE(form_->windowHandle()->title(), "Trazolo : " + QFileInfo(copy).fileName());
     QVERIFY(!form_->Engine.Picture.Modified);
@@ -278,7 +278,7 @@ void DocumentCommandsTest::saveOfIconOrMetafileGoesThroughSaveAs()
     const QByteArray originalBytes = contents(original);
     const QString proposed = original.chopped(3) + "bmp";
     script_->paths = {original, confirm ? proposed : QString()};
-    form_->Ouvrir1Click();
+    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), QString());
     QCOMPARE(form_->CurrentFile, original);
     drawSomething(*form_);
     const Bitmap drawing = form_->Engine.Picture;
@@ -391,7 +391,7 @@ void DocumentCommandsTest::saveAsPixelFormat()
     QFETCH(bool, thenNew);
     QFETCH(int, bits);
     if (!opened.isEmpty())
-        form_->OpenPicture(copyOf(opened));
+        QCOMPARE(openOutcome([&] { form_->OpenPicture(copyOf(opened)); }), QString());
     if (thenNew)
         form_->Nouveau1Click();
     drawSomething(*form_);

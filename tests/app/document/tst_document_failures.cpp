@@ -85,6 +85,7 @@ QString DocumentFailuresTest::openAndDraw(const QString& folder)
     // The test data is read-only; a picture of the user's own is not.
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     form_->OpenPicture(file);
+    settled(*form_);
     drawSomething(*form_);
     return file;
 }
@@ -133,7 +134,8 @@ void DocumentFailuresTest::openFailureChangesNothing()
 
     script_->answers = {Answer::Non};
     script_->paths = {target};
-    QCOMPARE(outcome([&] { form_->Ouvrir1Click(); }), message.arg(target));
+    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), trazolo::failureText(message.arg(target)));
+    QVERIFY(script_->failures.isEmpty());
     QCOMPARE(form_->CurrentFile, before);
     QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : avant.bmp"));
     QVERIFY(form_->Engine.Picture.Modified);

@@ -1,6 +1,8 @@
 #include "picture_dialogs.h"
 
 #include "desktop_look.h"
+#include "app_paths.h"
+#include "application.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,7 +24,11 @@ class PictureDialogsTest : public QObject {
 
 private slots:
     void init();
-    void cleanup() { PictureDialog::setHook({}); }
+    void cleanup()
+    {
+        PictureDialog::setHook({});
+        trazolo::setDecoderProgram(QStringLiteral(TRAZOLO_DECODER));
+    }
     void settings_data();
     void settings();
     void typedNames_data();
@@ -35,6 +41,9 @@ private slots:
     void preview_data();
     void preview();
     void previewFollowsTheSelection();
+    void previewOfAnUnchangedFileIsNotDecodedAgain_data();
+    void previewOfAnUnchangedFileIsNotDecodedAgain();
+    void movingOnEndsTheDecodingUnderWay();
     void previewStaysNarrowInTheProgramsFont();
     void closingReleasesWhatItDrewFromThePixmapCache();
     void showingAgainForgetsWhatACancelLeft();
@@ -56,11 +65,33 @@ PictureDialog::Hook typing(const QString& typed)
     };
 }
 
+// The preview once its decoding is over.
+bool previewSettled(const trazolo::PicturePreview& preview)
+{
+    return QTest::qWaitFor([&preview] { return !preview.isBusy(); }, 60000);
+}
+
+// Decoding processes of this test still alive (ended ones are not counted).
+int liveChildren()
+{
+    int live = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() && fields[0] != "Z")
+            ++live;
+    }
+    return live;
+}
+
 } // namespace
 
 void PictureDialogsTest::init()
 {
     QVERIFY(dir_.isValid());
+    trazolo::setDecoderProgram(QStringLiteral(TRAZOLO_DECODER));
 }
 
 void PictureDialogsTest::settings_data()
@@ -219,7 +250,9 @@ void PictureDialogsTest::preview()
     QFETCH(QString, sizeText);
     trazolo::PicturePreview preview;
     preview.showFile(TestData + "/bmp/good/rgb24.bmp"); // a previous picture must go
+    QVERIFY(previewSettled(preview));
     preview.showFile(path);
+    QVERIFY(previewSettled(preview));
     QCOMPARE(preview.sizeText(), sizeText);
     QCOMPARE(preview.hasPicture(), !sizeText.isEmpty());
 }
@@ -231,7 +264,70 @@ void PictureDialogsTest::previewFollowsTheSelection()
     auto* preview = dialog->findChild<trazolo::PicturePreview*>();
     QVERIFY(preview);
     emit dialog->currentChanged(TestData + "/bmp/good/pal8w124.bmp");
+    QVERIFY(previewSettled(*preview));
     QCOMPARE(preview->sizeText(), QStringLiteral("124 x 61 pixels"));
+}
+
+// What a file gave its preview, a picture or a refusal, is shown again at
+// once while the file is unchanged; a file written since is decoded again.
+void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("sizeText");
+    QTest::newRow("picture") << "bmp/good/pal8.bmp" << "127 x 64 pixels";
+    QTest::newRow("refused") << "bmp/bad/badbitcount.bmp" << "";
+}
+
+void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, sizeText);
+    const QString path = QDir(dir_.path()).filePath(QString(QTest::currentDataTag()) + ".bmp");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(TestData + "/" + source, path));
+    trazolo::PicturePreview preview;
+    preview.showFile(path);
+    QVERIFY(preview.isBusy());
+    QVERIFY(previewSettled(preview));
+    QCOMPARE(preview.sizeText(), sizeText);
+
+    preview.showFile(TestData + "/bmp/good/pal8w124.bmp");
+    preview.showFile(path);
+    QVERIFY(!preview.isBusy());
+    QCOMPARE(preview.sizeText(), sizeText);
+    QCOMPARE(preview.hasPicture(), !sizeText.isEmpty());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write([] { QFile in(TestData + "/bmp/good/pal8w124.bmp"); return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(); }());
+    file.close();
+    preview.showFile(path);
+    QVERIFY(preview.isBusy());
+    QVERIFY(previewSettled(preview));
+    QCOMPARE(preview.sizeText(), QStringLiteral("124 x 61 pixels"));
+}
+
+// A file that takes long to decode is dropped as soon as another is
+// selected: its process ends and the other file is shown.
+void PictureDialogsTest::movingOnEndsTheDecodingUnderWay()
+{
+    trazolo::setDecoderProgram(QStringLiteral(TRAZOLO_MISBEHAVING_DECODER));
+    const QString slow = QDir(dir_.path()).filePath("lent.bmp");
+    const QString quick = QDir(dir_.path()).filePath("rapide.bmp");
+    for (const auto& [name, text] : {std::pair{slow, "sleep"}, std::pair{quick, "picture"}}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const int before = liveChildren();
+    trazolo::PicturePreview preview;
+    preview.showFile(slow);
+    QVERIFY(preview.isBusy());
+    QTRY_COMPARE(liveChildren(), before + 1);
+    preview.showFile(quick);
+    QVERIFY(previewSettled(preview));
+    QCOMPARE(preview.sizeText(), QStringLiteral("2 x 2 pixels"));
+    QTRY_COMPARE(liveChildren(), before);
 }
 
 // The program's font gives empty labels a width of hundreds of pixels; the
@@ -244,6 +340,8 @@ void PictureDialogsTest::previewStaysNarrowInTheProgramsFont()
     QVERIFY2(preview.minimumSizeHint().width() <= 200,
              qPrintable(QString::number(preview.minimumSizeHint().width())));
     preview.showFile(TestData + "/bmp/good/pal8.bmp");
+    QVERIFY(previewSettled(preview));
+    QVERIFY(preview.hasPicture());
     QVERIFY(preview.minimumSizeHint().width() <= 200);
     QApplication::setFont(before);
 }
@@ -320,7 +418,9 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
 
     QString previewed;
     PictureDialog::setHook([&](QFileDialog& dialog) {
-        previewed = dialog.findChild<trazolo::PicturePreview*>()->sizeText();
+        const auto* preview = dialog.findChild<trazolo::PicturePreview*>();
+        previewSettled(*preview);
+        previewed = preview->sizeText();
         return false;
     });
     open.exec(nullptr, folder);

@@ -47,7 +47,7 @@ wait_for() {
 
 # ---------------------------------------------------------------- install
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/trazolo share/trazolo/aide/Index.htm share/applications/trazolo.desktop \
+for f in bin/trazolo lib/trazolo/trazolo-decode share/trazolo/aide/Index.htm share/applications/trazolo.desktop \
          share/metainfo/org.trazolo.trazolo.metainfo.xml share/man/man1/trazolo.1.gz \
          share/icons/hicolor/32x32/apps/trazolo.png share/icons/hicolor/256x256/apps/trazolo.png \
          share/doc/trazolo/copyright; do

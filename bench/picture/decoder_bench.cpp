@@ -1,0 +1,111 @@
+// What decoding in a separate process costs: opening the program's own
+// picture size and a 4000 x 3000 bitmap through trazolo-decode, beside the
+// same reader in this process and Qt's QImageReader; then, for each hostile
+// file, the longest gap between the ticks of a 5 ms timer while the file is
+// decoded (the interface thread only waits on its event loop).
+
+#include "bitmap.h"
+#include "decoder_client.h"
+#include "bench_timing.h"
+#include "errors.h"
+#include "picture_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using bench::medianMs;
+
+namespace {
+
+const std::string kDecoder = TRAZOLO_DECODER;
+
+void writePattern(const std::string& path, int width, int height)
+{
+    trazolo::Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.data()[static_cast<std::ptrdiff_t>(y) * width + x] = trazolo::Bitmap::stored(trazolo::rgb(
+                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
+    trazolo::WriteBitmapFile(path, b, std::nullopt);
+}
+
+void timeOpen(const QString& folder, int width, int height, int runs)
+{
+    const std::string path = (folder + QString("/open_%1x%2.bmp").arg(width).arg(height)).toStdString();
+    writePattern(path, width, height);
+    const double inside = medianMs(runs, [&] { (void)trazolo::ReadPictureFile(path); });
+    const double isolated = medianMs(runs, [&] {
+        // The picture as the program gets it, one row of it touched as
+        // showing it would.
+        const trazolo::Bitmap b = trazolo::picture::ReadPictureIsolated(kDecoder, path).Picture;
+        volatile std::uint32_t first = b.data()[0];
+        (void)first;
+    });
+    const double qt = medianMs(runs, [&] { (void)QImageReader(QString::fromStdString(path)).read(); });
+    std::printf("figure\topen %dx%d 24-bit BMP through trazolo-decode\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
+                width, height, isolated, qt);
+    std::printf("figure\topen %dx%d 24-bit BMP, cost of the decoding process\t%.2f\tms\tour reader in process\t%.2f ms\n",
+                width, height, isolated - inside, inside);
+}
+
+// Longest gap between ticks of a 5 ms timer, and the time to the answer,
+// while `path` is decoded by the decoding process.
+void timerGapWhileOpening(const std::string& path)
+{
+    trazolo::picture::DecodeJob job(kDecoder, path, 0, trazolo::picture::defaultDecodeLimits());
+    QEventLoop loop;
+    QSocketNotifier ready(job.readyFd(), QSocketNotifier::Read);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick, total;
+    qint64 longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.restart());
+        if (job.ready()) loop.quit();
+    });
+    QObject::connect(&ready, &QSocketNotifier::activated, [&] {
+        if (job.ready()) loop.quit();
+    });
+    total.start();
+    sinceTick.start();
+    tick.start(5);
+    loop.exec();
+    longest = std::max(longest, sinceTick.elapsed());
+    std::string outcome = "picture";
+    try {
+        (void)job.take();
+    } catch (const trazolo::Exception& e) {
+        outcome = e.what();
+    }
+    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    std::printf("figure\tlongest 5 ms timer gap while opening %s\t%lld\tms\tanswer after\t%lld ms (%s)\n", name.c_str(),
+                static_cast<long long>(longest), static_cast<long long>(total.elapsed()), outcome.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir folder;
+    timeOpen(folder.path(), 561, 417, 21);
+    timeOpen(folder.path(), 4000, 3000, 7);
+    const QDir hostile(QStringLiteral(TRAZOLO_HOSTILE_DIR));
+    for (const QString& name : hostile.entryList(QDir::Files, QDir::Name))
+        timerGapWhileOpening(hostile.filePath(name).toStdString());
+    return 0;
+}

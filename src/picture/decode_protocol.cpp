@@ -1,0 +1,151 @@
+#include "decode_protocol.h"
+
+#include "errors.h"
+#include "picture_bytes.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace trazolo::picture {
+
+namespace {
+
+constexpr std::uint32_t kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+
+// Moves all `size` bytes at offset `at` with pread or pwrite, through
+// interruptions and short transfers; false if the file ends or fails first.
+template <class Transfer>
+bool transferAll(Transfer transfer, std::uint8_t* bytes, std::size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = transfer(bytes, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size, off_t at)
+{
+    return transferAll([fd](std::uint8_t* b, std::size_t n, off_t o) { return ::pwrite(fd, b, n, o); },
+                       static_cast<std::uint8_t*>(const_cast<void*>(data)), size, at);
+}
+
+bool readAll(int fd, void* data, std::size_t size, off_t at)
+{
+    return transferAll([fd](std::uint8_t* b, std::size_t n, off_t o) { return ::pread(fd, b, n, o); },
+                       static_cast<std::uint8_t*>(data), size, at);
+}
+
+std::size_t pixelBytes(std::int64_t width, std::int64_t height)
+{
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
+void unmapPixels(std::uint32_t* pixels, std::size_t count)
+{
+    ::munmap(pixels, count * 4);
+}
+
+bool validBitCount(std::uint32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The sizes an answer may carry for `order`.
+bool sizesFit(const AnswerHeader& h, const DecodeOrder& order)
+{
+    if (!sizeAllowed(h.width, h.height) || !sizeAllowed(h.fullWidth, h.fullHeight)) return false;
+    if (order.previewSide == 0) return h.width == h.fullWidth && h.height == h.fullHeight;
+    const std::int64_t side = order.previewSide;
+    return h.width <= std::min<std::int64_t>(side, h.fullWidth) && h.height <= std::min<std::int64_t>(side, h.fullHeight);
+}
+
+std::optional<BmpFormat> formatIn(const AnswerHeader& h)
+{
+    if (!h.hasFormat) return std::nullopt;
+    BmpFormat f;
+    f.BitCount = static_cast<int>(h.bitCount);
+    for (std::uint32_t i = 0; i < h.paletteCount; ++i) f.Palette.push_back(h.palette[i] & 0xFFFFFFu);
+    f.RedMask = h.masks[0];
+    f.GreenMask = h.masks[1];
+    f.BlueMask = h.masks[2];
+    return f;
+}
+
+} // namespace
+
+bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome, const LoadedPicture* picture,
+                 int fullWidth, int fullHeight)
+{
+    AnswerHeader h;
+    h.outcome = static_cast<std::uint32_t>(outcome);
+    h.kind = order.kind;
+    h.fullWidth = fullWidth;
+    h.fullHeight = fullHeight;
+    std::size_t pixels = 0;
+    if (picture) {
+        h.width = picture->Picture.width();
+        h.height = picture->Picture.height();
+        pixels = pixelBytes(h.width, h.height);
+        if (const std::optional<BmpFormat>& f = picture->Format) {
+            h.hasFormat = 1;
+            h.bitCount = static_cast<std::uint32_t>(f->BitCount);
+            h.masks[0] = f->RedMask;
+            h.masks[1] = f->GreenMask;
+            h.masks[2] = f->BlueMask;
+            h.paletteCount = static_cast<std::uint32_t>(std::min(f->Palette.size(), kMaxPalette));
+            std::copy_n(f->Palette.begin(), h.paletteCount, h.palette);
+        }
+    }
+    // The size first: the pixels land in pages the kernel gives as written.
+    if (::ftruncate(fd, static_cast<off_t>(kPixelsOffset + pixels)) != 0) return false;
+    if (pixels > 0 && !writeAll(fd, picture->Picture.data(), pixels, kPixelsOffset)) return false;
+    return writeAll(fd, &h, sizeof h, 0);
+}
+
+DecodedPicture readAnswer(int fd, const DecodeOrder& order)
+{
+    const auto kind = static_cast<PictureKind>(order.kind);
+    const char* invalidMessage = InvalidPictureMessage(kind);
+    // Sealed, the answer can no longer change or shrink under the mapping,
+    // even if something of the decoding process were still alive.
+    if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0) throw Exception(invalidMessage);
+    struct stat st {};
+    AnswerHeader h;
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kPixelsOffset)
+        || !readAll(fd, &h, sizeof h, 0) || h.magic != kAnswerMagic || h.kind != order.kind)
+        throw Exception(invalidMessage);
+    if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Truncated))
+        throw Exception("Erreur de lecture du flux");
+    if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 && h.fullHeight > 0
+        && !sizeAllowed(h.fullWidth, h.fullHeight))
+        throw Exception(TooLargeMessage(h.fullWidth, h.fullHeight));
+    if (h.outcome != static_cast<std::uint32_t>(DecodeOutcome::Picture) || !sizesFit(h, order)
+        || static_cast<std::uint64_t>(st.st_size) != kPixelsOffset + pixelBytes(h.width, h.height)
+        || (h.hasFormat && (kind != PictureKind::Bitmap || order.previewSide != 0 || !validBitCount(h.bitCount)
+                            || h.paletteCount > kMaxPalette)))
+        throw Exception(invalidMessage);
+    // Private: drawing on the picture later changes this process's copy only.
+    void* pixels = ::mmap(nullptr, pixelBytes(h.width, h.height), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
+                          static_cast<off_t>(kPixelsOffset));
+    if (pixels == MAP_FAILED) throw Exception(invalidMessage);
+    DecodedPicture decoded;
+    decoded.loaded.Picture = Bitmap::adopt(h.width, h.height, static_cast<std::uint32_t*>(pixels), unmapPixels);
+    decoded.loaded.Kind = kind;
+    decoded.loaded.Format = formatIn(h);
+    decoded.fullWidth = h.fullWidth;
+    decoded.fullHeight = h.fullHeight;
+    return decoded;
+}
+
+} // namespace trazolo::picture

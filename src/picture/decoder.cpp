@@ -1,0 +1,93 @@
+#include "decoder.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdint>
+
+
+namespace trazolo::picture {
+
+namespace {
+
+bool needsFonts(PictureKind kind)
+{
+    return kind == PictureKind::EnhancedMetafile || kind == PictureKind::Metafile;
+}
+
+// The picture fitted into a square of `side` pixels, never enlarged.
+Bitmap reduced(const Bitmap& picture, int side)
+{
+    if (picture.width() <= side && picture.height() <= side) return picture;
+    const QImage view(reinterpret_cast<const uchar*>(picture.data()), picture.width(), picture.height(),
+                      picture.bytesPerLine(), QImage::Format_RGBX8888);
+    const QImage small = view.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGBX8888);
+    Bitmap out(small.width(), small.height());
+    for (int y = 0; y < small.height(); ++y)
+        std::copy_n(reinterpret_cast<const std::uint32_t*>(small.constScanLine(y)), small.width(),
+                    out.data() + static_cast<std::ptrdiff_t>(y) * out.width());
+    return out;
+}
+
+} // namespace
+
+void prepareToDecode(PictureKind kind)
+{
+    if (needsFonts(kind) && !QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "trazolo-decode";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication app(argc, argv);
+        (void)QFontDatabase::families();
+    }
+    // libemf2svg converts the text of enhanced metafiles with iconv, whose
+    // converters are libraries loaded on first use; held open, they stay.
+    if (kind == PictureKind::EnhancedMetafile) {
+        static bool loaded = false;
+        const char* codes[] = {"UTF-8", "UTF-16LE", "UTF-32LE"};
+        for (const char* to : codes)
+            for (const char* from : codes)
+                if (!loaded && to != from) (void)iconv_open(to, from);
+        loaded = true;
+    }
+    // Pictures inside a metafile or a bitmap file come as PNG (built in) or
+    // JPEG (a plugin, loaded here while loading code is still allowed).
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_RGB32).save(&out, "JPEG");
+    (void)QImage::fromData(jpeg, "JPEG");
+}
+
+bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
+{
+    const auto kind = static_cast<PictureKind>(order.kind);
+    try {
+        LoadedPicture loaded = decodePictureFile(fileFd, kind);
+        const int width = loaded.Picture.width(), height = loaded.Picture.height();
+        if (order.previewSide > 0) {
+            loaded.Picture = reduced(loaded.Picture, static_cast<int>(order.previewSide));
+            loaded.Format.reset();
+        }
+        return writeAnswer(answerFd, order, DecodeOutcome::Picture, &loaded, width, height);
+    } catch (const DecodeError& e) {
+        if (e.fault == DecodeFault::TooLarge) {
+            const auto side = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)); };
+            return writeAnswer(answerFd, order, DecodeOutcome::TooLarge, nullptr, side(e.width), side(e.height));
+        }
+        return writeAnswer(answerFd, order,
+                           e.fault == DecodeFault::Truncated ? DecodeOutcome::Truncated : DecodeOutcome::Invalid);
+    } catch (const std::bad_alloc&) {
+        return writeAnswer(answerFd, order, DecodeOutcome::Invalid);
+    }
+}
+
+} // namespace trazolo::picture

@@ -1,0 +1,26 @@
+#pragma once
+
+// The work of the decoding process (decoder/decoder_main.cpp), kept apart
+// from its sandbox so that the tests and the fuzzers can run it directly.
+
+#include "decode_protocol.h"
+#include "picture_bytes.h"
+#include "picture_file.h"
+
+namespace trazolo::picture {
+
+// Reads the open file `fd` whole and decodes it as `kind`. Throws DecodeError;
+// a file beyond the size limit, and memory running out, are invalid files.
+LoadedPicture decodePictureFile(int fd, PictureKind kind);
+
+// Loads what decoding `kind` will need and can no longer load once the
+// sandbox is closed: the offscreen GUI with the font list for the text of
+// metafiles, and the image plugins for the pictures embedded in them.
+void prepareToDecode(PictureKind kind);
+
+// Carries out one order: decodes the picture in `fileFd` and writes the
+// answer into `answerFd`; a refusal is an answer too. False only when the
+// answer could not be written.
+bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd);
+
+} // namespace trazolo::picture

@@ -1,0 +1,90 @@
+#pragma once
+
+// The program's side of the decoding process (decoder/): every picture file
+// is decoded there, under limits, so that a hostile or broken file costs at
+// most that process, never the drawing on screen.
+
+#include "decode_protocol.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace trazolo::picture {
+
+struct DecodeLimits {
+    std::uint64_t memoryBytes = 0;  // address space beyond what the process holds at start
+    std::uint32_t cpuSeconds = 0;   // processor time
+    std::chrono::milliseconds deadline{0}; // time on the clock, from the order
+};
+
+// The limits every picture is decoded under, sized from the pixel limit; the
+// measurements behind them are in decoder_client.cpp.
+DecodeLimits defaultDecodeLimits();
+
+// A decoding process started ahead of its order: its libraries are loaded by
+// the time a file is picked, which saves the start-up on the picture.
+class DecoderProcess {
+public:
+    // Starts `program`. Throws trazolo::Exception when it cannot be started.
+    explicit DecoderProcess(const std::string& program);
+    ~DecoderProcess();
+    DecoderProcess(const DecoderProcess&) = delete;
+    DecoderProcess& operator=(const DecoderProcess&) = delete;
+
+    // Sends the order with its two descriptors; false if the process is gone.
+    bool send(const DecodeOrder& order, int fileFd, int answerFd);
+    // Readable once the process has said it is done, or has ended.
+    int channel() const { return channel_; }
+    // Ends the process (at once, whatever it is doing).
+    void kill();
+
+private:
+    int pid_ = -1;
+    int pidfd_ = -1;
+    int channel_ = -1;
+};
+
+// One picture file being decoded by a process of its own.
+class DecodeJob {
+public:
+    // Opens `path` and hands it with an order to `process` (a fresh one from
+    // `program` when none is given). `previewSide` 0 asks for the picture
+    // itself, else for it fitted into a square that wide. Throws
+    // trazolo::Exception for an unknown extension, a file that cannot be
+    // opened and a decoding program that cannot be started.
+    DecodeJob(const std::string& program, const std::string& path, int previewSide,
+              const DecodeLimits& limits, std::unique_ptr<DecoderProcess> process = nullptr);
+    ~DecodeJob();
+    DecodeJob(const DecodeJob&) = delete;
+    DecodeJob& operator=(const DecodeJob&) = delete;
+
+    PictureKind kind() const { return static_cast<PictureKind>(order_.kind); }
+    // Readable once the process has answered or is gone: for an event loop.
+    int readyFd() const { return process_->channel(); }
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+
+    // True once the answer is in, the process is gone or the deadline has
+    // passed. Never blocks.
+    bool ready();
+    // Blocks until ready().
+    void wait();
+    // Once ready: the picture, or trazolo::Exception with the message of the
+    // file's kind (also for a crash, a limit reached, a deadline passed and
+    // an answer that is not well formed). Ends the process.
+    DecodedPicture take();
+
+private:
+    DecodeOrder order_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::unique_ptr<DecoderProcess> process_;
+    int answer_ = -1;
+    int said_ = -1; // what the process said: -1 nothing yet, 0 gone or late, 1 answered
+};
+
+// Opens and decodes a picture file through a new decoding process, waiting
+// for it: for tools and tests. Throws like DecodeJob.
+LoadedPicture ReadPictureIsolated(const std::string& program, const std::string& path,
+                                  const DecodeLimits& limits = defaultDecodeLimits());
+
+} // namespace trazolo::picture

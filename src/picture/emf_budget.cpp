@@ -1,0 +1,126 @@
+#include "emf_budget.h"
+
+#include "decode_work.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace trazolo::picture {
+
+namespace {
+
+// Budgets. Records: the shared test data has at most a few thousand; a
+// million take the library about a second. Images: 16 Mpixel (one 4096 x 4096
+// picture), decoded, re-encoded and decoded again, take about three seconds.
+// Saved states: the clip-path points the library copies, about 80 bytes and
+// a microsecond each.
+constexpr std::int64_t kMaxRecords = 1'000'000;
+constexpr std::int64_t kMaxImagePixels = 16LL * 1024 * 1024;
+constexpr std::int64_t kMaxStateCopies = 1'000'000;
+
+enum : std::uint32_t {
+    kPolyBezier = 2, kPolyLineTo = 6, kPolyPolyline = 7, kPolyPolygon = 8, kExcludeClipRect = 29,
+    kIntersectClipRect = 30, kSaveDc = 33, kRestoreDc = 34, kPolyDraw = 56, kBeginPath = 59, kEndPath = 60,
+    kSelectClipPath = 67, kAbortPath = 68, kExtSelectClipRgn = 75, kBitBlt = 76, kStretchBlt = 77,
+    kMaskBlt = 78, kPlgBlt = 79, kSetDiBitsToDevice = 80, kStretchDiBits = 81, kPolyBezier16 = 85,
+    kPolyLineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kPolyDraw16 = 92, kCreateMonoBrush = 93,
+    kCreateDibPatternBrush = 94, kAlphaBlend = 114, kTransparentBlt = 116,
+};
+constexpr std::uint32_t kRgnCopy = 5, kEof = 14;
+
+// Pixels of the device-independent bitmap whose header the record places at
+// the offset stored at `offsetAt` (from the record's start); none if absent.
+std::int64_t dibPixels(Bytes record, std::size_t offsetAt)
+{
+    if (offsetAt + 8 > record.size()) return 0;
+    const std::size_t at = u32At(record, offsetAt), size = u32At(record, offsetAt + 4);
+    if (size < 12 || at > record.size() || record.size() - at < 12) return 0;
+    if (u32At(record, at) == 12) return std::int64_t{u16At(record, at + 4)} * u16At(record, at + 6);
+    return std::llabs(std::int64_t{s32At(record, at + 4)}) * std::llabs(std::int64_t{s32At(record, at + 8)});
+}
+
+// Where each image record keeps the offsets of its bitmap headers.
+std::int64_t imagePixels(std::uint32_t type, Bytes record)
+{
+    switch (type) {
+    case kBitBlt: case kStretchBlt: case kAlphaBlend: case kTransparentBlt: return dibPixels(record, 84);
+    case kMaskBlt: return dibPixels(record, 84) + dibPixels(record, 112);
+    case kPlgBlt: return dibPixels(record, 96) + dibPixels(record, 124);
+    case kSetDiBitsToDevice: case kStretchDiBits: return dibPixels(record, 48);
+    case kCreateMonoBrush: case kCreateDibPatternBrush: return dibPixels(record, 16);
+    default: return 0;
+    }
+}
+
+// Points a record adds to the path being built.
+std::int64_t pathPoints(std::uint32_t type, Bytes record)
+{
+    const bool poly = (type >= kPolyBezier && type <= kPolyLineTo) || (type >= kPolyBezier16 && type <= kPolyLineTo16)
+        || type == kPolyDraw || type == kPolyDraw16;
+    const bool polyPoly = type == kPolyPolyline || type == kPolyPolygon || type == kPolyPolyline16 || type == kPolyPolygon16;
+    if (poly && record.size() >= 28) return u32At(record, 24);
+    if (polyPoly && record.size() >= 32) return u32At(record, 28);
+    return 4; // a move, a line, a figure: a few points at most
+}
+
+// The clip as the library keeps it: its size in points, and the sizes saved.
+class ClipModel {
+public:
+    void record(std::uint32_t type, Bytes r)
+    {
+        switch (type) {
+        case kBeginPath: inPath_ = true; path_ = 0; return;
+        case kEndPath: inPath_ = false; return;
+        case kAbortPath: inPath_ = false; path_ = 0; return;
+        case kSelectClipPath: clip_ = (r.size() >= 12 && u32At(r, 8) == kRgnCopy ? 0 : clip_) + path_; return;
+        case kIntersectClipRect: case kExcludeClipRect: clip_ += 5; return;
+        case kExtSelectClipRgn:
+            if (r.size() >= 16) clip_ = (u32At(r, 12) == kRgnCopy ? 0 : clip_) + 5 * (u32At(r, 8) / 16);
+            return;
+        case kSaveDc: saved_.push_back(clip_); copy(clip_); return;
+        case kRestoreDc: restore(r.size() >= 12 ? s32At(r, 8) : -1); return;
+        default:
+            if (inPath_) path_ += pathPoints(type, r);
+        }
+    }
+
+private:
+    // The library never drops a saved state; it walks back to the one asked
+    // for and copies its clip.
+    void restore(std::int32_t which)
+    {
+        const auto depth = static_cast<std::int64_t>(saved_.size());
+        const std::int64_t back = which < 0 ? -static_cast<std::int64_t>(which) : depth - which + 1;
+        if (back < 1 || back > depth) return;
+        decodeWork().stateCopies += back;
+        clip_ = saved_[static_cast<std::size_t>(depth - back)];
+        copy(clip_);
+    }
+    void copy(std::int64_t points) { decodeWork().stateCopies += 1 + points; }
+
+    bool inPath_ = false;
+    std::int64_t path_ = 0, clip_ = 0;
+    std::vector<std::int64_t> saved_;
+};
+
+} // namespace
+
+void checkEmfWork(Bytes file)
+{
+    DecodeWork& work = decodeWork();
+    ClipModel clip;
+    for (std::size_t at = 0; at < file.size();) {
+        const std::uint32_t type = u32At(file, at), size = u32At(file, at + 4);
+        const Bytes record = sliceAt(file, at, size);
+        ++work.records;
+        work.imagePixels += imagePixels(type, record);
+        clip.record(type, record);
+        if (work.records > kMaxRecords || work.imagePixels > kMaxImagePixels || work.stateCopies > kMaxStateCopies)
+            invalid();
+        if (type == kEof) return;
+        at += size;
+    }
+}
+
+} // namespace trazolo::picture

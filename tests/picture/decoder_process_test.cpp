@@ -1,0 +1,187 @@
+// The decoding process: every test picture reads through it as it reads in
+// process, its answers come back whole, and whatever goes wrong in it (a
+// crash, a limit, the deadline, a broken answer, a forbidden call, no
+// program at all) ends in the message of the file's kind.
+
+#include "decoder_client.h"
+#include "errors.h"
+#include "picture_test_support.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace trazolo;
+using namespace trazolo::picture;
+using trazolo::test::messageOf;
+
+namespace {
+
+const std::string kDecoder = TRAZOLO_DECODER;
+const std::string kMisbehaving = TRAZOLO_MISBEHAVING_DECODER;
+
+struct Failure {
+    const char* what;     // the first word of the file: what the process does
+    const char* name;     // the file's name: its extension chooses the message
+    const char* message;  // "" for a picture
+    bool memoryLimited = false;
+};
+
+void PrintTo(const Failure& f, std::ostream* out) { *out << f.what << " (" << f.name << ")"; }
+
+DecodeLimits testLimits()
+{
+    DecodeLimits limits;
+    limits.memoryBytes = 256u << 20;
+    limits.cpuSeconds = 1;
+    limits.deadline = std::chrono::seconds(60);
+    return limits;
+}
+
+class MisbehavingDecoder : public ::testing::TestWithParam<Failure> {
+protected:
+    test::TempFolder folder_;
+};
+
+TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (GetParam().memoryLimited) GTEST_SKIP() << "the sanitizer's shadow memory rules out an address-space limit";
+#endif
+    const std::string path = folder_.path(GetParam().name);
+    test::writeText(path, std::string(GetParam().what) + "\n");
+    DecodeLimits limits = testLimits();
+    if (std::string(GetParam().what) == "sleep") limits.deadline = std::chrono::milliseconds(500);
+    const auto start = std::chrono::steady_clock::now();
+    std::string message;
+    LoadedPicture loaded;
+    message = messageOf([&] { loaded = ReadPictureIsolated(kMisbehaving, path, limits); });
+    EXPECT_EQ(message, GetParam().message);
+    if (message.empty()) {
+        EXPECT_EQ(loaded.Picture.pixel(1, 1), clRed);
+    }
+    // Processor time stops a spinning process long before the deadline.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
+    struct stat st {};
+    EXPECT_NE(::stat("/tmp/trazolo-decoder-escaped", &st), 0) << "a file was written from the sandbox";
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, MisbehavingDecoder, ::testing::Values(
+    Failure{"picture", "sain.bmp", ""},
+    Failure{"crash", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"abort", "a.ico", "Image icône incorrecte"},
+    Failure{"memory", "a.emf", "MetaFichier incorrect", true},
+    Failure{"spin", "a.wmf", "MetaFichier incorrect"},
+    Failure{"sleep", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"silent", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"no-answer", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"cut", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"other-kind", "a.ico", "Image icône incorrecte"},
+    Failure{"huge", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"network", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"local-socket", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"write-file", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"start-program", "a.bmp", "Image bitmap incorrecte"},
+    Failure{"fork", "a.bmp", "Image bitmap incorrecte"}),
+    [](const auto& row) {
+        std::string name = row.param.what;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST(DecoderProgram, MissingOrNotExecutableCannotBeStarted)
+{
+    test::TempFolder folder;
+    const std::string picture = folder.path("a.bmp");
+    test::writeText(picture, "picture\n");
+    const std::string plain = folder.path("trazolo-decode");
+    test::writeText(plain, "#!/bin/sh\n");
+    ::chmod(plain.c_str(), 0644);
+    for (const std::string& program : {folder.path("absent"), plain, folder.path("")}) {
+        EXPECT_EQ(messageOf([&] { ReadPictureIsolated(program, picture); }),
+                  "Ne peut lancer le lecteur d'images " + program);
+    }
+    // The file's own faults come first, as when reading in process.
+    EXPECT_EQ(messageOf([&] { ReadPictureIsolated(folder.path("absent"), folder.path("x.png")); }),
+              "Extension de fichier graphique inconnue (.png)");
+    EXPECT_EQ(messageOf([&] { ReadPictureIsolated(folder.path("absent"), folder.path("none.bmp")); }),
+              "Ne peut ouvrir le fichier " + folder.path("none.bmp"));
+}
+
+// The outcome of reading a file: its message, or what the picture is.
+struct Outcome {
+    std::string message;
+    LoadedPicture loaded;
+};
+
+Outcome outcomeOf(const std::function<LoadedPicture()>& read)
+{
+    Outcome o;
+    o.message = messageOf([&] { o.loaded = read(); });
+    return o;
+}
+
+::testing::AssertionResult sameOutcome(const Outcome& inside, const Outcome& isolated)
+{
+    if (inside.message != isolated.message)
+        return ::testing::AssertionFailure() << "in process \"" << inside.message << "\", isolated \""
+                                             << isolated.message << "\"";
+    const Bitmap &a = inside.loaded.Picture, &b = isolated.loaded.Picture;
+    if (a.width() != b.width() || a.height() != b.height()
+        || !std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data()))
+        return ::testing::AssertionFailure() << "other pixels";
+    const auto &f = inside.loaded.Format, &g = isolated.loaded.Format;
+    if (inside.loaded.Kind != isolated.loaded.Kind || f.has_value() != g.has_value()
+        || (f && (f->BitCount != g->BitCount || f->Palette != g->Palette || f->RedMask != g->RedMask
+                  || f->GreenMask != g->GreenMask || f->BlueMask != g->BlueMask)))
+        return ::testing::AssertionFailure() << "other kind or pixel format";
+    return ::testing::AssertionSuccess();
+}
+
+// The limits let every picture of the test data and every example through,
+// and the refused ones (the hostile files too) are refused with the same
+// message.
+TEST(DecoderProgram, EveryTestPictureReadsAsInProcess)
+{
+    int compared = 0;
+    for (const std::string& root :
+         {std::string(TRAZOLO_TESTDATA), std::string(TRAZOLO_EXAMPLES), std::string(TRAZOLO_HOSTILE_DIR)}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".bmp" && ext != ".ico" && ext != ".emf" && ext != ".wmf"))
+                continue;
+            const std::string path = entry.path().string();
+            const Outcome inside = outcomeOf([&] { return ReadPictureFile(path); });
+            const Outcome isolated = outcomeOf([&] { return ReadPictureIsolated(kDecoder, path); });
+            EXPECT_TRUE(sameOutcome(inside, isolated)) << path;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST(DecoderProgram, PreviewIsFittedAndKnowsTheFullSize)
+{
+    struct Case {
+        const char* file;
+        int side, width, height, fullWidth, fullHeight;
+    };
+    for (const Case& c : {Case{"bmp/good/pal8.bmp", 32, 32, 16, 127, 64}, Case{"bmp/good/pal8.bmp", 160, 127, 64, 127, 64},
+                          Case{"ico/python.ico", 16, 16, 16, 0, 0}}) {
+        DecodeJob job(kDecoder, test::testData(c.file), c.side, defaultDecodeLimits());
+        const DecodedPicture got = job.take();
+        const LoadedPicture whole = ReadPictureFile(test::testData(c.file));
+        EXPECT_EQ(got.loaded.Picture.width(), c.width) << c.file;
+        EXPECT_EQ(got.loaded.Picture.height(), c.height) << c.file;
+        EXPECT_EQ(got.fullWidth, c.fullWidth ? c.fullWidth : whole.Picture.width()) << c.file;
+        EXPECT_EQ(got.fullHeight, c.fullHeight ? c.fullHeight : whole.Picture.height()) << c.file;
+        EXPECT_FALSE(got.loaded.Format.has_value());
+        if (c.width == whole.Picture.width()) {
+            EXPECT_TRUE(std::equal(whole.Picture.data(), whole.Picture.data() + c.width * c.height,
+                                   got.loaded.Picture.data()));
+        }
+    }
+}
+
+} // namespace

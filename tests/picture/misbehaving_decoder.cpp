@@ -1,0 +1,102 @@
+// A decoding process that misbehaves as its file says, inside the real
+// process life and sandbox: the failures the program must survive, and
+// forbidden calls that must fail. It answers with a 2 x 2 picture only when
+// it got through to the end of what it was told to do.
+
+#include "decoder_process.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace trazolo;
+using namespace trazolo::picture;
+
+namespace {
+
+std::string firstWord(int fd)
+{
+    char text[64] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    std::string word(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return word.substr(0, word.find_first_of(" \n"));
+}
+
+bool answerPicture(const DecodeOrder& order, int answerFd)
+{
+    LoadedPicture small;
+    small.Picture = Bitmap(2, 2, clRed);
+    small.Kind = static_cast<PictureKind>(order.kind);
+    return writeAnswer(answerFd, order, DecodeOutcome::Picture, &small, 2, 2);
+}
+
+// Memory as a library would take it: asked for and written to.
+bool takeMemory(std::uint64_t bytes)
+{
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!block) return false;
+    std::memset(block, 1, bytes);
+    return block[bytes - 1] == 1;
+}
+
+bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
+{
+    const std::string what = firstWord(fileFd);
+    if (what == "crash") std::raise(SIGSEGV);
+    if (what == "abort") std::abort();
+    if (what == "spin") {
+        volatile unsigned long turns = 0;
+        while (true) turns = turns + 1;
+    }
+    if (what == "sleep") {
+        while (true) ::sleep(1000);
+    }
+    if (what == "memory" && !takeMemory(order.memoryBytes + (64u << 20))) return false;
+    if (what == "silent") std::_Exit(0);
+    if (what == "late") ::usleep(300 * 1000);
+    if (what == "network" && ::socket(AF_INET, SOCK_STREAM, 0) < 0) return false;
+    if (what == "local-socket" && ::socket(AF_UNIX, SOCK_STREAM, 0) < 0) return false;
+    if (what == "write-file" && ::open("/tmp/trazolo-decoder-escaped", O_WRONLY | O_CREAT, 0600) < 0) return false;
+    if (what == "start-program") {
+        char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+        ::execv("/bin/true", argv);
+        return false;
+    }
+    if (what == "fork" && ::fork() < 0) return false;
+    if (what == "cut") {
+        // A picture announced and its pixels cut short.
+        answerPicture(order, answerFd);
+        return ::ftruncate(answerFd, 4096 + 4) == 0;
+    }
+    if (what == "other-kind") {
+        DecodeOrder other = order;
+        other.kind = order.kind == 0 ? 1 : 0;
+        return answerPicture(other, answerFd);
+    }
+    if (what == "huge") {
+        // A size the answer does not hold.
+        LoadedPicture one;
+        one.Picture = Bitmap(1, 1);
+        if (!writeAnswer(answerFd, order, DecodeOutcome::Picture, &one, 1, 1)) return false;
+        const std::int32_t wide = 30000;
+        return ::pwrite(answerFd, &wide, sizeof wide, offsetof(AnswerHeader, width)) == sizeof wide;
+    }
+    if (what == "no-answer") return false;
+    return answerPicture(order, answerFd);
+}
+
+void prepareNothing(PictureKind) {}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runDecoderProcess(argc, argv, prepareNothing, misbehave);
+}
