@@ -40,7 +40,7 @@ public:
 private:
     std::uint8_t scaled(std::uint64_t c) const
     {
-        return max_ == 0 ? 0 : static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
+        return max_ == 0 ? std::uint8_t{0} : static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
     }
     std::uint32_t mask_;
     int shift_;
