@@ -120,6 +120,10 @@ public:
     // --- methods ---
     void SetDocumentName(const QString& Name);
     void OpenPicture(const QString& FileName);
+    // Open for a file named on the command line: the same question and the
+    // same messages as Ouvrir1Click, the dialog's answer being `path`
+    // (relative to the current folder, like a name typed in the dialog).
+    void OpenNamedFile(const QString& path);
     // Returns when the caller may go on; throws trazolo::EAbort to cancel it.
     void ConfirmSaveChanges();
     int PrinterOffsetX();

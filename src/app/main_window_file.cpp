@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "message_boxes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -164,6 +165,14 @@ void TForm1::Ouvrir1Click()
     if (path.isEmpty())
         return;
     OpenPicture(path);
+}
+
+void TForm1::OpenNamedFile(const QString& path)
+{
+    ConfirmSaveChanges();
+    // The dialog hands over a clean full path: the caption and the messages
+    // name the file the same way.
+    OpenPicture(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 void TForm1::OpenPicture(const QString& FileName)
