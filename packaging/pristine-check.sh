@@ -20,6 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$(mktemp -d /tmp/trazolo-pristine.XXXXXX)}
 root=$work/root
+mkdir -p "$work"
 mirror=${MIRROR:-$(sed -n 's/^URIs: *\(\S*debian\)$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1)}
 mirror=${mirror:-http://deb.debian.org/debian}
 mounted=()
@@ -31,7 +32,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 HOME=/root "$@"; }
 as_user() {
   chroot --userspec="$(chroot "$root" id -u essai):$(chroot "$root" id -g essai)" "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/home/essai \
-    DISPLAY="$DISPLAY" XDG_RUNTIME_DIR=/tmp/essai-run "$@"
+    DISPLAY="${DISPLAY:-}" XDG_RUNTIME_DIR=/tmp/essai-run "$@"
 }
 
 cleanup() {
