@@ -7,8 +7,9 @@
 #    a picture named on its command line, and answers --help and --version;
 #  - `man trazolo` renders without a warning;
 #  - lintian, desktop-file-validate and appstreamcli accept what was shipped;
-#  - purging the package, then the packages it brought, leaves the root as
-#    it was before the install.
+#  - purging the package leaves the root as it was before the install: the
+#    packages it needs are installed first, so that only its own files come
+#    and go (what those packages leave behind when they go in turn is theirs).
 # Slow (a few minutes, mostly downloads) and needs root and the Debian
 # archive: run it by hand, not in CI.
 # Usage: packaging/pristine-check.sh [WORK_DIR]     (default: a new /tmp folder)
@@ -85,6 +86,11 @@ in_root apt-get update -q >/dev/null
 # The tools of the checks, installed before the package so that the purge
 # can be compared against a root that has them.
 in_root apt-get install -y -q man-db desktop-file-utils appstream >/dev/null
+cp "$deb" "$root/tmp/"
+# What the package brings, by name, without the versions and alternatives.
+needs=$(dpkg-deb -f "$deb" Depends Recommends | sed 's/^[A-Za-z]*: //' | tr ',|' '\n\n' \
+  | sed 's/(.*)//; s/ //g' | sort -u | grep .)
+in_root apt-get install -y -q $needs >/dev/null
 in_root useradd --create-home essai
 mkdir -p "$root/tmp/essai-run"
 in_root chown essai:essai /tmp/essai-run
@@ -105,7 +111,6 @@ snapshot() {
 snapshot >"$work/before.txt"
 
 say "apt install ./$(basename "$deb")"
-cp "$deb" "$root/tmp/"
 in_root apt-get install -y -q "/tmp/$(basename "$deb")" | tail -n 3
 in_root dpkg -s trazolo | sed -n 's/^\(Version\|Maintainer\|Depends\|Recommends\):/&/p'
 
@@ -166,8 +171,7 @@ example=$(cd "$root/usr/share/trazolo/Images" && ls | head -n1)
 start_and_see "Trazolo : $example" "/usr/share/trazolo/Images/$example"
 
 say "purge"
-in_root apt-get purge -y -q trazolo | tail -n 2
-in_root apt-get autoremove --purge -y -q | tail -n 2
+in_root apt-get purge -y -q trazolo | tail -n 3
 in_root dpkg -s trazolo >/dev/null 2>&1 && fail "trazolo still installed"
 snapshot >"$work/after.txt"
 if ! diff -u "$work/before.txt" "$work/after.txt" >"$work/purge.diff"; then
