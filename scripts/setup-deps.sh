@@ -15,8 +15,9 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick xclip openbox python3-xlib
   # printing end-to-end tests
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  # install checks
-  desktop-file-utils appstream
+  # install checks; the package's checks, and a pristine Debian root for
+  # packaging/pristine-check.sh
+  desktop-file-utils appstream librsvg2-bin strace lintian debootstrap
   # benchmarks: X client library of the start-up probe, a peer drawing program
   libx11-dev mtpaint
 )

@@ -5,8 +5,10 @@
 namespace trazolo {
 
 // Opens a document with the desktop's program for its kind (the user's
-// browser for a web page) and returns at once. A missing file opens nothing.
-// Without a desktop opener, the browser named by $BROWSER is started.
+// browser for a web page) and returns at once. A missing file opens nothing
+// and says nothing. When the file is there but no program can show it (no
+// opener and no browser, or the opener reports that it failed, which may be
+// after this returned), a message tells the helper where the file is.
 void LaunchFile(const QString& path);
 
 } // namespace trazolo

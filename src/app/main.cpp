@@ -1,13 +1,26 @@
 #include "about_dialog.h"
 #include "application.h"
 #include "desktop_look.h"
+#include "command_line.h"
 #include "main_window.h"
 #include "translations.h"
 
+#include <QFile>
+#include <QTimer>
+
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const trazolo::CommandLine line = trazolo::parseCommandLine(arguments);
+    if (line.action != trazolo::CommandLine::Action::Run)
+        return trazolo::answerCommandLine(line);
+
     trazolo::prepareDisplaySettings();
-    trazolo::Application app(argc, argv);
+    // The toolkit sees no argument: they are all ours, and read above.
+    int toolkitArgc = 1;
+    trazolo::Application app(toolkitArgc, argv);
     trazolo::installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("trazolo"));
     QApplication::setDesktopFileName(QStringLiteral("trazolo"));
@@ -19,5 +32,12 @@ int main(int argc, char* argv[])
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
     Form1.show();
+    // After the show handler has made the untitled picture, so that a file
+    // that cannot be opened leaves exactly that, and from the event loop, so
+    // that a failure box comes up over the shown window.
+    if (!line.file.isEmpty())
+        QTimer::singleShot(0, &Form1, [&Form1, file = line.file] {
+            trazolo::runGuarded([&Form1, &file] { Form1.OpenNamedFile(file); });
+        });
     return app.exec();
 }

@@ -129,6 +129,10 @@ public:
     void OpenPicture(const QString& FileName);
     // True while a picture chosen in Open is being read.
     bool OpenPending() const;
+    // Open for a file named on the command line: the same question and the
+    // same messages as Ouvrir1Click, the dialog's answer being `path`
+    // (relative to the current folder, like a name typed in the dialog).
+    void OpenNamedFile(const QString& path);
     // Returns when the caller may go on; throws trazolo::EAbort to cancel it.
     void ConfirmSaveChanges();
     int PrinterOffsetX();

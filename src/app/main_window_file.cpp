@@ -9,6 +9,7 @@
 #include "picture_reading.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -158,6 +159,14 @@ void TForm1::Ouvrir1Click()
     if (path.isEmpty())
         return;
     OpenPicture(path);
+}
+
+void TForm1::OpenNamedFile(const QString& path)
+{
+    ConfirmSaveChanges();
+    // The dialog hands over a clean full path: the caption and the messages
+    // name the file the same way.
+    OpenPicture(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 void TForm1::OpenPicture(const QString& FileName)

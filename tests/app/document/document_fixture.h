@@ -199,12 +199,19 @@ protected:
     // Runs an Open or another command that may start one, to its end: the
     // text of the failure box it ended with, whether the failure came at once
     // or once the file was read; "abort" for the silent abort.
+    // The same for a command of `form`, another window than the fixture's.
     template <class Command>
     QString openOutcome(Command&& command)
     {
+        return openOutcome(*form_, std::forward<Command>(command));
+    }
+
+    template <class Command>
+    QString openOutcome(TForm1& form, Command&& command)
+    {
         const int shownBefore = int(script_->failures.size());
         const QString result = outcome(std::forward<Command>(command));
-        if (!settled(*form_))
+        if (!settled(form))
             return QStringLiteral("still reading");
         if (result.isEmpty() && script_->failures.size() > shownBefore)
             return script_->failures.takeLast();
