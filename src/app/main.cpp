@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 #include "application.h"
 #include "main_window.h"
+#include "settings_store.h"
 #include "translations.h"
 
 int main(int argc, char* argv[])
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     TForm1 Form1;
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
+    Form1.ApplySettings(trazolo::loadSettings(trazolo::settingsPath()));
     Form1.show();
     return app.exec();
 }

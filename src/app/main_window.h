@@ -2,6 +2,8 @@
 
 #include "engine.h"
 #include "picture_document.h"
+#include "settings_file.h"
+#include "switch_control.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +27,9 @@ class MarkerView;
 class Panel;
 class PictureView;
 class ScanButton;
+class ControllerInput;
 class StatusBar;
+class SwitchInputs;
 class TimerBacking;
 class ToolBar;
 class TrackBar;
@@ -45,6 +49,9 @@ public:
     ~TForm1() override;
 
     trazolo::Engine Engine;
+    // The helper's settings; the defaults until main() reads the file.
+    trazolo::Settings CurrentSettings;
+    trazolo::SwitchControl Switch{Engine};
     QString CurrentFile;
     trazolo::PictureDocument Document;
 
@@ -61,6 +68,7 @@ public:
     QAction* Couper1 = nullptr;
     QAction* Copier1 = nullptr;
     QAction* Coller1 = nullptr;
+    QAction* Reglages1 = nullptr;
     QAction* Sommaire1 = nullptr;
     QAction* Apropos1 = nullptr;
 
@@ -116,6 +124,7 @@ public:
     void Quitter1Click();
     void Sommaire1Click();
     void Apropos1Click();
+    void Reglages1Click();
 
     // --- methods ---
     void SetDocumentName(const QString& Name);
@@ -126,6 +135,12 @@ public:
     int PrinterOffsetY();
     // Puts the application's hint text into the long-hint status panel.
     void ShowLongHint();
+
+    // Puts settings into effect for this run (nothing is written).
+    void ApplySettings(const trazolo::Settings& settings);
+    // One edge of a switch input as it arrives; every press, whatever its
+    // input, goes through here to the switch rules.
+    void SwitchEdge(trazolo::SwitchInput input, bool down, bool completes = true);
 
     // Call after anything replaced or redrew Engine.Picture outside the
     // engine's own handlers: repaints the picture and the marker.
@@ -158,6 +173,8 @@ private:
     // Brings every control that shows engine state up to date.
     void ShowEngineState();
     void ShowScanButtons();
+    void buildSettingsItem();
+    void wireSwitches();
 
     bool shown_ = false;
     int shownTool_ = 0;      // scan button whose glyph Image5 shows
@@ -166,4 +183,7 @@ private:
     QPointer<QWidget> pointerWidget_;
     QTimer* idleHint_ = nullptr;
     bool menuOpen_ = false;
+    bool switchActed_ = false;
+    trazolo::SwitchInputs* switchInputs_ = nullptr;
+    trazolo::ControllerInput* controller_ = nullptr;
 };

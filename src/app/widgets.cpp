@@ -60,6 +60,8 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
 void ClientArea::mousePressEvent(QMouseEvent* event)
 {
     click_.press(*event);
+    if (click_.armed() && OnPress)
+        OnPress();
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent*)
@@ -69,8 +71,13 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent*)
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (click_.release(*event, size()) && OnClick)
-        OnClick();
+    const bool armed = click_.armed();
+    if (click_.release(*event, size())) {
+        if (OnClick)
+            OnClick();
+    } else if (armed && event->button() == Qt::LeftButton && OnClickLost) {
+        OnClickLost();
+    }
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent*)
@@ -115,6 +122,8 @@ void Panel::paintEvent(QPaintEvent*)
 void Panel::mousePressEvent(QMouseEvent* event)
 {
     click_.press(*event);
+    if (click_.armed() && OnPress)
+        OnPress();
 }
 
 void Panel::mouseDoubleClickEvent(QMouseEvent*)
@@ -124,8 +133,13 @@ void Panel::mouseDoubleClickEvent(QMouseEvent*)
 
 void Panel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (click_.release(*event, size()) && OnClick)
-        OnClick();
+    const bool armed = click_.armed();
+    if (click_.release(*event, size())) {
+        if (OnClick)
+            OnClick();
+    } else if (armed && event->button() == Qt::LeftButton && OnClickLost) {
+        OnClickLost();
+    }
 }
 
 void Panel::mouseMoveEvent(QMouseEvent*)

@@ -29,6 +29,8 @@ public:
     void doubleClick() { armed_ = false; }
     // True when this release completes a click on a surface of `size`.
     bool release(const QMouseEvent& event, QSize size);
+    // A left press waits for its release.
+    bool armed() const { return armed_; }
 
 private:
     bool armed_ = false;
@@ -39,7 +41,9 @@ private:
 class ClientArea : public QWidget {
 public:
     explicit ClientArea(QWidget* parent);
+    std::function<void()> OnPress;     // the left button went down: a click may follow
     std::function<void()> OnClick;
+    std::function<void()> OnClickLost; // released outside: no click
     std::function<void()> OnMouseMove;
 
 protected:
@@ -66,7 +70,9 @@ public:
     void setCaption(const QString& caption);
 
     // Set for the target panel only: it then takes clicks and mouse moves.
+    std::function<void()> OnPress;
     std::function<void()> OnClick;
+    std::function<void()> OnClickLost;
     std::function<void()> OnMouseMove;
 
 protected:
