@@ -25,12 +25,13 @@ inline const QColor WindowColour{0xFF, 0xFF, 0xFF};
 // disarms, so its release is never a second click.
 class ClickRule {
 public:
-    void press(const QMouseEvent& event);
+    // A left press runs onPress: a click may follow.
+    void press(const QMouseEvent& event, const std::function<void()>& onPress);
     void doubleClick() { armed_ = false; }
-    // True when this release completes a click on a surface of `size`.
-    bool release(const QMouseEvent& event, QSize size);
-    // A left press waits for its release.
-    bool armed() const { return armed_; }
+    // The release of an armed left press runs onClick when it completes a
+    // click on a surface of `size`, onLost when it comes outside.
+    void release(const QMouseEvent& event, QSize size, const std::function<void()>& onClick,
+                 const std::function<void()>& onLost);
 
 private:
     bool armed_ = false;

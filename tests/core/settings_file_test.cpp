@@ -1,4 +1,5 @@
 #include "settings_file.h"
+#include "test_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -115,15 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
 {
-    Settings s;
-    s.Switch.Inputs = {SwitchInput::Left, SwitchInput::Enter, SwitchInput::Key};
-    s.Switch.KeyName = "Tab";
-    s.Switch.IgnoreRepeatMs = 250;
-    s.Switch.HoldMs = 120;
-    s.Switch.Mode = ScanMode::Step;
-    s.Switch.Advance = {SwitchInput::Key};
-    s.Switch.LongPressMs = 3000;
-    for (const Settings& settings : {Settings{}, s}) {
+    for (const Settings& settings : {Settings{}, test::everyKeyChanged()}) {
         const ParsedSettings back = ParseSettings(FormatSettings(settings), knownKey);
         EXPECT_EQ(back.Values, settings);
         EXPECT_TRUE(back.Warnings.empty());

@@ -32,4 +32,18 @@ inline SwitchSettings settingsUnderTest()
     return settings;
 }
 
+// Settings with every key away from its default, and usable as they stand.
+inline Settings everyKeyChanged()
+{
+    Settings s;
+    s.Switch.Inputs = {SwitchInput::Left, SwitchInput::Enter, SwitchInput::Right, SwitchInput::Key};
+    s.Switch.KeyName = "F5";
+    s.Switch.IgnoreRepeatMs = 250;
+    s.Switch.HoldMs = 120;
+    s.Switch.Mode = ScanMode::Step;
+    s.Switch.Advance = {SwitchInput::Right};
+    s.Switch.LongPressMs = 2500;
+    return s;
+}
+
 } // namespace trazolo::test

@@ -8,6 +8,7 @@
 #include "settings_dialog.h"
 #include "settings_store.h"
 #include "switch_page.h"
+#include "test_settings.h"
 #include "timer_backing.h"
 #include "widgets.h"
 
@@ -457,14 +458,7 @@ void SwitchShellTest::controllerThroughAVirtualDevice()
 
 void SwitchShellTest::dialogShowsAndReturnsTheSettings()
 {
-    Settings s;
-    s.Switch = switches({SwitchInput::Enter, SwitchInput::Right, SwitchInput::Key});
-    s.Switch.KeyName = "F5";
-    s.Switch.IgnoreRepeatMs = 250;
-    s.Switch.HoldMs = 120;
-    s.Switch.Mode = ScanMode::Step;
-    s.Switch.Advance = {SwitchInput::Right};
-    s.Switch.LongPressMs = 2500;
+    const Settings s = trazolo::test::everyKeyChanged();
     for (const Settings& settings : {Settings{}, s}) {
         SettingsDialog dialog(&form());
         dialog.setSettings(settings);
