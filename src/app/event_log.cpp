@@ -19,7 +19,7 @@ std::FILE* logFile()
 
 } // namespace
 
-void logEvent(const char* what, int scanPosition)
+void logEvent(const char* what, int scanPosition, std::string_view source)
 {
     std::FILE* file = logFile();
     if (!file)
@@ -27,7 +27,10 @@ void logEvent(const char* what, int scanPosition)
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
     // Flushed per line: readers follow the file while the program runs.
-    std::fprintf(file, "%lld %s %d\n", ns, what, scanPosition);
+    if (source.empty())
+        std::fprintf(file, "%lld %s %d\n", ns, what, scanPosition);
+    else
+        std::fprintf(file, "%lld %s %d %.*s\n", ns, what, scanPosition, static_cast<int>(source.size()), source.data());
     std::fflush(file);
 }
 

@@ -3,6 +3,7 @@
 #include "desktop_look.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "settings_store.h"
 #include "translations.h"
 
 #include <QFile>
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     TForm1 Form1;
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
+    Form1.ApplySettings(trazolo::loadSettings(trazolo::settingsPath()));
     Form1.show();
     // After the show handler has made the untitled picture, so that a file
     // that cannot be opened leaves exactly that, and from the event loop, so

@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "scan_button.h"
 #include "scan_list.h"
+#include "switch_inputs.h"
 #include "timer_backing.h"
 #include "widgets.h"
 #include "x11_clipboard.h"
@@ -58,6 +59,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(ApplicationTitle);
     setWindowIcon(pictures::programIcon());
     buildMenu();
+    buildSettingsItem();
     buildControls();
     Client->installEventFilter(this);
     // The window's layout gives the menu bar its height for the width, which
@@ -73,6 +75,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Timer2 = new TimerBacking(Engine.Timer2, guarded(&TForm1::Timer2Timer), this);
     wireEvents();
     new ModalWindowWatch(this);
+    wireSwitches();
     FormCreate();
 }
 
@@ -89,9 +92,7 @@ std::function<void()> TForm1::guarded(void (TForm1::*handler)())
 
 void TForm1::wireEvents()
 {
-    Client->OnClick = guarded(&TForm1::FormClick);
     Client->OnMouseMove = guarded(&TForm1::FormMouseMove);
-    Panel4->OnClick = guarded(&TForm1::FormClick);
     Panel4->OnMouseMove = guarded(&TForm1::Panel4MouseMove);
     TrackBar1->OnChange = guarded(&TForm1::TrackBar1Change);
     TrackBar2->OnChange = guarded(&TForm1::TrackBar2Change);
@@ -108,7 +109,7 @@ void TForm1::wireEvents()
         {Imprimer1, &TForm1::Imprimer1Click},   {Quitter1, &TForm1::Quitter1Click},
         {Couper1, &TForm1::Couper1Click},       {Copier1, &TForm1::Copier1Click},
         {Coller1, &TForm1::Coller1Click},       {Sommaire1, &TForm1::Sommaire1Click},
-        {Apropos1, &TForm1::Apropos1Click},
+        {Apropos1, &TForm1::Apropos1Click},     {Reglages1, &TForm1::Reglages1Click},
     };
     for (const auto& [action, handler] : items)
         connect(action, &QAction::triggered, this, guarded(handler));
@@ -171,10 +172,22 @@ void TForm1::FormShow()
 
 void TForm1::FormClick()
 {
-    logEvent("press", Engine.ItemIndex);
-    emit SwitchPressed();
-    ShowStateAfter show([this] { ShowEngineState(); });
-    Engine.FormClick();
+    SwitchEdge(SwitchInput::Left, false);
+}
+
+void TForm1::SwitchEdge(SwitchInput input, bool down, bool completes)
+{
+    switchActed_ = false;
+    // Only an edge that acted changes what the window shows.
+    ShowStateAfter show([this] {
+        if (switchActed_)
+            ShowEngineState();
+    });
+    const std::int64_t now = switchClockMs();
+    if (down)
+        Switch.down(input, now);
+    else
+        Switch.up(input, now, completes);
 }
 
 void TForm1::Timer1Timer()

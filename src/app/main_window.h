@@ -2,6 +2,8 @@
 
 #include "engine.h"
 #include "picture_document.h"
+#include "settings_file.h"
+#include "switch_control.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -26,7 +28,9 @@ class MarkerView;
 class Panel;
 class PictureView;
 class ScanButton;
+class ControllerInput;
 class StatusBar;
+class SwitchInputs;
 class TimerBacking;
 class PictureReading;
 class ToolBar;
@@ -48,6 +52,9 @@ public:
     ~TForm1() override;
 
     trazolo::Engine Engine;
+    // The helper's settings; the defaults until main() reads the file.
+    trazolo::Settings CurrentSettings;
+    trazolo::SwitchControl Switch{Engine};
     QString CurrentFile;
     trazolo::PictureDocument Document;
 
@@ -64,6 +71,7 @@ public:
     QAction* Couper1 = nullptr;
     QAction* Copier1 = nullptr;
     QAction* Coller1 = nullptr;
+    QAction* Reglages1 = nullptr;
     QAction* Sommaire1 = nullptr;
     QAction* Apropos1 = nullptr;
 
@@ -119,6 +127,7 @@ public:
     void Quitter1Click();
     void Sommaire1Click();
     void Apropos1Click();
+    void Reglages1Click();
 
     // --- methods ---
     void SetDocumentName(const QString& Name);
@@ -139,6 +148,12 @@ public:
     int PrinterOffsetY();
     // Puts the application's hint text into the long-hint status panel.
     void ShowLongHint();
+
+    // Puts settings into effect for this run (nothing is written).
+    void ApplySettings(const trazolo::Settings& settings);
+    // One edge of a switch input as it arrives; every press, whatever its
+    // input, goes through here to the switch rules.
+    void SwitchEdge(trazolo::SwitchInput input, bool down, bool completes = true);
 
     // Call after anything replaced or redrew Engine.Picture outside the
     // engine's own handlers: repaints the picture and the marker.
@@ -177,6 +192,8 @@ private:
     void CancelOpen();
     // Another program's image has come for Paste, or will not come.
     void FinishPaste();
+    void buildSettingsItem();
+    void wireSwitches();
 
     bool shown_ = false;
     int shownTool_ = 0;      // scan button whose glyph Image5 shows
@@ -187,4 +204,7 @@ private:
     bool menuOpen_ = false;
     std::unique_ptr<trazolo::PictureReading> opening_;
     std::unique_ptr<trazolo::X11ClipboardImage> pasting_;
+    bool switchActed_ = false;
+    trazolo::SwitchInputs* switchInputs_ = nullptr;
+    trazolo::ControllerInput* controller_ = nullptr;
 };

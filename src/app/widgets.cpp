@@ -39,17 +39,23 @@ void etchedLine(QPainter& p, int y, int width)
 
 } // namespace
 
-void ClickRule::press(const QMouseEvent& event)
+void ClickRule::press(const QMouseEvent& event, const std::function<void()>& onPress)
 {
     armed_ = event.button() == Qt::LeftButton;
+    if (armed_ && onPress)
+        onPress();
 }
 
-bool ClickRule::release(const QMouseEvent& event, QSize size)
+void ClickRule::release(const QMouseEvent& event, QSize size, const std::function<void()>& onClick,
+                        const std::function<void()>& onLost)
 {
     if (event.button() != Qt::LeftButton || !armed_)
-        return false;
+        return;
     armed_ = false;
-    return QRect(QPoint(0, 0), size).contains(event.position().toPoint());
+    const std::function<void()>& then =
+        QRect(QPoint(0, 0), size).contains(event.position().toPoint()) ? onClick : onLost;
+    if (then)
+        then();
 }
 
 ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
@@ -59,7 +65,7 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
 
 void ClientArea::mousePressEvent(QMouseEvent* event)
 {
-    click_.press(*event);
+    click_.press(*event, OnPress);
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent*)
@@ -69,8 +75,7 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent*)
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (click_.release(*event, size()) && OnClick)
-        OnClick();
+    click_.release(*event, size(), OnClick, OnClickLost);
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent*)
@@ -114,7 +119,7 @@ void Panel::paintEvent(QPaintEvent*)
 
 void Panel::mousePressEvent(QMouseEvent* event)
 {
-    click_.press(*event);
+    click_.press(*event, OnPress);
 }
 
 void Panel::mouseDoubleClickEvent(QMouseEvent*)
@@ -124,8 +129,7 @@ void Panel::mouseDoubleClickEvent(QMouseEvent*)
 
 void Panel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (click_.release(*event, size()) && OnClick)
-        OnClick();
+    click_.release(*event, size(), OnClick, OnClickLost);
 }
 
 void Panel::mouseMoveEvent(QMouseEvent*)

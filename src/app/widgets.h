@@ -25,10 +25,13 @@ inline const QColor WindowColour{0xFF, 0xFF, 0xFF};
 // disarms, so its release is never a second click.
 class ClickRule {
 public:
-    void press(const QMouseEvent& event);
+    // A left press runs onPress: a click may follow.
+    void press(const QMouseEvent& event, const std::function<void()>& onPress);
     void doubleClick() { armed_ = false; }
-    // True when this release completes a click on a surface of `size`.
-    bool release(const QMouseEvent& event, QSize size);
+    // The release of an armed left press runs onClick when it completes a
+    // click on a surface of `size`, onLost when it comes outside.
+    void release(const QMouseEvent& event, QSize size, const std::function<void()>& onClick,
+                 const std::function<void()>& onLost);
 
 private:
     bool armed_ = false;
@@ -39,7 +42,9 @@ private:
 class ClientArea : public QWidget {
 public:
     explicit ClientArea(QWidget* parent);
+    std::function<void()> OnPress;     // the left button went down: a click may follow
     std::function<void()> OnClick;
+    std::function<void()> OnClickLost; // released outside: no click
     std::function<void()> OnMouseMove;
 
 protected:
@@ -66,7 +71,9 @@ public:
     void setCaption(const QString& caption);
 
     // Set for the target panel only: it then takes clicks and mouse moves.
+    std::function<void()> OnPress;
     std::function<void()> OnClick;
+    std::function<void()> OnClickLost;
     std::function<void()> OnMouseMove;
 
 protected:

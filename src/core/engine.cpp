@@ -177,13 +177,13 @@ void Engine::handOver()
 {
     if (Timer1.Enabled()) {
         Timer1.setEnabled(false);
-        Timer2.setEnabled(true);
+        Timer2.setEnabled(!StepScan);
     } else if (ItemIndex > DirectionHead) {
         Timer1.setEnabled(true);
         Timer2.setEnabled(false);
     } else {
         Timer1.setEnabled(false);
-        Timer2.setEnabled(true);
+        Timer2.setEnabled(!StepScan);
     }
 }
 

@@ -29,6 +29,9 @@ public:
     int DownButton = 0;        // the scan button shown down, 0 for none
     TTimer Timer1{false, 100}; // drawing step
     TTimer Timer2{true, 2500}; // scan step
+    // Step scanning: the helper's settings move the highlight by a switch,
+    // so the hand-over never starts Timer2.
+    bool StepScan = false;
 
     // --- indicators: the SpeedButton whose glyph each shows, 0 for none ---
     int ToolIndicator = 0;      // Image5

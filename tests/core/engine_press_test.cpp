@@ -128,7 +128,7 @@ TEST(EnginePress, DuringDrawingStopsAndResumesScanningAfterAFullInterval)
     ASSERT_TRUE(s.e.Timer1.Enabled());
     const std::uint64_t scanStarts = s.e.Timer2.CountdownStarts();
     s.drawSteps(3);
-    s.e.FormClick();
+    s.press();
     EXPECT_FALSE(s.e.Timer1.Enabled());
     EXPECT_TRUE(s.e.Timer2.Enabled());
     EXPECT_EQ(s.e.Timer2.CountdownStarts(), scanStarts + 1);

@@ -85,7 +85,7 @@ TEST(EngineScan, JumpLeavesThePressedButtonHighlightedUntilTheNextTick)
     s.scanTicks(3);
     ASSERT_EQ(s.e.ItemIndex, 2);
     ASSERT_EQ(s.e.DownButton, 2);
-    s.e.FormClick();
+    s.press();
     EXPECT_EQ(s.e.ItemIndex, 9);
     EXPECT_EQ(s.e.DownButton, 2);
     s.scanTicks(1);
@@ -102,7 +102,7 @@ TEST(EngineScan, ClickOnAScanButtonOnlyMovesTheHighlight)
     EXPECT_EQ(s.e.DownButton, 15);
     EXPECT_EQ(s.e.ItemIndex, 2);
     EXPECT_EQ(s.e.Timer2.CountdownStarts(), starts);
-    s.e.FormClick(); // acts on the scan position: "Trait", not "Rouge"
+    s.press(); // acts on the scan position: "Trait", not "Rouge"
     EXPECT_EQ(s.e.ToolIndicator, 2);
     EXPECT_EQ(s.e.CurrentColor(), clBlack);
     s.scanTicks(1);

@@ -1,21 +1,38 @@
 #pragma once
 
 // A started program with no clock: tests script ticks and presses.
+//
+// Presses are left clicks through the switch rules, with the settings of the
+// file named by TRAZOLO_TEST_SETTINGS, or the defaults when it is unset: the
+// same tables then show that those settings keep the original behaviour.
 
 #include "engine.h"
+#include "switch_control.h"
+#include "test_settings.h"
+
+#include <cstdint>
 
 namespace trazolo::test {
 
 struct Session {
     Engine e;
+    SwitchControl control{e, settingsUnderTest()};
+    std::int64_t clockMs = 0;
 
     Session() { e.FormShow(); }
 
+    // A click: down and up 80 ms apart, on the scan position at the release.
+    void press()
+    {
+        clockMs += 1000;
+        control.down(SwitchInput::Left, clockMs);
+        control.up(SwitchInput::Left, clockMs + 80);
+    }
     // A press with the scan position on `entry`, as the scan would have left it.
     void pressOn(int entry)
     {
         e.ItemIndex = entry;
-        e.FormClick();
+        press();
     }
     void scanTicks(int n)
     {
@@ -40,7 +57,7 @@ struct Session {
     {
         pressOn(direction);
         drawSteps(n);
-        e.FormClick();
+        press();
     }
 };
 

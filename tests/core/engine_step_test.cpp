@@ -57,13 +57,13 @@ TEST(EngineStep, RedPencilDownRightFromTheCorner)
     Session s;
     s.scanTicks(3);
     ASSERT_EQ(s.e.ItemIndex, 2);
-    s.e.FormClick();
+    s.press();
     s.scanTicks(7);
     ASSERT_EQ(s.e.ItemIndex, 16);
-    s.e.FormClick();
+    s.press();
     s.scanTicks(9);
     ASSERT_EQ(s.e.ItemIndex, 35);
-    s.e.FormClick();
+    s.press();
     ASSERT_TRUE(s.e.Timer1.Enabled());
     s.e.Picture.Modified = false;
 
@@ -184,7 +184,7 @@ TEST(EngineStep, SmallerPictureReadsNoColourAndDrawsNothingBeyondIt)
     EXPECT_EQ(s.e.MarkerCross, 0);
     EXPECT_EQ(Grid(s.e.Picture), Grid(Bitmap(100, 80, clNavy)));
     // The canvas still draws on the replaced picture.
-    s.e.FormClick();
+    s.press();
     s.placeCursor(10, 10);
     s.pressOn(34);
     s.drawSteps(1);
@@ -332,7 +332,7 @@ TEST(EngineStep, MarkerFollowsTheCursorOnALongWalk)
         ASSERT_GE(s.e.CursorY, -1);
         ASSERT_LE(s.e.CursorY, 417);
         if (s.e.Timer1.Enabled())
-            s.e.FormClick();
+            s.press();
     }
 }
 

@@ -1,0 +1,72 @@
+#include "settings_dialog.h"
+
+#include "application.h"
+#include "switch_page.h"
+
+#include <QDialogButtonBox>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace trazolo {
+
+SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), tabs_(new QTabWidget(this))
+{
+    setWindowTitle(QStringLiteral("Réglages"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Plain captioned buttons, as in the program's other boxes.
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Ok)->setIcon(QIcon());
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    buttons->button(QDialogButtonBox::Cancel)->setIcon(QIcon());
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    addPage(new SwitchPage(this), QStringLiteral("Contacteur"));
+}
+
+void SettingsDialog::addPage(SettingsPage* page, const QString& title)
+{
+    pages_.push_back(page);
+    tabs_->addTab(page, title);
+}
+
+void SettingsDialog::setSettings(const Settings& settings)
+{
+    settings_ = settings;
+    for (SettingsPage* page : pages_)
+        page->load(settings);
+}
+
+Settings SettingsDialog::settings() const
+{
+    Settings out = settings_;
+    for (const SettingsPage* page : pages_)
+        page->store(out);
+    return out;
+}
+
+void SettingsDialog::accept()
+{
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        const QString problem = pages_[i]->problem();
+        if (problem.isEmpty())
+            continue;
+        tabs_->setCurrentIndex(static_cast<int>(i));
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle, problem, QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace trazolo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "settings_file.h"
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QTabWidget;
+
+namespace trazolo {
+
+// One page of the "Réglages..." dialog: it shows its part of the settings and
+// writes it back. A new section of the file gets its own page.
+class SettingsPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void load(const Settings& settings) = 0;
+    virtual void store(Settings& settings) const = 0;
+    // The French reason why the page's choices cannot be kept, or empty.
+    virtual QString problem() const { return {}; }
+};
+
+// The helper's settings: modal, in the program's look; OK keeps the choices
+// (the caller applies and saves them), Annuler forgets them.
+class SettingsDialog : public QDialog {
+public:
+    explicit SettingsDialog(QWidget* parent);
+    void setSettings(const Settings& settings);
+    Settings settings() const;
+    SettingsPage* page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
+
+    void accept() override;
+
+private:
+    void addPage(SettingsPage* page, const QString& title);
+
+    QTabWidget* tabs_;
+    std::vector<SettingsPage*> pages_;
+    Settings settings_; // what the pages do not show is kept as it came
+};
+
+} // namespace trazolo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "switch_settings.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace trazolo {
+
+// Milliseconds of a steady clock, the time base of the switch rules.
+std::int64_t switchClockMs();
+
+// Takes the keys and the right button that the settings make switches, for
+// one window: whatever control of it has the focus, and never inside a
+// dialog or a menu, where they keep their ordinary meaning. Installed on the
+// application, so that no control and no shortcut sees them first.
+class SwitchInputs : public QObject {
+public:
+    using Edge = std::function<void(SwitchInput input, bool down, bool completes)>;
+    SwitchInputs(QWidget* window, Edge edge);
+    ~SwitchInputs() override;
+
+    // Which inputs are switches, and the extra key (Qt::Key, 0 for none).
+    void setSwitches(SwitchInputSet inputs, int extraKey);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool inWindow(QObject* watched) const;
+    std::optional<SwitchInput> keyInput(const QKeyEvent& event) const;
+    bool filterKey(QEvent* event);
+    void releaseKeys();
+
+    QWidget* window_;
+    Edge edge_;
+    SwitchInputSet inputs_;
+    int extraKey_ = 0;
+};
+
+// The Qt key of a key name ("F5"), 0 when the name is no single plain key.
+int keyOfName(const QString& name);
+
+} // namespace trazolo

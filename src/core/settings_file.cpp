@@ -1,0 +1,292 @@
+#include "settings_file.h"
+
+#include <charconv>
+#include <optional>
+
+namespace trazolo {
+
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+// Plain decimal digits only: no sign, no blank inside, no trailing text.
+std::optional<int> wholeNumber(std::string_view s)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || s.front() == '-' || error != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+template <typename Each>
+bool eachListItem(std::string_view list, Each each)
+{
+    while (!trimmed(list).empty()) {
+        const auto comma = list.find(',');
+        if (!each(trimmed(list.substr(0, comma))))
+            return false;
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+constexpr std::string_view KeyPrefix = "key:";
+
+bool readInputs(std::string_view value, SwitchSettings& s, const KeyNameCheck& isKeyName)
+{
+    SwitchSettings read;
+    const bool ok = eachListItem(value, [&](std::string_view item) {
+        if (item.starts_with(KeyPrefix)) {
+            const std::string_view name = trimmed(item.substr(KeyPrefix.size()));
+            // One extra key only: the dialog captures one.
+            if (read.Inputs.has(SwitchInput::Key) || name.empty() || !isKeyName(name))
+                return false;
+            read.Inputs.set(SwitchInput::Key);
+            read.KeyName = std::string(name);
+            return true;
+        }
+        const auto input = SwitchInputNamed(item);
+        if (!input || *input == SwitchInput::Key)
+            return false;
+        read.Inputs.set(*input);
+        return true;
+    });
+    if (!ok)
+        return false;
+    s.Inputs = read.Inputs;
+    s.KeyName = read.KeyName;
+    return true;
+}
+
+bool readAdvance(std::string_view value, SwitchSettings& s)
+{
+    SwitchInputSet read;
+    const bool ok = eachListItem(value, [&](std::string_view item) {
+        // "key:<name>" is accepted for "key", so that a script may copy the
+        // item of `inputs`.
+        const auto input = SwitchInputNamed(item.starts_with(KeyPrefix) ? "key" : item);
+        if (input)
+            read.set(*input);
+        return input.has_value();
+    });
+    if (ok)
+        s.Advance = read;
+    return ok;
+}
+
+std::string inputList(SwitchInputSet inputs, const std::string& keyName, bool withLeft)
+{
+    std::string out;
+    for (int i = 0; i < SwitchInputCount; ++i) {
+        const auto input = static_cast<SwitchInput>(i);
+        if (!inputs.has(input) || (input == SwitchInput::Left && !withLeft))
+            continue;
+        if (!out.empty())
+            out += ", ";
+        out += SwitchInputName(input);
+        if (input == SwitchInput::Key && !keyName.empty())
+            out += ":" + keyName;
+    }
+    return out;
+}
+
+using Reader = bool (*)(std::string_view, Settings&, const KeyNameCheck&);
+using Writer = std::string (*)(const Settings&);
+using Resetter = void (*)(Settings&);
+
+// One row per key of the file. Read refuses a bad value (returns false) and
+// leaves the settings untouched; Reset puts the key back to its default.
+struct KeyRow {
+    std::string_view Section;
+    std::string_view Name;
+    std::string_view Allowed; // for the warning
+    Reader Read;
+    Writer Write;
+    Resetter Reset;
+};
+
+template <int SwitchSettings::*Member>
+bool readRange(std::string_view v, Settings& s, int low, int high, int step)
+{
+    const auto n = wholeNumber(v);
+    if (!n || *n < low || *n > high || *n % step != 0)
+        return false;
+    s.Switch.*Member = *n;
+    return true;
+}
+
+template <auto Member>
+void resetSwitch(Settings& s)
+{
+    s.Switch.*Member = SwitchSettings{}.*Member;
+}
+
+const KeyRow kKeys[] = {
+    {"switch", "inputs", "liste de space, enter, right, controller, key:<touche>",
+     [](std::string_view v, Settings& s, const KeyNameCheck& k) { return readInputs(v, s.Switch, k); },
+     [](const Settings& s) { return inputList(s.Switch.Inputs, s.Switch.KeyName, false); },
+     [](Settings& s) {
+         s.Switch.Inputs = SwitchSettings{}.Inputs;
+         s.Switch.KeyName.clear();
+     }},
+    {"switch", "ignore_repeat_ms", "0 à 2000 par pas de 50",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) {
+         return readRange<&SwitchSettings::IgnoreRepeatMs>(v, s, 0, MaxFilterMs, IgnoreRepeatStepMs);
+     },
+     [](const Settings& s) { return std::to_string(s.Switch.IgnoreRepeatMs); },
+     resetSwitch<&SwitchSettings::IgnoreRepeatMs>},
+    {"switch", "hold_ms", "0 à 2000",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) {
+         return readRange<&SwitchSettings::HoldMs>(v, s, 0, MaxFilterMs, 1);
+     },
+     [](const Settings& s) { return std::to_string(s.Switch.HoldMs); }, resetSwitch<&SwitchSettings::HoldMs>},
+    {"switch", "mode", "auto ou step",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) {
+         if (v != "auto" && v != "step")
+             return false;
+         s.Switch.Mode = v == "step" ? ScanMode::Step : ScanMode::Auto;
+         return true;
+     },
+     [](const Settings& s) { return std::string(s.Switch.Mode == ScanMode::Step ? "step" : "auto"); },
+     resetSwitch<&SwitchSettings::Mode>},
+    {"switch", "advance", "liste de left, space, enter, right, controller, key",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) { return readAdvance(v, s.Switch); },
+     [](const Settings& s) { return inputList(s.Switch.Advance, {}, true); },
+     resetSwitch<&SwitchSettings::Advance>},
+    {"switch", "long_press_ms", "0, ou 1000 à 5000",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) {
+         const auto n = wholeNumber(v);
+         if (n == 0)
+             return readRange<&SwitchSettings::LongPressMs>(v, s, 0, 0, 1);
+         return readRange<&SwitchSettings::LongPressMs>(v, s, MinLongPressMs, MaxLongPressMs, 1);
+     },
+     [](const Settings& s) { return std::to_string(s.Switch.LongPressMs); },
+     resetSwitch<&SwitchSettings::LongPressMs>},
+    {"switch", "long_press_action", "none",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) {
+         if (!IsLongPressAction(v))
+             return false;
+         s.Switch.LongPressAction = std::string(v);
+         return true;
+     },
+     [](const Settings& s) { return s.Switch.LongPressAction; }, resetSwitch<&SwitchSettings::LongPressAction>},
+};
+
+const KeyRow* rowOf(std::string_view section, std::string_view name)
+{
+    for (const KeyRow& row : kKeys)
+        if (row.Section == section && row.Name == name)
+            return &row;
+    return nullptr;
+}
+
+bool isUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t follow = 0; // continuation bytes after the lead byte
+        if (c == 0)
+            return false;
+        if (c >= 0x80) {
+            if ((c & 0xE0) == 0xC0)
+                follow = 1;
+            else if ((c & 0xF0) == 0xE0)
+                follow = 2;
+            else if ((c & 0xF8) == 0xF0)
+                follow = 3;
+            else
+                return false;
+        }
+        if (i + follow >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+std::string lineWarning(int line, const std::string& what)
+{
+    return "ligne " + std::to_string(line) + " : " + what;
+}
+
+} // namespace
+
+ParsedSettings ParseSettings(std::string_view text, const KeyNameCheck& isKeyName)
+{
+    ParsedSettings out;
+    if (!isUtf8(text)) {
+        out.Warnings.push_back("fichier illisible (ce n'est pas du texte), réglages par défaut");
+        return out;
+    }
+    std::string section;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (line.empty() || line.front() == '#' || line.front() == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = std::string(trimmed(line.substr(1, line.size() - 2)));
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            out.Warnings.push_back(lineWarning(lineNumber, "ligne incomprise, ignorée"));
+            continue;
+        }
+        const std::string_view name = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        const KeyRow* row = rowOf(section, name);
+        if (!row) {
+            out.Warnings.push_back(
+                lineWarning(lineNumber, "clé inconnue « " + std::string(name) + " » dans [" + section + "], ignorée"));
+            continue;
+        }
+        if (!row->Read(value, out.Values, isKeyName)) {
+            row->Reset(out.Values);
+            out.Warnings.push_back(lineWarning(lineNumber, "valeur refusée « " + std::string(value) + " » pour " +
+                                                               std::string(name) + " (" + std::string(row->Allowed) +
+                                                               "), valeur par défaut « " + row->Write(out.Values) +
+                                                               " »"));
+        }
+    }
+    SwitchSettings& sw = out.Values.Switch;
+    if (sw.Mode == ScanMode::Step && !sw.stepModeUsable()) {
+        sw.Mode = ScanMode::Auto;
+        out.Warnings.push_back("mode = step demande un contacteur qui avance (advance) et un qui choisit, "
+                               "parmi les entrées ; valeur par défaut « auto »");
+    }
+    return out;
+}
+
+std::string FormatSettings(const Settings& settings)
+{
+    std::string out = "# Réglages de Trazolo, écrits par la boîte « Réglages... » (man trazolo).\n";
+    std::string_view section;
+    for (const KeyRow& row : kKeys) {
+        if (row.Section != section) {
+            section = row.Section;
+            out += "\n[" + std::string(section) + "]\n";
+        }
+        out += std::string(row.Name) + " = " + row.Write(settings) + "\n";
+    }
+    return out;
+}
+
+} // namespace trazolo

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trazolo {
+
+// The inputs that can work as the switch. The left click is always one.
+enum class SwitchInput { Left, Space, Enter, Right, Controller, Key };
+inline constexpr int SwitchInputCount = 6;
+
+// Names of the inputs in the settings file, in SwitchInput order.
+std::string_view SwitchInputName(SwitchInput input);
+std::optional<SwitchInput> SwitchInputNamed(std::string_view name);
+
+// A set of switch inputs.
+class SwitchInputSet {
+public:
+    SwitchInputSet() = default;
+    SwitchInputSet(std::initializer_list<SwitchInput> inputs);
+    bool has(SwitchInput input) const { return (bits_ & bit(input)) != 0; }
+    void set(SwitchInput input, bool on = true);
+    bool empty() const { return bits_ == 0; }
+    bool operator==(const SwitchInputSet&) const = default;
+
+private:
+    static unsigned bit(SwitchInput input) { return 1u << static_cast<unsigned>(input); }
+    unsigned bits_ = 0;
+};
+
+enum class ScanMode { Auto, Step };
+
+// What a long press does instead of a normal press. A new action is one row
+// of LongPressActions (file name and the dialog's French label); the shell
+// performs it through SwitchControl::OnLongPress.
+struct LongPressActionRow {
+    std::string_view Name;
+    std::string_view Label;
+};
+inline constexpr std::array LongPressActions{
+    LongPressActionRow{"none", "Aucune : appui normal"},
+};
+bool IsLongPressAction(std::string_view name);
+
+// Bounds of the timing settings, in milliseconds.
+inline constexpr int MaxFilterMs = 2000;      // ignore repeat and hold
+inline constexpr int IgnoreRepeatStepMs = 50; // ignore repeat goes in steps of 50
+inline constexpr int MinLongPressMs = 1000;   // long press: 0 (off) or 1000..5000
+inline constexpr int MaxLongPressMs = 5000;
+
+// The [switch] section. Every default is the program's original behaviour:
+// the left click alone, no filter, automatic scanning.
+struct SwitchSettings {
+    SwitchInputSet Inputs{SwitchInput::Left};
+    std::string KeyName; // the extra key (a Qt key name) when Inputs has Key
+    int IgnoreRepeatMs = 0;
+    int HoldMs = 0;
+    ScanMode Mode = ScanMode::Auto;
+    SwitchInputSet Advance{SwitchInput::Space}; // the inputs that advance in step mode
+    int LongPressMs = 0;
+    std::string LongPressAction{"none"};
+
+    bool operator==(const SwitchSettings&) const = default;
+
+    // In step mode: true when the input moves the highlight, false when it
+    // chooses. Always false in automatic mode.
+    bool advances(SwitchInput input) const { return Mode == ScanMode::Step && Advance.has(input); }
+    // Step mode needs an input of each kind among those switched on.
+    bool stepModeUsable() const;
+};
+
+} // namespace trazolo

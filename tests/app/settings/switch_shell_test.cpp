@@ -1,0 +1,557 @@
+// The helper's settings in the shell: the file, the switch inputs of the main
+// window, the game controller through SDL's virtual devices, the dialog.
+#include "about_dialog.h"
+#include "application.h"
+#include "controller_input.h"
+#include "main_window.h"
+#include "scan_button.h"
+#include "settings_dialog.h"
+#include "settings_store.h"
+#include "switch_page.h"
+#include "test_settings.h"
+#include "timer_backing.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+using namespace trazolo;
+
+Q_DECLARE_METATYPE(trazolo::SwitchInputSet)
+
+namespace {
+
+// Everything written to standard error while it lives.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile())
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(fileno(file_), 2);
+    }
+    ~StderrCapture()
+    {
+        restore();
+        std::fclose(file_);
+    }
+    QStringList lines()
+    {
+        restore();
+        std::rewind(file_);
+        QByteArray all;
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
+            all.append(buffer, static_cast<qsizetype>(n));
+        return QString::fromUtf8(all).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+SwitchSettings switches(std::initializer_list<SwitchInput> extra)
+{
+    SwitchSettings s;
+    for (SwitchInput input : extra)
+        s.Inputs.set(input);
+    return s;
+}
+
+void sendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+// A key as the window system delivers it: the shortcut check, then the press
+// if nothing took it, then the release.
+void tapKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+    QApplication::sendEvent(to, &override);
+    sendKey(to, QEvent::KeyPress, key, false, modifiers);
+    sendKey(to, QEvent::KeyRelease, key, false, modifiers);
+}
+
+void mouse(QWidget* to, QEvent::Type type, Qt::MouseButton button)
+{
+    const QPointF at(2, 2);
+    QMouseEvent event(type, at, to->mapToGlobal(at), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+}
+
+} // namespace
+
+class SwitchShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void settingsPathFollowsTheDesktopRules_data();
+    void settingsPathFollowsTheDesktopRules();
+    void loadingReportsEachRefusalOnceAndWritesNothing_data();
+    void loadingReportsEachRefusalOnceAndWritesNothing();
+    void savingWritesTheWholeFileOrNothing();
+    void settingsItemEndsTheEditionMenu();
+    void keySwitchActsWhateverHasTheFocus_data();
+    void keySwitchActsWhateverHasTheFocus();
+    void heldKeyRepeatsNoPress();
+    void keysInsideADialogOrAMenuAreNoPress();
+    void rightButtonAnywhereInTheWindow();
+    void stepModeWithTwoKeysAndNoScanTimer();
+    void controllerThroughAVirtualDevice();
+    void dialogShowsAndReturnsTheSettings();
+    void dialogCapturesTheExtraKey();
+    void dialogRefusesSettingsThatCannotWork();
+    void dialogFromTheMenuAppliesAndSavesWhileTheScanGoesOn();
+
+private:
+    TForm1& form() { return *form_; }
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm2> about_;
+    std::unique_ptr<QTemporaryDir> config_;
+};
+
+void SwitchShellTest::init()
+{
+    config_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
+    form_ = std::make_unique<TForm1>();
+    about_ = std::make_unique<TForm2>(form_.get());
+    form_->Form2 = about_.get();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow();
+}
+
+void SwitchShellTest::cleanup()
+{
+    about_.reset();
+    form_.reset();
+    config_.reset();
+}
+
+void SwitchShellTest::settingsPathFollowsTheDesktopRules_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("path");
+    const QString home = QDir::homePath();
+    QTest::newRow("set") << QByteArray("/srv/conf") << "/srv/conf/trazolo/trazolo.conf";
+    QTest::newRow("empty") << QByteArray("") << home + "/.config/trazolo/trazolo.conf";
+    QTest::newRow("relative") << QByteArray("conf") << home + "/.config/trazolo/trazolo.conf";
+}
+
+void SwitchShellTest::settingsPathFollowsTheDesktopRules()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, path);
+    qputenv("XDG_CONFIG_HOME", variable);
+    QCOMPARE(settingsPath(), path);
+}
+
+void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing_data()
+{
+    QTest::addColumn<QString>("kind"); // "missing", "folder" or "text"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("missing") << "missing" << QByteArray() << 0 << QStringList();
+    QTest::newRow("unreadable") << "folder" << QByteArray() << 0 << QStringList{"lecture impossible"};
+    QTest::newRow("good") << "text" << QByteArray("[switch]\nhold_ms = 150\n") << 150 << QStringList();
+    QTest::newRow("one bad key among good ones")
+        << "text" << QByteArray("[switch]\nhold_ms = 150\nmode = sideways\ninputs = key:F5\n") << 150
+        << QStringList{"ligne 3 : valeur refusée « sideways » pour mode"};
+    QTest::newRow("binary") << "text" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 0
+                            << QStringList{"fichier illisible"};
+    QTest::newRow("too large") << "text" << QByteArray(70000, '#') << 0 << QStringList{"fichier trop grand"};
+}
+
+void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(int, holdMs);
+    QFETCH(QStringList, errors);
+    const QString path = settingsPath();
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "text") {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QDateTime before = QFileInfo(path).lastModified();
+    StderrCapture capture;
+    const Settings loaded = loadSettings(path);
+    const QStringList lines = capture.lines();
+    QCOMPARE(loaded.Switch.HoldMs, holdMs);
+    QCOMPARE(lines.size(), errors.size());
+    for (int i = 0; i < errors.size(); ++i) {
+        QVERIFY2(lines[i].startsWith("trazolo: " + path + " : "), qPrintable(lines[i]));
+        QVERIFY2(lines[i].contains(errors[i]), qPrintable(lines[i]));
+    }
+    // Reading never writes, not even the folder of a missing file.
+    QCOMPARE(QFileInfo::exists(QFileInfo(path).absolutePath()), kind != "missing");
+    QCOMPARE(QFileInfo(path).lastModified(), before);
+}
+
+void SwitchShellTest::savingWritesTheWholeFileOrNothing()
+{
+    Settings s;
+    s.Switch = switches({SwitchInput::Space, SwitchInput::Key});
+    s.Switch.KeyName = "F5";
+    s.Switch.HoldMs = 200;
+    const QString path = settingsPath();
+    QCOMPARE(saveSettings(s, path), QString());
+    QCOMPARE(loadSettings(path), s);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"trazolo.conf"});
+
+    // A folder that cannot be made: a reason, and the old file untouched.
+    const QString blocked = config_->filePath("file/trazolo/trazolo.conf");
+    QFile plain(config_->filePath("file"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!saveSettings(s, blocked).isEmpty());
+    const QString unwritable = config_->filePath("ro/trazolo.conf");
+    QVERIFY(QDir().mkpath(config_->filePath("ro")));
+    QCOMPARE(saveSettings(Settings{}, unwritable), QString());
+    QFile::setPermissions(unwritable, QFile::ReadOwner);
+    if (!QFileInfo(unwritable).isWritable()) // root writes anyway
+        QVERIFY(saveSettings(s, unwritable).contains("protégé"));
+    QFile::setPermissions(unwritable, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(loadSettings(unwritable), Settings{});
+}
+
+void SwitchShellTest::settingsItemEndsTheEditionMenu()
+{
+    const QList<QAction*> items = form().Edition1->actions();
+    QVERIFY(items.size() >= 2);
+    QCOMPARE(items.last(), form().Reglages1);
+    QCOMPARE(items.last()->text(), QStringLiteral("Réglages..."));
+    QVERIFY(items[items.size() - 2]->isSeparator());
+    emit form().Edition1->hovered(form().Reglages1);
+    QCOMPARE(form().StatusBar1->text(1),
+             QStringLiteral("Choisir les contacteurs, les filtres de temps et le mode de défilement"));
+}
+
+void SwitchShellTest::keySwitchActsWhateverHasTheFocus_data()
+{
+    QTest::addColumn<SwitchInputSet>("inputs");
+    QTest::addColumn<QString>("keyName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("press");
+
+    const SwitchInputSet space{SwitchInput::Left, SwitchInput::Space};
+    const SwitchInputSet enter{SwitchInput::Left, SwitchInput::Enter};
+    const SwitchInputSet extra{SwitchInput::Left, SwitchInput::Key};
+    const SwitchInputSet none{SwitchInput::Left};
+    QTest::newRow("Space") << space << "" << int(Qt::Key_Space) << 0 << true;
+    QTest::newRow("Return") << enter << "" << int(Qt::Key_Return) << 0 << true;
+    QTest::newRow("keypad Enter") << enter << "" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("captured Right arrow") << extra << "Right" << int(Qt::Key_Right) << 0 << true;
+    QTest::newRow("captured F1, the help key") << extra << "F1" << int(Qt::Key_F1) << 0 << true;
+    QTest::newRow("Ctrl+Space is no switch") << space << "" << int(Qt::Key_Space) << int(Qt::ControlModifier)
+                                             << false;
+    QTest::newRow("Space when not a switch") << none << "" << int(Qt::Key_Space) << 0 << false;
+    QTest::newRow("Right arrow when not a switch") << none << "" << int(Qt::Key_Right) << 0 << false;
+}
+
+void SwitchShellTest::keySwitchActsWhateverHasTheFocus()
+{
+    QFETCH(SwitchInputSet, inputs);
+    QFETCH(QString, keyName);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, press);
+    Settings s;
+    s.Switch.Inputs = inputs;
+    s.Switch.KeyName = keyName.toStdString();
+    form().ApplySettings(s);
+    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    QSignalSpy help(form().Sommaire1, &QAction::triggered);
+    disconnect(form().Sommaire1, &QAction::triggered, nullptr, nullptr);
+    QWidget* focusable[] = {form().TrackBar1, form().TrackBar2, form().Client};
+    int pressesSoFar = 0;
+    for (QWidget* focus : focusable) {
+        focus->setFocus();
+        const int slider1 = form().TrackBar1->value();
+        const int slider2 = form().TrackBar2->value();
+        tapKey(focus, key, Qt::KeyboardModifiers(modifiers));
+        QCoreApplication::processEvents();
+        pressesSoFar += press ? 1 : 0;
+        QCOMPARE(presses.count(), pressesSoFar);
+        if (press) {
+            // Taken from the focused control and from the shortcuts.
+            QCOMPARE(form().TrackBar1->value(), slider1);
+            QCOMPARE(form().TrackBar2->value(), slider2);
+            QCOMPARE(help.count(), 0);
+        }
+    }
+    if (key == Qt::Key_Right && !press)
+        QVERIFY(form().TrackBar1->value() > 5); // the arrow does what it always did
+}
+
+void SwitchShellTest::heldKeyRepeatsNoPress()
+{
+    Settings s;
+    s.Switch = switches({SwitchInput::Space});
+    form().ApplySettings(s);
+    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    QWidget* focus = form().TrackBar1;
+    sendKey(focus, QEvent::KeyPress, Qt::Key_Space);
+    for (int i = 0; i < 5; ++i) {
+        sendKey(focus, QEvent::KeyRelease, Qt::Key_Space, true);
+        sendKey(focus, QEvent::KeyPress, Qt::Key_Space, true);
+    }
+    sendKey(focus, QEvent::KeyRelease, Qt::Key_Space);
+    QCOMPARE(presses.count(), 1);
+    tapKey(focus, Qt::Key_Space);
+    QCOMPARE(presses.count(), 2);
+}
+
+void SwitchShellTest::keysInsideADialogOrAMenuAreNoPress()
+{
+    Settings s;
+    s.Switch = switches({SwitchInput::Space, SwitchInput::Enter});
+    form().ApplySettings(s);
+    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+
+    QDialog dialog(&form());
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    tapKey(&dialog, Qt::Key_Space);
+    tapKey(form().TrackBar1, Qt::Key_Space); // behind the dialog
+    QCOMPARE(presses.count(), 0);
+    dialog.close();
+
+    form().Edition1->popup(form().mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    tapKey(form().TrackBar1, Qt::Key_Space);
+    form().Edition1->close();
+    QCOMPARE(presses.count(), 0);
+
+    tapKey(form().TrackBar1, Qt::Key_Space);
+    QCOMPARE(presses.count(), 1);
+}
+
+void SwitchShellTest::rightButtonAnywhereInTheWindow()
+{
+    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    mouse(form().Image1, QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(form().Image1, QEvent::MouseButtonRelease, Qt::RightButton);
+    QCOMPARE(presses.count(), 0);
+
+    Settings s;
+    s.Switch = switches({SwitchInput::Right});
+    form().ApplySettings(s);
+    for (QWidget* w : {static_cast<QWidget*>(form().Image1), static_cast<QWidget*>(form().TrackBar1),
+                       static_cast<QWidget*>(form().SpeedButtons[5]), static_cast<QWidget*>(form().Client)}) {
+        mouse(w, QEvent::MouseButtonPress, Qt::RightButton);
+        mouse(w, QEvent::MouseButtonRelease, Qt::RightButton);
+    }
+    QCOMPARE(presses.count(), 4);
+    // A double click is one press.
+    mouse(form().Image1, QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(form().Image1, QEvent::MouseButtonRelease, Qt::RightButton);
+    mouse(form().Image1, QEvent::MouseButtonDblClick, Qt::RightButton);
+    mouse(form().Image1, QEvent::MouseButtonRelease, Qt::RightButton);
+    QCOMPARE(presses.count(), 5);
+    QVERIFY(!form().SpeedButtons[5]->isChecked());
+}
+
+void SwitchShellTest::stepModeWithTwoKeysAndNoScanTimer()
+{
+    Settings s;
+    s.Switch = switches({SwitchInput::Space, SwitchInput::Enter});
+    s.Switch.Mode = ScanMode::Step;
+    s.Switch.Advance = {SwitchInput::Space};
+    form().ApplySettings(s);
+    QVERIFY(!form().Timer2->timer().isActive());
+    for (int i = 0; i < 3; ++i)
+        tapKey(form().TrackBar1, Qt::Key_Space);
+    QCOMPARE(form().Engine.ItemIndex, 2);
+    QVERIFY(form().SpeedButtons[2]->isChecked());
+    tapKey(form().TrackBar1, Qt::Key_Return); // "Trait"
+    QCOMPARE(form().Engine.ItemIndex, 9);
+    QVERIFY(!form().Timer2->timer().isActive());
+    // Back to automatic scanning: the scan timer runs again.
+    form().ApplySettings(Settings{});
+    QVERIFY(form().Timer2->timer().isActive());
+}
+
+void SwitchShellTest::controllerThroughAVirtualDevice()
+{
+    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    Settings s;
+    s.Switch = switches({SwitchInput::Controller});
+    form().ApplySettings(s);
+    // Plugged in while the program runs.
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 4, 0);
+    QVERIFY2(index >= 0, SDL_GetError());
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    QVERIFY(pad);
+    QTest::qWait(3 * ControllerInput::PollMs);
+    form().Engine.ItemIndex = 2;
+    SDL_JoystickSetVirtualButton(pad, 0, 1);
+    QTRY_COMPARE(presses.count(), 1);
+    QCOMPARE(form().Engine.ItemIndex, 9); // "Trait" chosen
+    // A second button held with the first is no new press.
+    SDL_JoystickSetVirtualButton(pad, 3, 1);
+    SDL_JoystickSetVirtualButton(pad, 0, 0);
+    SDL_JoystickSetVirtualButton(pad, 3, 0);
+    QTest::qWait(5 * ControllerInput::PollMs);
+    QCOMPARE(presses.count(), 1);
+    // Pulled out while held: the next device presses afresh.
+    SDL_JoystickSetVirtualButton(pad, 1, 1);
+    QTRY_COMPARE(presses.count(), 2);
+    SDL_JoystickClose(pad);
+    QCOMPARE(SDL_JoystickDetachVirtual(index), 0);
+    QTest::qWait(5 * ControllerInput::PollMs);
+    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 2, 0);
+    SDL_Joystick* second = SDL_JoystickOpen(again);
+    QVERIFY(second);
+    QTest::qWait(3 * ControllerInput::PollMs);
+    SDL_JoystickSetVirtualButton(second, 1, 1);
+    QTRY_COMPARE(presses.count(), 3);
+    SDL_JoystickSetVirtualButton(second, 1, 0);
+    // Switched off: its buttons press nothing.
+    form().ApplySettings(Settings{});
+    SDL_JoystickSetVirtualButton(second, 1, 1);
+    QTest::qWait(5 * ControllerInput::PollMs);
+    QCOMPARE(presses.count(), 3);
+    SDL_JoystickClose(second);
+}
+
+void SwitchShellTest::dialogShowsAndReturnsTheSettings()
+{
+    const Settings s = trazolo::test::everyKeyChanged();
+    for (const Settings& settings : {Settings{}, s}) {
+        SettingsDialog dialog(&form());
+        dialog.setSettings(settings);
+        QCOMPARE(dialog.settings(), settings);
+        QCOMPARE(dialog.page(0)->problem(), QString());
+    }
+    SettingsDialog dialog(&form());
+    dialog.setSettings(s);
+    dialog.findChild<QRadioButton*>("modeAuto")->setChecked(true);
+    dialog.findChild<QCheckBox*>("input_right")->setChecked(false);
+    dialog.findChild<QCheckBox*>("longPressOn")->setChecked(false);
+    const Settings changed = dialog.settings();
+    QCOMPARE(changed.Switch.Mode, ScanMode::Auto);
+    QVERIFY(!changed.Switch.Inputs.has(SwitchInput::Right));
+    QCOMPARE(changed.Switch.LongPressMs, 0);
+    QVERIFY(!dialog.findChild<QCheckBox*>("advance_space")->isEnabled());
+}
+
+void SwitchShellTest::dialogCapturesTheExtraKey()
+{
+    SettingsDialog dialog(&form());
+    dialog.setSettings(Settings{});
+    dialog.show();
+    auto* keyBox = dialog.findChild<QCheckBox*>("input_key");
+    auto* capture = dynamic_cast<KeyCaptureButton*>(dialog.findChild<QPushButton*>("keyCapture"));
+    QVERIFY(capture);
+    QVERIFY(!capture->isEnabled());
+    keyBox->setChecked(true);
+    QTest::mouseClick(capture, Qt::LeftButton);
+    QCOMPARE(capture->text(), QStringLiteral("Appuyez sur la touche du contacteur"));
+    tapKey(capture, Qt::Key_Shift); // a modifier alone is not taken
+    QVERIFY(capture->capturing());
+    tapKey(capture, Qt::Key_F5);
+    QCOMPARE(capture->text(), QStringLiteral("F5"));
+    QCOMPARE(dialog.settings().Switch.KeyName, std::string("F5"));
+    // Escape gives up and keeps the key; Space ticks its own box.
+    QTest::mouseClick(capture, Qt::LeftButton);
+    tapKey(capture, Qt::Key_Escape);
+    QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+    QVERIFY(dialog.isVisible());
+    QTest::mouseClick(capture, Qt::LeftButton);
+    tapKey(capture, Qt::Key_Space);
+    QVERIFY(dialog.findChild<QCheckBox*>("input_space")->isChecked());
+    QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+}
+
+void SwitchShellTest::dialogRefusesSettingsThatCannotWork()
+{
+    SettingsDialog dialog(&form());
+    dialog.setSettings(Settings{});
+    dialog.findChild<QCheckBox*>("input_key")->setChecked(true);
+    QVERIFY(dialog.page(0)->problem().contains("Choisissez la touche"));
+    dialog.findChild<QCheckBox*>("input_key")->setChecked(false);
+    dialog.findChild<QRadioButton*>("modeStep")->setChecked(true);
+    QVERIFY(dialog.page(0)->problem().contains("pas à pas"));
+    dialog.findChild<QCheckBox*>("input_space")->setChecked(true);
+    QCOMPARE(dialog.page(0)->problem(), QString());
+}
+
+void SwitchShellTest::dialogFromTheMenuAppliesAndSavesWhileTheScanGoesOn()
+{
+    form().TrackBar1->setValue(10);
+    form().TrackBar1Change(); // 500 ms
+    int before = -2;
+    int during = -2;
+    QTimer::singleShot(100, this, [&] {
+        auto* dialog = dynamic_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        before = form().Engine.ItemIndex;
+        dialog->findChild<QCheckBox*>("input_space")->setChecked(true);
+        dialog->findChild<QRadioButton*>("modeStep")->setChecked(true);
+        QTimer::singleShot(1200, dialog, [&, dialog] {
+            during = form().Engine.ItemIndex;
+            dialog->accept();
+        });
+    });
+    form().Reglages1->trigger();
+    QVERIFY2(during >= before + 2, qPrintable(QString("%1 -> %2").arg(before).arg(during)));
+    QCOMPARE(form().Switch.settings().Mode, ScanMode::Step);
+    QVERIFY(!form().Timer2->timer().isActive());
+    const Settings saved = loadSettings(settingsPath());
+    QCOMPARE(saved, form().CurrentSettings);
+    QVERIFY(saved.Switch.Inputs.has(SwitchInput::Space));
+}
+
+int main(int argc, char* argv[])
+{
+    prepareDisplaySettings();
+    Application app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    applyDesktopLook(app);
+    SwitchShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "switch_shell_test.moc"

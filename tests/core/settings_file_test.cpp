@@ -1,0 +1,137 @@
+#include "settings_file.h"
+#include "test_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace trazolo;
+
+namespace {
+
+// Key names the shell would recognise, for these tests.
+bool knownKey(std::string_view name)
+{
+    return name == "F5" || name == "A" || name == "Tab";
+}
+
+SwitchSettings withChanges(void (*change)(SwitchSettings&))
+{
+    SwitchSettings s;
+    if (change)
+        change(s);
+    return s;
+}
+
+struct FileCase {
+    const char* what;
+    std::string text;
+    void (*expected)(SwitchSettings&); // changes from the defaults; null: all defaults
+    std::vector<std::string> warnings; // a piece of each warning, in order
+};
+
+class SettingsFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SettingsFile, GivesTheDefaultOfEachRefusedKeyAndOneLineForIt)
+{
+    const FileCase& c = GetParam();
+    const ParsedSettings parsed = ParseSettings(c.text, knownKey);
+    EXPECT_EQ(parsed.Values.Switch, withChanges(c.expected));
+    ASSERT_EQ(parsed.Warnings.size(), c.warnings.size());
+    for (std::size_t i = 0; i < c.warnings.size(); ++i)
+        EXPECT_NE(parsed.Warnings[i].find(c.warnings[i]), std::string::npos) << parsed.Warnings[i];
+}
+
+constexpr char kBinaryBytes[] = "\x7f" "ELF\x02\x01\x01\0\0\0[switch]\nhold_ms = 300\n\xff\xfe";
+const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFile,
+    ::testing::Values(
+        FileCase{"empty file", "", nullptr, {}},
+        FileCase{"every key set, CRLF line ends, comments",
+                 "; made by a script\r\n[switch]\r\ninputs = space, enter,right , controller, key:F5\r\n"
+                 "ignore_repeat_ms=500\r\nhold_ms = 300\r\nmode = step\r\nadvance = enter, key:F5\r\n"
+                 "long_press_ms = 1500\r\n# end\r\nlong_press_action = none\r\n",
+                 [](SwitchSettings& s) {
+                     s.Inputs = {SwitchInput::Left, SwitchInput::Space, SwitchInput::Enter, SwitchInput::Right,
+                                 SwitchInput::Controller, SwitchInput::Key};
+                     s.KeyName = "F5";
+                     s.IgnoreRepeatMs = 500;
+                     s.HoldMs = 300;
+                     s.Mode = ScanMode::Step;
+                     s.Advance = {SwitchInput::Enter, SwitchInput::Key};
+                     s.LongPressMs = 1500;
+                 },
+                 {}},
+        FileCase{"unknown key, unknown section, key outside any section",
+                 "colour = red\n[switch]\nspeed = 3\nhold_ms = 100\n[cues]\nbeep = yes\n",
+                 [](SwitchSettings& s) { s.HoldMs = 100; },
+                 {"ligne 1 : clé inconnue « colour » dans []", "ligne 3 : clé inconnue « speed » dans [switch]",
+                  "ligne 6 : clé inconnue « beep » dans [cues]"}},
+        FileCase{"text where a number goes",
+                 "[switch]\nhold_ms = long\nignore_repeat_ms = 1e3\nlong_press_ms = 1000 ms\nmode = step\n"
+                 "inputs = space\n",
+                 [](SwitchSettings& s) {
+                     s.Mode = ScanMode::Step;
+                     s.Inputs.set(SwitchInput::Space);
+                 },
+                 {"ligne 2 : valeur refusée « long » pour hold_ms (0 à 2000), valeur par défaut « 0 »",
+                  "ligne 3 : valeur refusée « 1e3 » pour ignore_repeat_ms", "ligne 4 : valeur refusée « 1000 ms »"}},
+        FileCase{"out-of-range values",
+                 "[switch]\nhold_ms = 2001\nignore_repeat_ms = -50\nlong_press_ms = 999\nignore_repeat_ms = 120\n"
+                 "long_press_ms = 5001\nhold_ms = 99999999999999999999\n",
+                 nullptr,
+                 {"pour hold_ms", "pour ignore_repeat_ms", "pour long_press_ms", "« 120 » pour ignore_repeat_ms",
+                  "« 5001 » pour long_press_ms", "pour hold_ms"}},
+        FileCase{"edges of the ranges are accepted",
+                 "[switch]\nhold_ms = 2000\nignore_repeat_ms = 2000\nlong_press_ms = 5000\n",
+                 [](SwitchSettings& s) {
+                     s.HoldMs = 2000;
+                     s.IgnoreRepeatMs = 2000;
+                     s.LongPressMs = 5000;
+                 },
+                 {}},
+        FileCase{"bad lists and words",
+                 "[switch]\ninputs = space, mouse\nadvance = left, feet\nmode = fast\nlong_press_action = undo\n",
+                 nullptr,
+                 {"« space, mouse » pour inputs", "« left, feet » pour advance", "« fast » pour mode",
+                  "« undo » pour long_press_action"}},
+        FileCase{"a key the shell does not know, and two extra keys",
+                 "[switch]\ninputs = key:Frobnicate\ninputs = key:F5, key:A\ninputs = enter, key:\n", nullptr,
+                 {"« key:Frobnicate »", "« key:F5, key:A »", "« enter, key: »"}},
+        FileCase{"a line with no equals sign", "[switch]\nhold_ms 300\n", nullptr, {"ligne 2 : ligne incomprise"}},
+        FileCase{"step mode with nothing to advance falls back to automatic",
+                 "[switch]\nmode = step\nadvance = space\n", nullptr, {"mode = step demande"}},
+        FileCase{"step mode where every input advances falls back to automatic",
+                 "[switch]\ninputs = space\nmode = step\nadvance = left, space\n",
+                 [](SwitchSettings& s) {
+                     s.Inputs.set(SwitchInput::Space);
+                     s.Advance = {SwitchInput::Left, SwitchInput::Space};
+                 },
+                 {"mode = step demande"}},
+        FileCase{"a binary file", kBinary, nullptr, {"fichier illisible"}},
+        FileCase{"a cut UTF-8 sequence", "[switch]\nhold_ms = 3\xc3", nullptr, {"fichier illisible"}}),
+    [](const ::testing::TestParamInfo<FileCase>& row) { return "case" + std::to_string(row.index); });
+
+TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
+{
+    for (const Settings& settings : {Settings{}, test::everyKeyChanged()}) {
+        const ParsedSettings back = ParseSettings(FormatSettings(settings), knownKey);
+        EXPECT_EQ(back.Values, settings);
+        EXPECT_TRUE(back.Warnings.empty());
+    }
+}
+
+TEST(SettingsFile, DefaultsWriteEveryKeyOnce)
+{
+    const std::string text = FormatSettings(Settings{});
+    for (const char* line : {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n", "mode = auto\n",
+                             "advance = space\n", "long_press_ms = 0\n", "long_press_action = none\n"}) {
+        const auto at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line;
+    }
+}
+
+} // namespace
