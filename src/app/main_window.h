@@ -58,6 +58,8 @@ public:
     QAction* Enregistrersous1 = nullptr;
     QAction* Imprimer1 = nullptr;
     QAction* Quitter1 = nullptr;
+    QAction* Annuler1 = nullptr;
+    QAction* Retablir1 = nullptr;
     QAction* Couper1 = nullptr;
     QAction* Copier1 = nullptr;
     QAction* Coller1 = nullptr;
@@ -110,6 +112,8 @@ public:
     void Enregistrer1Click();
     void Enregistrersous1Click();
     void Imprimer1Click();
+    void Annuler1Click();
+    void Retablir1Click();
     void Couper1Click();
     void Copier1Click();
     void Coller1Click();
@@ -126,6 +130,12 @@ public:
     int PrinterOffsetY();
     // Puts the application's hint text into the long-hint status panel.
     void ShowLongHint();
+
+    // Undoes the last thing done to the picture (a stroke, also one that is
+    // running, a fill, a paste, a cut, New), and shows the result. The one
+    // entry point for every way of asking for it: menu, keys, switch actions.
+    void Undo();
+    void Redo();
 
     // Call after anything replaced or redrew Engine.Picture outside the
     // engine's own handlers: repaints the picture and the marker.

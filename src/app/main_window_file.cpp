@@ -48,7 +48,7 @@ void writePicture(TForm1& form, const QString& path)
     const bool keepsFormat = form.Document.Kind == PictureKind::Bitmap;
     WriteBitmapFile(localPath(path), form.Engine.Picture,
                     keepsFormat ? form.Document.Format : std::nullopt);
-    form.Engine.Picture.Modified = false;
+    form.Engine.PictureSaved();
 }
 
 // Save as; `proposed` (a full path) is offered in the dialog when given.
@@ -147,13 +147,17 @@ void TForm1::Nouveau1Click()
     // columns 1..558 and rows 1..414 (right and bottom edges excluded). A
     // larger picture keeps its size and its pixels outside that rectangle.
     const TRect inside{1, 1, PictureWidth - 2, PictureHeight - 2};
-    Engine.Canvas.CopyMode = cmWhiteness;
-    Engine.Canvas.CopyRect(inside, Engine.Picture, inside);
-    Engine.Canvas.CopyMode = cmSrcCopy;
+    {
+        // Undoing New brings the drawing back, as a picture with no name.
+        const CommandStep step(Engine);
+        Engine.Canvas.CopyMode = cmWhiteness;
+        Engine.Canvas.CopyRect(inside, Engine.Picture, inside);
+        Engine.Canvas.CopyMode = cmSrcCopy;
+    }
     SetDocumentName(Untitled);
     Document.Kind = PictureKind::Bitmap;
     Document.Format.reset();
-    Engine.Picture.Modified = false;
+    Engine.PictureSaved();
     PictureChanged();
 }
 
@@ -177,7 +181,7 @@ void TForm1::OpenPicture(const QString& FileName)
     SetDocumentName(FileName);
     Document.Kind = loaded.Kind;
     Document.Format = std::move(loaded.Format);
-    Engine.Picture.Modified = false;
+    Engine.PictureOpened();
     PictureChanged();
 }
 
