@@ -1,7 +1,10 @@
 #include "about_dialog.h"
 #include "application.h"
 #include "main_window.h"
+#include "recovery.h"
 #include "translations.h"
+
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -18,5 +21,11 @@ int main(int argc, char* argv[])
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
     Form1.show();
-    return app.exec();
+    trazolo::RecoveryKeeper recovery(Form1);
+    Form1.Recovery = &recovery;
+    recovery.CatchEndSignals();
+    QTimer::singleShot(0, &recovery, &trazolo::RecoveryKeeper::OfferLeftCopies);
+    const int status = app.exec();
+    Form1.Recovery = nullptr;
+    return status;
 }

@@ -7,6 +7,7 @@
 #include "help_launcher.h"
 #include "hints.h"
 #include "pictures.h"
+#include "recovery.h"
 #include "scan_button.h"
 #include "scan_list.h"
 #include "timer_backing.h"
@@ -124,6 +125,8 @@ void TForm1::FormCreate()
     qApp->installEventFilter(this);
     // Logging off or shutting down asks the same question as closing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (Recovery)
+            Recovery->WriteNow();
         if (!manager.allowsInteraction())
             return;
         bool canClose = true;
@@ -237,6 +240,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormClose()
 {
+    // Saved, unchanged, or the user said the changes could go.
+    if (Recovery)
+        Recovery->Discard();
     QCoreApplication::exit(0);
 }
 
@@ -281,6 +287,8 @@ void TForm1::ShowEngineState()
     StatusBar1->setText(0, QString::fromStdString(Engine.CoordinatesText));
     Annuler1->setEnabled(Engine.CanUndo());
     Retablir1->setEnabled(Engine.CanRedo());
+    if (Recovery)
+        Recovery->PictureMayHaveChanged();
 }
 
 void TForm1::SetHintText(const QString& text)

@@ -26,6 +26,8 @@ class Panel;
 class PictureView;
 class ScanButton;
 class StatusBar;
+class RecoveryKeeper;
+struct RecoveryCopy;
 class TimerBacking;
 class ToolBar;
 class TrackBar;
@@ -47,6 +49,8 @@ public:
     trazolo::Engine Engine;
     QString CurrentFile;
     trazolo::PictureDocument Document;
+    // The recovery copy of the picture; none in tests that do not ask for it.
+    trazolo::RecoveryKeeper* Recovery = nullptr;
 
     // --- menu ---
     QMenu* Fichier1 = nullptr;
@@ -136,6 +140,10 @@ public:
     // entry point for every way of asking for it: menu, keys, switch actions.
     void Undo();
     void Redo();
+
+    // A drawing kept from a run that did not end normally: shown under its
+    // old name, with unsaved changes, and a history that starts there.
+    void TakeBackPicture(trazolo::RecoveryCopy copy);
 
     // Call after anything replaced or redrew Engine.Picture outside the
     // engine's own handlers: repaints the picture and the marker.

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "errors.h"
 #include "message_boxes.h"
+#include "recovery.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,8 @@ void writePicture(TForm1& form, const QString& path)
     WriteBitmapFile(localPath(path), form.Engine.Picture,
                     keepsFormat ? form.Document.Format : std::nullopt);
     form.Engine.PictureSaved();
+    if (form.Recovery)
+        form.Recovery->PictureMayHaveChanged();
 }
 
 // Save as; `proposed` (a full path) is offered in the dialog when given.

@@ -177,6 +177,7 @@ void UndoHistory::add(Step step)
     bytes_ += costOf(step.Pixels.size());
     steps_.push_back(std::move(step));
     ++done_;
+    ++version_;
     while (!steps_.empty() && bytes_ > budget_) {
         bytes_ -= costOf(steps_.front().Pixels.size());
         steps_.pop_front();
@@ -208,6 +209,7 @@ bool UndoHistory::Undo(PenPlace& place)
         return false;
     }
     --done_;
+    ++version_;
     swapPixels(step);
     if (place == step.After)
         place = step.Before;
@@ -225,6 +227,7 @@ bool UndoHistory::Redo(PenPlace& place)
         return false;
     }
     ++done_;
+    ++version_;
     swapPixels(step);
     if (place == step.Before)
         place = step.After;
@@ -242,6 +245,7 @@ void UndoHistory::Clear()
     steps_.clear();
     done_ = 0;
     bytes_ = 0;
+    ++version_;
     saved_.reset();
     // An open step starts again from the picture as it is now.
     dropOpenStep();

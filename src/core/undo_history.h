@@ -70,6 +70,10 @@ public:
     void MarkSaved();
     bool AtSaved() const { return saved_ == done_; }
 
+    // Changes each time a step is kept, undone or redone, and on Clear:
+    // whoever keeps a copy of the picture knows when a step has finished.
+    std::uint64_t Version() const { return version_; }
+
     std::size_t Bytes() const { return bytes_; }
     std::size_t UndoCount() const { return done_; }
     std::size_t RedoCount() const { return steps_.size() - done_; }
@@ -103,6 +107,7 @@ private:
     std::size_t done_ = 0; // steps_[0, done_) can be undone, the rest redone
     std::optional<std::size_t> saved_; // done_ at the saved state; none when out of reach
     std::size_t bytes_ = 0;
+    std::uint64_t version_ = 0;
 
     // The open step: the old pixels of `kept_`, a box that covers every area
     // painted since Begin (`touched_`) with room to grow.
