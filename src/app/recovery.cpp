@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +33,11 @@ namespace trazolo {
 
 namespace {
 
-// About a megabyte of pixels per slice: well under a millisecond of copying.
-constexpr int SliceWords = 1 << 18;
+// A quarter of a megabyte of pixels per slice, a slice per millisecond: the
+// thread sleeps between slices, so on a loaded machine the timers' ticks
+// still find it waiting rather than queued behind a long run of copying.
+constexpr int SliceWords = 1 << 16;
+constexpr int SliceGapMs = 1;
 
 const QString CopySuffix = QStringLiteral(".secours");
 const QString LockSuffix = QStringLiteral(".verrou");
@@ -95,7 +99,7 @@ QString recoveryFolder()
 RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form), folder_(folder)
 {
     slicer_ = new QTimer(this);
-    slicer_->setInterval(0);
+    slicer_->setInterval(SliceGapMs);
     connect(slicer_, &QTimer::timeout, this, &RecoveryKeeper::copySlice);
     throttle_ = new QTimer(this);
     throttle_->setSingleShot(true);
@@ -237,6 +241,9 @@ void RecoveryKeeper::startWriting()
 {
     const std::string path = localPath(CopyPath());
     worker_ = QThread::create([path, copy = describe(), pixels = std::move(pixels_), w = width_, h = height_] {
+        // The lowest share of the processor for this thread alone (Linux
+        // gives threads their own nice value): the drawing comes first.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
         try {
             WriteRecoveryFile(path, copy, pixels.get(), w, h);
         } catch (const std::exception& e) {
@@ -246,7 +253,7 @@ void RecoveryKeeper::startWriting()
         }
     });
     connect(worker_, &QThread::finished, this, &RecoveryKeeper::writingDone);
-    worker_->start(QThread::LowPriority);
+    worker_->start();
 }
 
 void RecoveryKeeper::writingDone()

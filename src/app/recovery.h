@@ -34,9 +34,8 @@ QString recoveryFolder();
 //
 // The copy is written after each finished step, at most every 15 seconds,
 // and at once on SIGTERM, SIGHUP or the end of the desktop session. The
-// pixels are first copied on the user-interface thread in slices of about a
-// megabyte, one slice per turn of the event loop, so no tick waits more than
-// a fraction of a millisecond; rows painted while the copy is under way are
+// pixels are first copied on the user-interface thread in small slices, one
+// per millisecond, so no tick waits more than a fraction of a millisecond; rows painted while the copy is under way are
 // copied again. A worker thread then writes the file.
 class RecoveryKeeper : public QObject, private PaintWatcher {
     Q_OBJECT
@@ -71,6 +70,7 @@ public:
 
     // For tests and benchmarks: whether a copy is being taken or written.
     bool Busy() const { return slicing_ || worker_ != nullptr; }
+    bool TakingCopy() const { return slicing_; }
 
     static constexpr int MinimumGapMs = 15000;
 
