@@ -260,10 +260,7 @@ void RecoveryKeeper::writingDone()
 {
     if (!worker_)
         return;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    copyOnDisk_ = QFileInfo::exists(CopyPath());
+    waitForWorker();
     emit Written();
     // Saved meanwhile: the copy just written is not wanted.
     if (!form_.Engine.Picture.Modified)

@@ -201,36 +201,28 @@ void UndoHistory::swapPixels(Step& step)
 
 bool UndoHistory::Undo(PenPlace& place)
 {
-    if (!CanUndo())
-        return false;
-    Step& step = steps_[done_ - 1];
-    if (!covers({0, 0, picture_.width(), picture_.height()}, step.Area)) {
-        Clear();
-        return false;
-    }
-    --done_;
-    ++version_;
-    swapPixels(step);
-    if (place == step.After)
-        place = step.Before;
-    showMark();
-    return true;
+    return CanUndo() && cross(steps_[done_ - 1], -1, place);
 }
 
 bool UndoHistory::Redo(PenPlace& place)
 {
-    if (!CanRedo())
-        return false;
-    Step& step = steps_[done_];
+    return CanRedo() && cross(steps_[done_], +1, place);
+}
+
+// Moves over `step`, backwards (-1) or forwards (+1): the picture takes the
+// step's kept pixels and the step keeps the picture's.
+bool UndoHistory::cross(Step& step, int direction, PenPlace& place)
+{
     if (!covers({0, 0, picture_.width(), picture_.height()}, step.Area)) {
         Clear();
         return false;
     }
-    ++done_;
+    done_ = direction < 0 ? done_ - 1 : done_ + 1;
     ++version_;
     swapPixels(step);
-    if (place == step.Before)
-        place = step.After;
+    const PenPlace& from = direction < 0 ? step.After : step.Before;
+    if (place == from)
+        place = direction < 0 ? step.Before : step.After;
     showMark();
     return true;
 }

@@ -98,6 +98,7 @@ private:
     TRect changedArea() const;
     void add(Step step);
     void swapPixels(Step& step);
+    bool cross(Step& step, int direction, PenPlace& place);
     void showMark();
     void dropOpenStep();
 

@@ -177,4 +177,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_undo.moc"
+#include "undo_window.moc"

@@ -135,4 +135,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_recovery.moc"
+#include "recovery_window.moc"
