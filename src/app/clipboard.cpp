@@ -30,7 +30,8 @@ void refuseIfTooLarge(std::int64_t width, std::int64_t height)
 
 // Qt refuses to decode an image beyond its allocation limit and gives no
 // reason: the size its header announces tells a picture refused for its
-// size from a broken one.
+// size from a broken one. The first flavour with a readable header answers;
+// each one read is fetched whole from the other program.
 void refuseIfTooLarge(const QMimeData* offered)
 {
     if (!offered)
@@ -41,8 +42,10 @@ void refuseIfTooLarge(const QMimeData* offered)
         QByteArray bytes = offered->data(format);
         QBuffer buffer(&bytes);
         const QSize announced = QImageReader(&buffer).size();
-        if (announced.isValid())
+        if (announced.isValid()) {
             refuseIfTooLarge(announced.width(), announced.height());
+            return;
+        }
     }
 }
 
