@@ -25,8 +25,13 @@ crop() { # x y width height file
     convert "$shot" -crop "$3x$4+$((E2E_CLIENT_X + $1))+$((E2E_CLIENT_Y + $2))" +repage "$5"
 }
 colours() { convert "$1" -unique-colors -format '%w' info:; }
-# The box around the dark pixels, "WxH+X+Y"; empty when there is none.
-ink() { convert "$1" -colorspace Gray -negate -threshold 50% -trim -format '%[fx:w>1||h>1 ? 1 : 0] %wx%h%O' info: 2>/dev/null; }
+# The box around the dark pixels as "W H X Y"; 1 1 when there is none.
+ink() { convert "$1" -colorspace Gray -negate -threshold 50% -trim -format '%w %h %X %Y\n' info: 2>/dev/null; }
+inked() { # file
+    local w h
+    read -r w h _ < <(ink "$1")
+    [ "$w" -gt 1 ] || [ "$h" -gt 1 ]
+}
 
 # The drawing inside its black frame: white, nothing else.
 crop 217 97 559 415 "$E2E_TMP/picture.png"
@@ -36,18 +41,16 @@ crop 420 4 360 33 "$E2E_TMP/toolbar.png"
 [ "$(colours "$E2E_TMP/toolbar.png")" = 1 ] || e2e_fail "stray pixels in the tool bar beyond its buttons"
 # "Cible" in the middle of the target panel (577 x 33 at 208, 48).
 crop 210 50 573 29 "$E2E_TMP/target.png"
-read -r found box < <(ink "$E2E_TMP/target.png")
-[ "${found:-0}" = 1 ] || e2e_fail "no caption in the target panel"
-IFS='x+' read -r w _ x _ <<<"$box"
+inked "$E2E_TMP/target.png" || e2e_fail "no caption in the target panel"
+read -r w h x y < <(ink "$E2E_TMP/target.png")
 centre=$((x + w / 2))
 [ "$w" -lt 60 ] && [ "$centre" -gt 276 ] && [ "$centre" -lt 296 ] ||
-    e2e_fail "the target panel's caption spreads over $box, not \"Cible\" in its middle"
+    e2e_fail "the target panel's caption spreads over $w x $h at $x, $y, not \"Cible\" in its middle"
 # The two labels are written.
 for label in "16 56 132 13" "16 112 109 13"; do
     read -r lx ly lw lh <<<"$label"
     crop "$lx" "$ly" "$lw" "$lh" "$E2E_TMP/label.png"
-    read -r found _ < <(ink "$E2E_TMP/label.png")
-    [ "${found:-0}" = 1 ] || e2e_fail "the label at $lx, $ly is blank"
+    inked "$E2E_TMP/label.png" || e2e_fail "the label at $lx, $ly is blank"
 done
 kill -0 "$E2E_PID" || e2e_fail "the program ended"
 echo PASS

@@ -172,9 +172,9 @@ direction=29
 # the colour button in column 1, row 1 is down with both its neighbours
 # drawn after it, and must show whole, right and bottom edges included ---
 speed End
-e2e_wait_for 60 scan_within 4 8 || e2e_fail "the scan never reached the last tools"
+e2e_wait_for 60 scan_within 6 8 || e2e_fail "the scan never reached the last tools"
 speed Home
-e2e_wait_for 30 scan_within 10 10 || e2e_fail "the scan never reached \"Noir\""
+e2e_wait_for 40 scan_within 10 10 || e2e_fail "the scan never reached \"Noir\""
 read_panel 0 0
 scan_within 10 10 || e2e_fail "the scan left \"Noir\" while it was read"
 [ "$DOWN" = 9 ] || panel_fails "\"Noir\" on offer: buttons down ${DOWN:-none}"

@@ -231,6 +231,23 @@ void WindowTest::scanButtonClickOnlyMovesTheHighlight()
     QCOMPARE(f.ScanGroup->checkedId(), 3);
 }
 
+namespace {
+
+struct SliderAndTimer {
+    TrackBar* bar;
+    const TTimer& timer;
+};
+
+// Slider 1 sets the scan interval, slider 2 the drawing one.
+SliderAndTimer sliderAndTimer(TForm1& f, int slider)
+{
+    if (slider == 1)
+        return {f.TrackBar1, f.Engine.Timer2};
+    return {f.TrackBar2, f.Engine.Timer1};
+}
+
+} // namespace
+
 void WindowTest::sliderChangesOnlyOnUserAction_data()
 {
     QTest::addColumn<int>("slider");
@@ -257,8 +274,7 @@ void WindowTest::sliderChangesOnlyOnUserAction()
     QFETCH(int, position);
     QFETCH(int, interval);
     TForm1& f = *form_;
-    TrackBar* bar = slider == 1 ? f.TrackBar1 : f.TrackBar2;
-    const TTimer& timer = slider == 1 ? f.Engine.Timer2 : f.Engine.Timer1;
+    const auto [bar, timer] = sliderAndTimer(f, slider);
     const int designed = timer.Interval();
 
     // Positions set by the program run no handler.
@@ -318,9 +334,7 @@ void WindowTest::sliderWorkedWithoutMoving()
     QFETCH(int, start);
     QFETCH(int, drag);
     QFETCH(int, interval);
-    TForm1& f = *form_;
-    TrackBar* bar = slider == 1 ? f.TrackBar1 : f.TrackBar2;
-    const TTimer& timer = slider == 1 ? f.Engine.Timer2 : f.Engine.Timer1;
+    const auto [bar, timer] = sliderAndTimer(*form_, slider);
     bar->setValue(start);
     QCoreApplication::processEvents();
     QVERIFY(timer.Interval() != interval);
