@@ -60,11 +60,14 @@ void prepareToDecode(PictureKind kind)
     }
     // Pictures inside a metafile or a bitmap file come as PNG (built in) or
     // JPEG (a plugin, loaded here while loading code is still allowed).
-    QByteArray jpeg;
-    QBuffer out(&jpeg);
-    out.open(QIODevice::WriteOnly);
-    QImage(1, 1, QImage::Format_RGB32).save(&out, "JPEG");
-    (void)QImage::fromData(jpeg, "JPEG");
+    static const bool jpegLoaded = [] {
+        QByteArray jpeg;
+        QBuffer out(&jpeg);
+        out.open(QIODevice::WriteOnly);
+        QImage(1, 1, QImage::Format_RGB32).save(&out, "JPEG");
+        return !QImage::fromData(jpeg, "JPEG").isNull();
+    }();
+    (void)jpegLoaded;
 }
 
 bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)

@@ -20,6 +20,7 @@ extern "C" {
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,30 @@ int movedHigh(int fd)
     const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
     ::close(fd);
     return high;
+}
+
+// One process started ahead for the next order, per decoding program: by
+// the time a file is picked its libraries are loaded, which takes longer
+// than decoding a picture of the program's own size.
+std::unique_ptr<DecoderProcess> takeProcess(const std::string& program)
+{
+    static std::mutex guard;
+    static std::string spareProgram;
+    // Never destroyed: at exit the process ends with the program.
+    static DecoderProcess* spare = nullptr;
+    const std::lock_guard<std::mutex> hold(guard);
+    std::unique_ptr<DecoderProcess> taken;
+    if (spare && spareProgram == program && spare->waiting()) taken.reset(spare);
+    else delete spare;
+    spare = nullptr;
+    if (!taken) taken = std::make_unique<DecoderProcess>(program);
+    try {
+        spare = new DecoderProcess(program);
+        spareProgram = program;
+    } catch (const Exception&) {
+        spare = nullptr;
+    }
+    return taken;
 }
 
 [[noreturn]] void cannotStart(const std::string& program)
@@ -159,6 +184,12 @@ bool DecoderProcess::send(const DecodeOrder& order, int fileFd, int answerFd)
     return n == static_cast<ssize_t>(sizeof order);
 }
 
+bool DecoderProcess::waiting() const
+{
+    pollfd channel{channel_, POLLIN, 0};
+    return channel_ >= 0 && ::poll(&channel, 1, 0) == 0;
+}
+
 void DecoderProcess::kill()
 {
     if (pidfd_ >= 0)
@@ -176,7 +207,7 @@ DecodeJob::DecodeJob(const std::string& program, const std::string& path, int pr
     order_.memoryBytes = limits.memoryBytes;
     int file = OpenPictureFile(path);
     try {
-        process_ = process ? std::move(process) : std::make_unique<DecoderProcess>(program);
+        process_ = process ? std::move(process) : takeProcess(program);
     } catch (...) {
         ::close(file);
         throw;

@@ -36,6 +36,8 @@ public:
     bool send(const DecodeOrder& order, int fileFd, int answerFd);
     // Readable once the process has said it is done, or has ended.
     int channel() const { return channel_; }
+    // True while the process is alive and has not been given an order.
+    bool waiting() const;
     // Ends the process (at once, whatever it is doing).
     void kill();
 
@@ -48,8 +50,8 @@ private:
 // One picture file being decoded by a process of its own.
 class DecodeJob {
 public:
-    // Opens `path` and hands it with an order to `process` (a fresh one from
-    // `program` when none is given). `previewSide` 0 asks for the picture
+    // Opens `path` and hands it with an order to `process` (when none is
+    // given, one of `program`'s started ahead, or a new one). `previewSide` 0 asks for the picture
     // itself, else for it fitted into a square that wide. Throws
     // trazolo::Exception for an unknown extension, a file that cannot be
     // opened and a decoding program that cannot be started.

@@ -63,6 +63,9 @@ int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunct
     ::mallopt(M_ARENA_MAX, 1);
     ::close_range(kOrderChannel + 1, ~0U, 0);
 
+    // Started ahead of its order, the process loads what every kind needs
+    // while nobody waits.
+    prepare(PictureKind::Bitmap);
     Received got;
     if (!receiveOrder(got)) return 0;
     const DecodeOrder& order = got.message.order;
