@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "app_paths.h"
 #include "application.h"
+#include "controller_input.h"
 #include "event_log.h"
 #include "help_launcher.h"
 #include "hints.h"
@@ -84,6 +85,10 @@ TForm1::~TForm1()
 {
     CancelOpen();
     qApp->removeEventFilter(this);
+    // The switch inputs call back into the window: gone before it is, or the
+    // deactivation that closing the window sends would reach a half-destroyed one.
+    delete switchInputs_;
+    delete controller_;
 }
 
 std::function<void()> TForm1::guarded(void (TForm1::*handler)())
