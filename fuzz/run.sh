@@ -26,6 +26,7 @@ run_one() {
   mkdir -p "$corpus" "$artifacts"
   find "$testdata/$reader" -type f -iname "*.$reader" -exec cp -n {} "$corpus/" \;
   echo "== $reader: $seconds s"
+  LSAN_OPTIONS="suppressions=$here/scripts/lsan-suppressions.txt" \
   QT_QPA_PLATFORM=offscreen nice -n 19 "$build/fuzz_$reader" "$corpus" \
     -max_total_time="$seconds" -timeout=120 -report_slow_units=60 -rss_limit_mb=2048 -max_len=262144 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 | grep -v '^"' | tail -n 40 || true
