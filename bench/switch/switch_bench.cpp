@@ -10,6 +10,7 @@
 // and the last line states.
 #include "about_dialog.h"
 #include "application.h"
+#include "desktop_look.h"
 #include "controller_input.h"
 #include "main_window.h"
 #include "widgets.h"

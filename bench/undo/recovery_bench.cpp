@@ -3,6 +3,7 @@
 // longest gap over the same time with nothing written. Figures only.
 
 #include "application.h"
+#include "desktop_look.h"
 #include "engine.h"
 #include "main_window.h"
 #include "recovery.h"

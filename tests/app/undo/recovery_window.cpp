@@ -1,4 +1,5 @@
 #include "application.h"
+#include "desktop_look.h"
 #include "engine.h"
 #include "main_window.h"
 #include "message_boxes.h"
