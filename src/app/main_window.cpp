@@ -181,6 +181,10 @@ void TForm1::FormShow()
 
 void TForm1::FormClick()
 {
+    // A click whose button press was never seen (the handler called as a
+    // whole) is a whole click.
+    if (!Switch.isHeld(SwitchInput::Left))
+        SwitchEdge(SwitchInput::Left, true);
     SwitchEdge(SwitchInput::Left, false);
 }
 

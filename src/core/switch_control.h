@@ -59,6 +59,7 @@ public:
     void apply(const SwitchSettings& settings);
 
     bool isSwitch(SwitchInput input) const { return settings_.Inputs.has(input); }
+    bool isHeld(SwitchInput input) const { return held_[static_cast<std::size_t>(input)]; }
     // `completes` is false for a click released outside its surface.
     SwitchVerdict down(SwitchInput input, std::int64_t ms);
     SwitchVerdict up(SwitchInput input, std::int64_t ms, bool completes = true);

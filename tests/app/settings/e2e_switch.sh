@@ -25,7 +25,7 @@ run_with() {
     mkdir -p "$home/.config/trazolo"
     [ -n "$1" ] && printf '%s\n' "$1" >"$home/.config/trazolo/trazolo.conf"
     : >"$log"
-    e2e_start_program env HOME="$home" XDG_CONFIG_HOME= TRAZOLO_EVENT_LOG="$log" "$program"
+    e2e_start_program env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME="$home/state" TRAZOLO_EVENT_LOG="$log" "$program"
     xdotool windowfocus --sync "$E2E_WID"
     sleep 0.3
 }
