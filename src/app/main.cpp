@@ -3,7 +3,6 @@
 #include "desktop_look.h"
 #include "command_line.h"
 #include "main_window.h"
-#include "recovery.h"
 #include "settings_store.h"
 #include "translations.h"
 
@@ -35,10 +34,6 @@ int main(int argc, char* argv[])
     Form1.Form2 = &Form2;
     Form1.ApplySettings(trazolo::loadSettings(trazolo::settingsPath()));
     Form1.show();
-    trazolo::RecoveryKeeper recovery(Form1);
-    Form1.Recovery = &recovery;
-    recovery.CatchEndSignals();
-    QTimer::singleShot(0, &recovery, &trazolo::RecoveryKeeper::OfferLeftCopies);
     // After the show handler has made the untitled picture, so that a file
     // that cannot be opened leaves exactly that, and from the event loop, so
     // that a failure box comes up over the shown window.
@@ -46,7 +41,5 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &Form1, [&Form1, file = line.file] {
             trazolo::runGuarded([&Form1, &file] { Form1.OpenNamedFile(file); });
         });
-    const int status = app.exec();
-    Form1.Recovery = nullptr;
-    return status;
+    return app.exec();
 }

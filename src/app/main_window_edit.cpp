@@ -17,31 +17,8 @@ trazolo::SystemClipboard& Clipboard()
 
 } // namespace
 
-void TForm1::Annuler1Click()
-{
-    Undo();
-}
-
-void TForm1::Retablir1Click()
-{
-    Redo();
-}
-
-void TForm1::Undo()
-{
-    Engine.Undo();
-    PictureChanged();
-}
-
-void TForm1::Redo()
-{
-    Engine.Redo();
-    PictureChanged();
-}
-
 void TForm1::Couper1Click()
 {
-    const trazolo::CommandStep step(Engine);
     trazolo::CutPicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
@@ -62,7 +39,6 @@ void TForm1::Coller1Click()
                 Qt::QueuedConnection);
         return;
     }
-    const trazolo::CommandStep step(Engine);
     trazolo::PastePicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
@@ -78,7 +54,6 @@ void TForm1::FinishPaste()
             return;
         if (fetched->outcome() == Outcome::Failed)
             throw trazolo::Exception("Format Presse-papiers non supporté");
-        const trazolo::CommandStep step(Engine);
         trazolo::PasteImage(fetched->image(), Engine.Canvas);
         PictureChanged();
     });
