@@ -85,7 +85,7 @@ e2e_start_program() {
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
     E2E_WID=""
-    e2e_wait_for 60 e2e_have_window || e2e_fail "no window from $1 on $DISPLAY: $(tail -n 5 "$E2E_TMP/program.log")"
+    e2e_wait_for 60 e2e_have_window || e2e_fail "no window from $1 on $DISPLAY: $(e2e_why_no_window)"
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
     # The client area is 792 x 546 at design size, under the menu bar.
@@ -93,6 +93,17 @@ e2e_start_program() {
     E2E_CLIENT_Y=$((Y + HEIGHT - 546))
     E2E_WIDTH=$WIDTH
     E2E_HEIGHT=$HEIGHT
+}
+
+# What a failed start left: the program's first words (the display it could
+# not reach comes before Qt's own summary), and the X server's state.
+e2e_why_no_window() {
+    head -n 12 "$E2E_TMP/program.log"
+    if kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+        echo "(Xvfb still running; xdpyinfo: $(xdpyinfo >/dev/null 2>&1 && echo answers || echo fails))"
+    else
+        echo "(Xvfb ended: $(tail -n 5 "$E2E_TMP/xvfb.log"))"
+    fi
 }
 
 e2e_have_window() {

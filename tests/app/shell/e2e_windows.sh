@@ -33,6 +33,13 @@ no_window() { [ -z "$(window_named "$1")" ]; }
 expect_window() { # name what
     e2e_wait_for 15 have_window "$1" || e2e_fail "$2"
 }
+# Keys go where the X focus is; a slow program (a sanitizer build) maps a
+# dialog a moment before it takes the focus, and keys typed in between are lost.
+focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null || true)" = "$(window_named "$1")" ]; }
+expect_focus() { # name what
+    expect_window "$1" "$2"
+    e2e_wait_for 15 focused "$1" || e2e_fail "$2: it never took the keyboard"
+}
 # A window's client area on the screen, as "X Y" (xdotool's own geometry
 # counts a window manager's frame twice).
 client_at() {
@@ -76,7 +83,7 @@ frame_at() { # window x y
 e2e_start_program "$program"
 away
 xdotool key ctrl+o
-expect_window '^Ouvrir' "Ctrl+O at start opened no dialog: the main window never became active"
+expect_focus '^Ouvrir' "Ctrl+O at start opened no dialog: the main window never became active"
 xdotool type --delay 10 "$picture"
 xdotool key Return
 name="$(basename "$picture")"
@@ -93,7 +100,7 @@ expect_window '^Trazolo : Sans titre$' "Ctrl+N after the About box closed did no
 
 # A failure box: a file that does not exist.
 xdotool key ctrl+o
-expect_window '^Ouvrir' "Ctrl+O after the About box opened no dialog"
+expect_focus '^Ouvrir' "Ctrl+O after the About box opened no dialog"
 xdotool type --delay 10 "$E2E_TMP/absent.bmp"
 xdotool key Return
 expect_window '^Trazolo$' "opening a missing file showed no failure box"
