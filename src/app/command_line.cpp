@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace trazolo {
 
@@ -14,7 +15,7 @@ void print(std::FILE* stream, const QString& text)
 
 CommandLine refuse(const QString& why)
 {
-    return {CommandLine::Action::Refuse, {}, QStringLiteral("trazolo : ") + why + QLatin1Char('\n')};
+    return {CommandLine::Action::Refuse, {}, QStringLiteral("trazolo : ") + why + QLatin1Char('\n'), {}};
 }
 
 } // namespace
@@ -22,24 +23,30 @@ CommandLine refuse(const QString& why)
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QStringList files;
+    QString session;
     bool optionsEnded = false;
-    for (const QString& argument : arguments) {
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const QString& argument = *it;
         // A lone "-" is a file name, as for most programs.
         if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
             files << argument;
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
-            return {CommandLine::Action::Help, {}, {}};
+            return {CommandLine::Action::Help, {}, {}, {}};
         } else if (argument == QLatin1String("-V") || argument == QLatin1String("--version")) {
-            return {CommandLine::Action::Version, {}, {}};
+            return {CommandLine::Action::Version, {}, {}, {}};
+        } else if (argument == QLatin1String("-session")) {
+            if (std::next(it) == arguments.end())
+                return refuse(QStringLiteral("l'option « -session » demande un identifiant"));
+            session = *++it;
         } else {
             return refuse(QStringLiteral("option inconnue « ") + argument + QStringLiteral(" »"));
         }
     }
     if (files.size() > 1)
         return refuse(QStringLiteral("un seul fichier à la fois"));
-    return {CommandLine::Action::Run, files.value(0), {}};
+    return {CommandLine::Action::Run, files.value(0), {}, session};
 }
 
 QString usageText()

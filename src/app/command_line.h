@@ -17,13 +17,17 @@ struct CommandLine {
     Action action = Action::Run;
     QString file;
     QString error;
+    // The identifier a session manager gave the program when it saved the
+    // session; handed to the toolkit, which reconnects under it.
+    QString session;
 };
 
 // `arguments` without the program name. Options: -h/--help, -V/--version and
 // "--", after which every argument is a file name. At most one file; an
 // option is acted on where it stands, so an unknown one before --help wins.
 // Toolkit options (-platform, -style...) are not taken: the environment
-// variables do the same.
+// variables do the same. The one exception is "-session ID", which a session
+// manager adds when it starts the program again at log-in.
 CommandLine parseCommandLine(const QStringList& arguments);
 
 QString usageText();

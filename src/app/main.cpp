@@ -19,9 +19,13 @@ int main(int argc, char* argv[])
         return trazolo::answerCommandLine(line);
 
     trazolo::prepareDisplaySettings();
-    // The toolkit sees no argument: they are all ours, and read above.
-    int toolkitArgc = 1;
-    trazolo::Application app(toolkitArgc, argv);
+    // The toolkit sees no argument of the user's: they are all ours, and read
+    // above. A session manager's identifier goes on, for it to reconnect.
+    QByteArray sessionOption("-session");
+    QByteArray sessionId = line.session.toLocal8Bit();
+    char* toolkitArgv[] = {argv[0], sessionOption.data(), sessionId.data(), nullptr};
+    int toolkitArgc = line.session.isEmpty() ? 1 : 3;
+    trazolo::Application app(toolkitArgc, toolkitArgv);
     trazolo::installTranslations(app);
     QApplication::setApplicationName(QStringLiteral("trazolo"));
     QApplication::setDesktopFileName(QStringLiteral("trazolo"));

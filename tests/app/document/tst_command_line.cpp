@@ -51,6 +51,10 @@ void CommandLineTest::parse_data()
         << QStringList{"--couleur"} << A::Refuse << "trazolo : option inconnue « --couleur »";
     QTest::newRow("toolkit option")
         << QStringList{"-platform", "xcb"} << A::Refuse << "trazolo : option inconnue « -platform »";
+    QTest::newRow("a session manager's identifier")
+        << QStringList{"-session", "10abc", "chat.bmp"} << A::Run << "chat.bmp";
+    QTest::newRow("-session without its identifier")
+        << QStringList{"-session"} << A::Refuse << "trazolo : l'option « -session » demande un identifiant";
     QTest::newRow("unknown before --help")
         << QStringList{"-x", "--help"} << A::Refuse << "trazolo : option inconnue « -x »";
     QTest::newRow("--help before unknown") << QStringList{"--help", "-x"} << A::Help << "";
@@ -72,6 +76,7 @@ void CommandLineTest::parse()
     } else {
         QCOMPARE(line.file, result);
         QVERIFY(line.error.isEmpty());
+        QCOMPARE(line.session, arguments.value(0) == "-session" ? arguments.value(1) : QString());
     }
 }
 
