@@ -19,10 +19,12 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -48,25 +50,76 @@ int movedHigh(int fd)
 // One process started ahead for the next order, per decoding program: by
 // the time a file is picked its libraries are loaded, which takes longer
 // than decoding a picture of the program's own size.
+class SpareProcess {
+public:
+    // The spare if it is ready for `program`, otherwise nothing.
+    std::unique_ptr<DecoderProcess> take(const std::string& program)
+    {
+        const std::lock_guard<std::mutex> hold(guard_);
+        std::unique_ptr<DecoderProcess> taken = std::move(spare_);
+        if (taken && (program_ != program || !taken->waiting())) taken.reset();
+        return taken;
+    }
+
+    // Starting a process waits until the new one runs, which on a busy
+    // machine takes tens of milliseconds that neither the order just sent
+    // nor the interface should wait: a thread of its own starts the next.
+    void replenish(const std::string& program)
+    {
+        const std::lock_guard<std::mutex> hold(guard_);
+        wanted_ = program;
+        if (!running_) {
+            running_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        wake_.notify_one();
+    }
+
+private:
+    // The thread never ends: a process's parent-death signal follows the
+    // thread that started it, so a spare started by a passing thread would
+    // be killed as soon as that thread returned.
+    [[noreturn]] void run()
+    {
+        std::unique_lock<std::mutex> hold(guard_);
+        for (;;) {
+            wake_.wait(hold, [this] { return !wanted_.empty(); });
+            const std::string program = std::exchange(wanted_, {});
+            hold.unlock();
+            std::unique_ptr<DecoderProcess> started;
+            try {
+                started = std::make_unique<DecoderProcess>(program);
+            } catch (const Exception&) {
+                // The next order starts its own, and says so if it cannot.
+            }
+            hold.lock();
+            if (started) {
+                spare_ = std::move(started);
+                program_ = program;
+            }
+        }
+    }
+
+    std::mutex guard_;
+    std::condition_variable wake_;
+    std::string wanted_;
+    std::string program_;
+    std::unique_ptr<DecoderProcess> spare_;
+    bool running_ = false;
+};
+
+// Never destroyed: its thread outlives main, and at exit the spare ends
+// with the program.
+SpareProcess& spareProcess()
+{
+    static auto* spare = new SpareProcess;
+    return *spare;
+}
+
 std::unique_ptr<DecoderProcess> takeProcess(const std::string& program)
 {
-    static std::mutex guard;
-    static std::string spareProgram;
-    // Never destroyed: at exit the process ends with the program.
-    static DecoderProcess* spare = nullptr;
-    const std::lock_guard<std::mutex> hold(guard);
-    std::unique_ptr<DecoderProcess> taken;
-    if (spare && spareProgram == program && spare->waiting()) taken.reset(spare);
-    else delete spare;
-    spare = nullptr;
-    if (!taken) taken = std::make_unique<DecoderProcess>(program);
-    try {
-        spare = new DecoderProcess(program);
-        spareProgram = program;
-    } catch (const Exception&) {
-        spare = nullptr;
-    }
-    return taken;
+    std::unique_ptr<DecoderProcess> taken = spareProcess().take(program);
+    return taken ? std::move(taken) : std::make_unique<DecoderProcess>(program);
 }
 
 [[noreturn]] void cannotStart(const std::string& program)
@@ -205,9 +258,10 @@ DecodeJob::DecodeJob(const std::string& program, const std::string& path, int pr
     order_.previewSide = static_cast<std::uint32_t>(previewSide > 0 ? previewSide : 0);
     order_.cpuSeconds = limits.cpuSeconds;
     order_.memoryBytes = limits.memoryBytes;
+    const bool given = process != nullptr;
     int file = OpenPictureFile(path);
     try {
-        process_ = process ? std::move(process) : takeProcess(program);
+        process_ = given ? std::move(process) : takeProcess(program);
     } catch (...) {
         ::close(file);
         throw;
@@ -216,11 +270,15 @@ DecodeJob::DecodeJob(const std::string& program, const std::string& path, int pr
     deadline_ = std::chrono::steady_clock::now() + limits.deadline;
     if (answer_ < 0 || !process_->send(order_, file, answer_)) said_ = 0;
     closeFd(file);
+    if (!given) startNext_ = program;
 }
 
 DecodeJob::~DecodeJob()
 {
     closeFd(answer_);
+    // Not earlier: on a machine of one core a process loading its libraries
+    // would slow the decoding being waited for.
+    if (!startNext_.empty()) spareProcess().replenish(startNext_);
 }
 
 bool DecodeJob::ready()

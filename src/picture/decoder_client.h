@@ -82,6 +82,9 @@ private:
     std::unique_ptr<DecoderProcess> process_;
     int answer_ = -1;
     int said_ = -1; // what the process said: -1 nothing yet, 0 gone or late, 1 answered
+    // The program whose next process starts once this job is over; empty
+    // when the caller brought its own process.
+    std::string startNext_;
 };
 
 // Opens and decodes a picture file through a new decoding process, waiting
