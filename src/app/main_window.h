@@ -31,6 +31,8 @@ class ScanButton;
 class ControllerInput;
 class StatusBar;
 class SwitchInputs;
+class RecoveryKeeper;
+struct RecoveryCopy;
 class TimerBacking;
 class PictureReading;
 class ToolBar;
@@ -57,6 +59,8 @@ public:
     trazolo::SwitchControl Switch{Engine};
     QString CurrentFile;
     trazolo::PictureDocument Document;
+    // The recovery copy of the picture; none in tests that do not ask for it.
+    trazolo::RecoveryKeeper* Recovery = nullptr;
 
     // --- menu ---
     QMenu* Fichier1 = nullptr;
@@ -68,6 +72,8 @@ public:
     QAction* Enregistrersous1 = nullptr;
     QAction* Imprimer1 = nullptr;
     QAction* Quitter1 = nullptr;
+    QAction* Annuler1 = nullptr;
+    QAction* Retablir1 = nullptr;
     QAction* Couper1 = nullptr;
     QAction* Copier1 = nullptr;
     QAction* Coller1 = nullptr;
@@ -121,6 +127,8 @@ public:
     void Enregistrer1Click();
     void Enregistrersous1Click();
     void Imprimer1Click();
+    void Annuler1Click();
+    void Retablir1Click();
     void Couper1Click();
     void Copier1Click();
     void Coller1Click();
@@ -154,6 +162,15 @@ public:
     // One edge of a switch input as it arrives; every press, whatever its
     // input, goes through here to the switch rules.
     void SwitchEdge(trazolo::SwitchInput input, bool down, bool completes = true);
+    // Undoes the last thing done to the picture (a stroke, also one that is
+    // running, a fill, a paste, a cut, New), and shows the result. The one
+    // entry point for every way of asking for it: menu, keys, switch actions.
+    void Undo();
+    void Redo();
+
+    // A drawing kept from a run that did not end normally: shown under its
+    // old name, with unsaved changes, and a history that starts there.
+    void TakeBackPicture(trazolo::RecoveryCopy copy);
 
     // Call after anything replaced or redrew Engine.Picture outside the
     // engine's own handlers: repaints the picture and the marker.
