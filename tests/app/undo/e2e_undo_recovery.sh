@@ -49,14 +49,15 @@ same_picture() { # A B
     [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]
 }
 key() { xdotool windowfocus --sync "$E2E_WID"; xdotool key "$@"; }
-# Answers by clicking the button: a key may go to another program's window.
-# The buttons sit at the bottom right of the box, 86 pixels apart.
+# Answers with the button's own key (Alt+O, Alt+N) in the box itself, given
+# the focus first: where the buttons sit depends on the widget style and the
+# font, and a click at a guessed place can press the wrong answer.
 answer() { # Oui | Non
-    local X Y WIDTH HEIGHT SCREEN WINDOW from_right
     e2e_shot "$E2E_TMP/question-$1.png"
-    eval "$(xdotool getwindowgeometry --shell "$QUESTION")"
-    case "$1" in Oui) from_right=223 ;; Non) from_right=137 ;; esac
-    xdotool mousemove $((X + WIDTH - from_right)) $((Y + HEIGHT - 22)) click 1
+    local letter
+    case "$1" in Oui) letter=o ;; Non) letter=n ;; esac
+    xdotool windowfocus --sync "$QUESTION"
+    xdotool key "alt+$letter"
 }
 question_of() { # PID: its "Confirmation" box, if shown
     QUESTION="$(xdotool search --all --onlyvisible --pid "$1" --name '^Confirmation$' 2>/dev/null | head -1)"
@@ -105,6 +106,8 @@ e2e_wait_for 20 question_of "$E2E_PID" || e2e_fail "no question after SIGKILL"
 answer Oui
 gone() { ! question_of "$E2E_PID"; }
 e2e_wait_for 10 gone || e2e_fail "the question stayed"
+# Taken back, the copy is this run's own: it stays while the drawing is unsaved.
+have_copy || e2e_fail "SIGKILL: Oui did not take the copy back"
 sleep 0.3
 e2e_shot "$shot"
 picture_of "$shot" "$E2E_TMP/back.png" "$steps" 0
