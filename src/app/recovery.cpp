@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace trazolo {
 
@@ -38,6 +39,9 @@ namespace {
 // still find it waiting rather than queued behind a long run of copying.
 constexpr int SliceWords = 1 << 16;
 constexpr int SliceGapMs = 1;
+// One word written in each page of a new buffer makes the system give it
+// all its pages at once.
+constexpr std::size_t PageWords = 1024;
 
 const QString CopySuffix = QStringLiteral(".secours");
 const QString LockSuffix = QStringLiteral(".verrou");
@@ -75,6 +79,16 @@ void onEndSignal(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// The lowest share of the processor for the copy's threads alone (Linux
+// gives threads their own nice value): the drawing comes first. Not the idle
+// policy: on a loaded machine it left the copy unwritten for more than 30 s,
+// and the drawing's thread once waited more than a second, likely on a lock
+// of the process's memory held by the starved thread.
+void yieldToTheDrawing()
+{
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
 }
 
 QString questionFor(const RecoveryCopy& copy)
@@ -117,8 +131,7 @@ RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form
 
 RecoveryKeeper::~RecoveryKeeper()
 {
-    stopSnapshot();
-    waitForWorker();
+    stopAll();
     if (lockFd_ >= 0)
         ::close(lockFd_);
 }
@@ -169,6 +182,9 @@ void RecoveryKeeper::schedule()
     startSnapshot();
 }
 
+// The buffer is made on a worker thread: the first touch of each of its
+// pages costs the system more than copying the page, about a millisecond a
+// slice on this thread if it were left to the slices.
 void RecoveryKeeper::startSnapshot()
 {
     const Bitmap& picture = form_.Engine.Picture;
@@ -177,8 +193,34 @@ void RecoveryKeeper::startSnapshot()
     if (picture.empty())
         return;
     sinceWrite_.start();
-    // Left uninitialised: every row is copied before the worker sees it.
-    pixels_.reset(new std::uint32_t[static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)]);
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    startWorker(
+        [this, count] {
+            yieldToTheDrawing();
+            // Left uninitialised but for one word a page: every row is
+            // copied before the writer sees it.
+            std::shared_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
+            if (pixels)
+                for (std::size_t i = 0; i < count; i += PageWords)
+                    pixels[i] = 0;
+            pixels_ = std::move(pixels); // read on this thread once the worker has ended
+        },
+        &RecoveryKeeper::startSlicing);
+}
+
+void RecoveryKeeper::startSlicing()
+{
+    if (!pixels_) {
+        // Tried again after the next step, as a failed write.
+        qWarning("trazolo: no memory for the recovery copy");
+        return;
+    }
+    if (!form_.Engine.Picture.Modified) {
+        // Saved meanwhile.
+        pixels_.reset();
+        removeCopy();
+        return;
+    }
     rowCopied_.assign(static_cast<std::size_t>(height_), 0);
     rowsLeft_ = height_;
     nextRow_ = 0;
@@ -239,28 +281,42 @@ void RecoveryKeeper::stopSnapshot()
 
 void RecoveryKeeper::startWriting()
 {
-    const std::string path = localPath(CopyPath());
-    worker_ = QThread::create([path, copy = describe(), pixels = std::move(pixels_), w = width_, h = height_] {
-        // The lowest share of the processor for this thread alone (Linux
-        // gives threads their own nice value): the drawing comes first.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-        try {
-            WriteRecoveryFile(path, copy, pixels.get(), w, h);
-        } catch (const std::exception& e) {
-            // Tried again after the next step; a message every few seconds
-            // would stop the drawing, and the picture itself is intact.
-            qWarning("trazolo: %s", e.what());
-        }
+    startWorker(
+        [path = localPath(CopyPath()), copy = describe(), pixels = std::move(pixels_), w = width_,
+         h = height_]() mutable {
+            yieldToTheDrawing();
+            try {
+                WriteRecoveryFile(path, copy, pixels.get(), w, h);
+            } catch (const std::exception& e) {
+                // Tried again after the next step; a message every few seconds
+                // would stop the drawing, and the picture itself is intact.
+                qWarning("trazolo: %s", e.what());
+            }
+            // Given back here: freeing tens of megabytes takes the system a
+            // few milliseconds.
+            pixels.reset();
+        },
+        &RecoveryKeeper::writingDone);
+}
+
+// Runs `work` on a thread of its own; `then` runs on this thread once it has
+// ended, unless the thread was waited for meanwhile.
+template <typename Work>
+void RecoveryKeeper::startWorker(Work work, void (RecoveryKeeper::*then)())
+{
+    worker_ = QThread::create(std::move(work));
+    const std::uint64_t job = ++job_;
+    connect(worker_, &QThread::finished, this, [this, job, then] {
+        if (!worker_ || job != job_)
+            return;
+        waitForWorker();
+        (this->*then)();
     });
-    connect(worker_, &QThread::finished, this, &RecoveryKeeper::writingDone);
     worker_->start();
 }
 
 void RecoveryKeeper::writingDone()
 {
-    if (!worker_)
-        return;
-    waitForWorker();
     emit Written();
     // Saved meanwhile: the copy just written is not wanted.
     if (!form_.Engine.Picture.Modified)
@@ -281,19 +337,26 @@ void RecoveryKeeper::waitForWorker()
 void RecoveryKeeper::removeCopy()
 {
     if (Busy())
-        return; // writingDone removes it
-    // With no copy on disk, the next change is worth one at once.
-    if (QFile::remove(CopyPath()))
-        sinceWrite_.invalidate();
+        return; // the worker's end removes it
+    // With no copy on disk, the next change is worth one at once, also when
+    // the copy was given up before it reached the disk.
+    QFile::remove(CopyPath());
+    sinceWrite_.invalidate();
     copyOnDisk_ = false;
+}
+
+void RecoveryKeeper::stopAll()
+{
+    stopSnapshot();
+    waitForWorker();
+    pixels_.reset();
 }
 
 void RecoveryKeeper::WriteNow()
 {
     if (!Active())
         return;
-    stopSnapshot();
-    waitForWorker();
+    stopAll();
     if (!form_.Engine.Picture.Modified)
         return;
     try {
@@ -311,8 +374,7 @@ void RecoveryKeeper::Discard()
 {
     if (!Active())
         return;
-    stopSnapshot();
-    waitForWorker();
+    stopAll();
     QFile::remove(CopyPath());
     QFile::remove(folder_ + QLatin1Char('/') + key_ + LockSuffix);
     ::close(lockFd_);

@@ -33,10 +33,12 @@ QString recoveryFolder();
 // lock is held belongs to a program still running and is left alone.
 //
 // The copy is written after each finished step, at most every 15 seconds,
-// and at once on SIGTERM, SIGHUP or the end of the desktop session. The
-// pixels are first copied on the user-interface thread in small slices, one
-// per millisecond, so no tick waits more than a fraction of a millisecond; rows painted while the copy is under way are
-// copied again. A worker thread then writes the file.
+// and at once on SIGTERM, SIGHUP or the end of the desktop session. A worker
+// thread makes a buffer; the pixels are copied into it on the user-interface
+// thread in small slices, one per millisecond, so no tick waits more than a
+// fraction of a millisecond; rows painted while the copy is under way are
+// copied again. A worker thread then writes the file. Both worker threads run
+// at the lowest priority.
 class RecoveryKeeper : public QObject, private PaintWatcher {
     Q_OBJECT
 
@@ -81,12 +83,16 @@ private:
     void BeforePaint(const TRect& area) override;
     void schedule();
     void startSnapshot();
+    void startSlicing();
     void copySlice();
     void startWriting();
     void writingDone();
+    template <typename Work>
+    void startWorker(Work work, void (RecoveryKeeper::*then)());
     void removeCopy();
     void stopSnapshot();
     void waitForWorker();
+    void stopAll();
     RecoveryCopy describe() const;
 
     TForm1& form_;
@@ -110,7 +116,9 @@ private:
     int rowsLeft_ = 0;
     int nextRow_ = 0;
 
+    // Makes the buffer of a copy, or writes one.
     QThread* worker_ = nullptr;
+    std::uint64_t job_ = 0;
     QSocketNotifier* signals_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -76,19 +77,58 @@ std::vector<std::uint8_t> headerOf(const RecoveryCopy& copy, int width, int heig
     return out;
 }
 
-void writeAll(int fd, const void* data, std::size_t size, const std::string& path)
-{
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw Exception("Erreur d'écriture dans le flux " + path);
-        p += n;
-        size -= static_cast<std::size_t>(n);
+// Writes a file a megabyte at a time, each megabyte sent to the disk at once
+// and the one before waited for: a call copying tens of megabytes into the
+// system's cache keeps the processor it runs on until it ends, and the disk's
+// answers for tens of megabytes at the final fsync would come in one burst,
+// taken on whichever thread happens to run there, the drawing's as well.
+class StreamingWriter {
+public:
+    StreamingWriter(int fd, const std::string& path) : fd_(fd), path_(path) {}
+
+    void write(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, p, std::min(size, Chunk - (written_ - sent_)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw Exception("Erreur d'écriture dans le flux " + path_);
+            p += n;
+            size -= static_cast<std::size_t>(n);
+            written_ += static_cast<std::size_t>(n);
+            if (written_ - sent_ == Chunk)
+                send();
+        }
     }
-}
+
+    // Everything on the disk, the file's size and dates with it.
+    void finish()
+    {
+        if (::fsync(fd_) != 0)
+            throw Exception("Erreur d'écriture dans le flux " + path_);
+    }
+
+private:
+    static constexpr std::size_t Chunk = std::size_t{1} << 20;
+
+    // Only a pace: fsync at the end is what makes the file whole on disk.
+    void send()
+    {
+        ::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_),
+                          SYNC_FILE_RANGE_WRITE);
+        if (sent_ >= Chunk)
+            ::sync_file_range(fd_, static_cast<off_t>(sent_ - Chunk), static_cast<off_t>(Chunk),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        sent_ = written_;
+    }
+
+    int fd_;
+    const std::string& path_;
+    std::size_t written_ = 0;
+    std::size_t sent_ = 0;
+};
 
 class Reader {
 public:
@@ -150,11 +190,11 @@ void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     if (fd < 0)
         throw Exception("Ne peut créer le fichier " + temporary);
     try {
-        writeAll(fd, header.data(), header.size(), temporary);
-        writeAll(fd, pixels, pixelBytes, temporary);
-        writeAll(fd, tail.data(), tail.size(), temporary);
-        if (::fsync(fd) != 0)
-            throw Exception("Erreur d'écriture dans le flux " + temporary);
+        StreamingWriter out(fd, temporary);
+        out.write(header.data(), header.size());
+        out.write(pixels, pixelBytes);
+        out.write(tail.data(), tail.size());
+        out.finish();
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,22 @@ TEST_F(RecoveryFolder, GivesBackPixelsNameAndFormatExactly)
     EXPECT_EQ(read.Format->BitCount, 4);
     EXPECT_EQ(read.Format->Palette, written.Format->Palette);
     EXPECT_EQ(read.SavedAt, written.SavedAt);
+}
+
+// Written a megabyte at a time: every byte of a picture of a few megabytes,
+// whose pieces do not fall on row or megabyte bounds, comes back.
+TEST_F(RecoveryFolder, APictureOfSeveralMegabytesComesBackWhole)
+{
+    RecoveryCopy written = sample();
+    written.Picture = Bitmap(1001, 703);
+    for (int y = 0; y < 703; ++y)
+        for (int x = 0; x < 1001; ++x)
+            written.Picture.setPixel(x, y, static_cast<TColor>((x * 7919u + y * 104729u) & 0xFFFFFFu));
+    WriteRecoveryFile(path("big.secours"), written);
+    const RecoveryCopy read = ReadRecoveryFile(path("big.secours"));
+    ASSERT_EQ(read.Picture.width(), 1001);
+    ASSERT_EQ(read.Picture.height(), 703);
+    EXPECT_TRUE(std::equal(read.Picture.data(), read.Picture.data() + 1001 * 703, written.Picture.data()));
 }
 
 struct BadCase {

@@ -6,6 +6,7 @@
 #include "recovery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,6 +54,38 @@ private slots:
         form_->Engine.PictureSaved();
         keeper_->PictureMayHaveChanged();
         QVERIFY(!QFile::exists(keeper_->CopyPath()));
+    }
+
+    // Saved while a copy is under way: none is left, and the next change,
+    // with no copy on disk, gets one at once rather than after the 15 s
+    // between copies.
+    void savedWhileTheCopyIsUnderWay_data()
+    {
+        QTest::addColumn<bool>("whileCopying");
+        QTest::newRow("its buffer being made") << false;
+        QTest::newRow("its pixels being copied") << true;
+    }
+    void savedWhileTheCopyIsUnderWay()
+    {
+        QFETCH(bool, whileCopying);
+        QSignalSpy written(keeper_.get(), &RecoveryKeeper::Written);
+        drawLine();
+        QVERIFY(keeper_->Busy());
+        // One batch of events at a time: the slices of this small picture
+        // are over within a few milliseconds.
+        QElapsedTimer waited;
+        waited.start();
+        while (whileCopying && !keeper_->TakingCopy() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCOMPARE(keeper_->TakingCopy(), whileCopying);
+        form_->Engine.PictureSaved();
+        keeper_->PictureMayHaveChanged();
+        QTRY_VERIFY(!keeper_->Busy());
+        QVERIFY(!QFile::exists(keeper_->CopyPath()));
+        written.clear();
+        drawLine();
+        QVERIFY(written.wait(5000));
+        QVERIFY(QFile::exists(keeper_->CopyPath()));
     }
 
     // A damaged copy of a run that is over is refused with the reader's
