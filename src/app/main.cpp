@@ -3,6 +3,7 @@
 #include "desktop_look.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "recovery.h"
 #include "settings_store.h"
 #include "translations.h"
 
@@ -38,6 +39,10 @@ int main(int argc, char* argv[])
     Form1.Form2 = &Form2;
     Form1.ApplySettings(trazolo::loadSettings(trazolo::settingsPath()));
     Form1.show();
+    trazolo::RecoveryKeeper recovery(Form1);
+    Form1.Recovery = &recovery;
+    recovery.CatchEndSignals();
+    QTimer::singleShot(0, &recovery, &trazolo::RecoveryKeeper::OfferLeftCopies);
     // After the show handler has made the untitled picture, so that a file
     // that cannot be opened leaves exactly that, and from the event loop, so
     // that a failure box comes up over the shown window.
@@ -45,5 +50,7 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &Form1, [&Form1, file = line.file] {
             trazolo::runGuarded([&Form1, &file] { Form1.OpenNamedFile(file); });
         });
-    return app.exec();
+    const int status = app.exec();
+    Form1.Recovery = nullptr;
+    return status;
 }

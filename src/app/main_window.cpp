@@ -10,6 +10,7 @@
 #include "modal_windows.h"
 #include "picture_reading.h"
 #include "pictures.h"
+#include "recovery.h"
 #include "scan_button.h"
 #include "scan_list.h"
 #include "switch_inputs.h"
@@ -112,6 +113,7 @@ void TForm1::wireEvents()
         {Nouveau1, &TForm1::Nouveau1Click},     {Ouvrir1, &TForm1::Ouvrir1Click},
         {Enregistrer1, &TForm1::Enregistrer1Click}, {Enregistrersous1, &TForm1::Enregistrersous1Click},
         {Imprimer1, &TForm1::Imprimer1Click},   {Quitter1, &TForm1::Quitter1Click},
+        {Annuler1, &TForm1::Annuler1Click},     {Retablir1, &TForm1::Retablir1Click},
         {Couper1, &TForm1::Couper1Click},       {Copier1, &TForm1::Copier1Click},
         {Coller1, &TForm1::Coller1Click},       {Sommaire1, &TForm1::Sommaire1Click},
         {Apropos1, &TForm1::Apropos1Click},     {Reglages1, &TForm1::Reglages1Click},
@@ -137,6 +139,8 @@ void TForm1::FormCreate()
     qApp->installEventFilter(this);
     // Logging off or shutting down asks the same question as closing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (Recovery)
+            Recovery->WriteNow();
         if (!manager.allowsInteraction())
             return;
         bool canClose = true;
@@ -171,7 +175,7 @@ void TForm1::FormShow()
     Engine.FormShow();
     // The start-up painting is no change of the user's: a fresh start asks
     // nothing. Later repaints keep the mark, or a drawing would be lost.
-    Engine.Picture.Modified = false;
+    Engine.PictureSaved();
     TrackBar1->setFocus();
 }
 
@@ -266,6 +270,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::FormClose()
 {
+    // Saved, unchanged, or the user said the changes could go.
+    if (Recovery)
+        Recovery->Discard();
     QCoreApplication::exit(0);
 }
 
@@ -308,6 +315,10 @@ void TForm1::ShowEngineState()
         Image3->move(Engine.MarkerLeft, Engine.MarkerTop);
     Image3->setCross(Engine.MarkerCross);
     StatusBar1->setText(0, QString::fromStdString(Engine.CoordinatesText));
+    Annuler1->setEnabled(Engine.CanUndo());
+    Retablir1->setEnabled(Engine.CanRedo());
+    if (Recovery)
+        Recovery->PictureMayHaveChanged();
 }
 
 void TForm1::SetHintText(const QString& text)

@@ -31,6 +31,8 @@ class ScanButton;
 class ControllerInput;
 class StatusBar;
 class SwitchInputs;
+class RecoveryKeeper;
+struct RecoveryCopy;
 class TimerBacking;
 class PictureReading;
 class ToolBar;
@@ -59,6 +61,8 @@ public:
     trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.FormClick
     QString CurrentFile;                    // the document name in the caption: "Sans titre" or a path
     trazolo::PictureDocument Document;      // the Open and Save dialogs, and how the file stored the picture
+    // The recovery copy of the picture; none in tests that do not ask for it.
+    trazolo::RecoveryKeeper* Recovery = nullptr;
 
     // --- menu (each item runs the handler named after it) ---
     QMenu* Fichier1 = nullptr;         // "Fichier"
@@ -70,6 +74,8 @@ public:
     QAction* Enregistrersous1 = nullptr; // Save as
     QAction* Imprimer1 = nullptr;      // Print, also tool button 3
     QAction* Quitter1 = nullptr;       // Quit, through the close query
+    QAction* Annuler1 = nullptr;       // Undo the last step (Ctrl+Z)
+    QAction* Retablir1 = nullptr;      // Redo the last undone step (Ctrl+Y, Ctrl+Maj+Z)
     QAction* Couper1 = nullptr;        // Cut: copy the whole picture, then whiten it; also tool button 5
     QAction* Copier1 = nullptr;        // Copy the whole picture, also tool button 6
     QAction* Coller1 = nullptr;        // Paste at the picture's top-left corner, also tool button 7
@@ -125,6 +131,8 @@ public:
     void Enregistrer1Click(); // writes CurrentFile; Save as for an untitled picture, an icon or a metafile
     void Enregistrersous1Click(); // asks for a name; always written as a bitmap
     void Imprimer1Click();  // the picture on the default printer
+    void Annuler1Click();   // undoes the last step
+    void Retablir1Click();  // redoes the last undone step
     void Couper1Click();    // the picture to the clipboard, then whitened
     void Copier1Click();    // the whole picture to the clipboard
     void Coller1Click();    // on X11, another program's image is fetched in the background (FinishPaste)
@@ -159,6 +167,15 @@ public:
     // One edge of a switch input as it arrives; every press, whatever its
     // input, goes through here to the switch rules.
     void SwitchEdge(trazolo::SwitchInput input, bool down, bool completes = true);
+    // Undoes the last thing done to the picture (a stroke, also one that is
+    // running, a fill, a paste, a cut, New), and shows the result. The one
+    // entry point for every way of asking for it: menu, keys, switch actions.
+    void Undo();
+    void Redo();
+
+    // A drawing kept from a run that did not end normally: shown under its
+    // old name, with unsaved changes, and a history that starts there.
+    void TakeBackPicture(trazolo::RecoveryCopy copy);
 
     // Call after anything replaced or redrew Engine.Picture outside the
     // engine's own handlers: repaints the picture and the marker.

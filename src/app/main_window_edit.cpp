@@ -17,8 +17,31 @@ trazolo::SystemClipboard& Clipboard()
 
 } // namespace
 
+void TForm1::Annuler1Click()
+{
+    Undo();
+}
+
+void TForm1::Retablir1Click()
+{
+    Redo();
+}
+
+void TForm1::Undo()
+{
+    Engine.Undo();
+    PictureChanged();
+}
+
+void TForm1::Redo()
+{
+    Engine.Redo();
+    PictureChanged();
+}
+
 void TForm1::Couper1Click()
 {
+    const trazolo::CommandStep step(Engine);
     trazolo::CutPicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
@@ -39,6 +62,7 @@ void TForm1::Coller1Click()
                 Qt::QueuedConnection);
         return;
     }
+    const trazolo::CommandStep step(Engine);
     trazolo::PastePicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
@@ -54,6 +78,7 @@ void TForm1::FinishPaste()
             return;
         if (fetched->outcome() == Outcome::Failed)
             throw trazolo::Exception("Format Presse-papiers non supporté");
+        const trazolo::CommandStep step(Engine);
         trazolo::PasteImage(fetched->image(), Engine.Canvas);
         PictureChanged();
     });

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "message_boxes.h"
 #include "picture_reading.h"
+#include "recovery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,9 @@ void writePicture(TForm1& form, const QString& path)
     const bool keepsFormat = form.Document.Kind == PictureKind::Bitmap;
     WriteBitmapFile(localPath(path), form.Engine.Picture,
                     keepsFormat ? form.Document.Format : std::nullopt);
-    form.Engine.Picture.Modified = false;
+    form.Engine.PictureSaved();
+    if (form.Recovery)
+        form.Recovery->PictureMayHaveChanged();
 }
 
 // Save as; `proposed` (a full path) is offered in the dialog when given.
@@ -142,13 +145,17 @@ void TForm1::Nouveau1Click()
     // columns 1..558 and rows 1..414 (right and bottom edges excluded). A
     // larger picture keeps its size and its pixels outside that rectangle.
     const TRect inside{1, 1, PictureWidth - 2, PictureHeight - 2};
-    Engine.Canvas.CopyMode = cmWhiteness;
-    Engine.Canvas.CopyRect(inside, Engine.Picture, inside);
-    Engine.Canvas.CopyMode = cmSrcCopy;
+    {
+        // Undoing New brings the drawing back, as a picture with no name.
+        const CommandStep step(Engine);
+        Engine.Canvas.CopyMode = cmWhiteness;
+        Engine.Canvas.CopyRect(inside, Engine.Picture, inside);
+        Engine.Canvas.CopyMode = cmSrcCopy;
+    }
     SetDocumentName(Untitled);
     Document.Kind = PictureKind::Bitmap;
     Document.Format.reset();
-    Engine.Picture.Modified = false;
+    Engine.PictureSaved();
     PictureChanged();
 }
 
@@ -209,7 +216,7 @@ void TForm1::FinishOpen()
         SetDocumentName(reading->path());
         Document.Kind = loaded.Kind;
         Document.Format = std::move(loaded.Format);
-        Engine.Picture.Modified = false;
+        Engine.PictureOpened();
         PictureChanged();
     });
 }

@@ -121,6 +121,15 @@ void TForm1::buildMenu()
     Quitter1 = menuItem(Fichier1, "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), "|Quitter l'application");
 
     Edition1 = bar->addMenu(QStringLiteral("Edition"));
+    Annuler1 = menuItem(Edition1, "Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z),
+                        "|Annuler la dernière modification de l'image");
+    Retablir1 = menuItem(Edition1, "Rétablir", QKeySequence(Qt::CTRL | Qt::Key_Y),
+                         "|Rétablir la dernière modification annulée");
+    Retablir1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // Greyed until there is something to undo or redo.
+    Annuler1->setEnabled(false);
+    Retablir1->setEnabled(false);
+    Edition1->addSeparator();
     Couper1 = menuItem(Edition1, "Couper", QKeySequence(Qt::CTRL | Qt::Key_X),
                        "Supprimer l'image et la copier dans le presse-papiers");
     Copier1 = menuItem(Edition1, "Copier", QKeySequence(Qt::CTRL | Qt::Key_C), "Copier l'image dans le presse-papiers");

@@ -67,6 +67,12 @@ void TForm1::wireSwitches()
         if (!down || (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()))
             edge(SwitchInput::Controller, down, completes);
     });
+    Switch.OnLongPress = [this](std::string_view action) {
+        if (action != "undo")
+            return false;
+        Undo();
+        return true;
+    };
     Switch.OnEvent = [this](const SwitchEvent& event) {
         logEvent(logWord(event.Verdict), event.Position, SwitchInputName(event.Input));
         if (event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::Advanced ||

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -205,7 +206,31 @@ int ellipseLeft(int i, int w, int h)
     return std::clamp(left, 0, (w - 1) / 2);
 }
 
+// The box of the pixels from (x0, y0) to (x1, y1) both included, grown by
+// `reach` on every side, in 64 bits so that far-off coordinates cannot wrap.
+TRect boxAround(int x0, int y0, int x1, int y1, int reach)
+{
+    auto lo = [reach](int a, int b) { return std::min<long long>(a, b) - reach; };
+    auto hi = [reach](int a, int b) { return std::max<long long>(a, b) + reach + 1; };
+    auto fit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+    return {fit(lo(x0, x1)), fit(lo(y0, y1)), fit(hi(x0, x1)), fit(hi(y0, y1))};
+}
+
 } // namespace
+
+void TCanvas::aboutToPaint(TRect area) const
+{
+    if (watchers_.empty())
+        return;
+    area.Left = std::max(area.Left, 0);
+    area.Top = std::max(area.Top, 0);
+    area.Right = std::min(area.Right, bitmap_->width());
+    area.Bottom = std::min(area.Bottom, bitmap_->height());
+    if (area.Left >= area.Right || area.Top >= area.Bottom)
+        return;
+    for (PaintWatcher* watcher : watchers_)
+        watcher->BeforePaint(area);
+}
 
 void TCanvas::MoveTo(int x, int y)
 {
@@ -217,6 +242,7 @@ void TCanvas::LineTo(int x, int y)
 {
     Bitmap& bm = *bitmap_;
     const Plotter plot(bm, Pen.Mode, Pen.Color);
+    aboutToPaint(boxAround(penX_, penY_, x, y, Pen.Width <= 1 ? 0 : Pen.Width));
     if (Pen.Width <= 1)
         walkLine(penX_, penY_, x, y, false, [&](int px, int py) { plot.put(px, py); });
     else
@@ -233,6 +259,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     const Box box = boxOf(x1, y1, x2, y2);
     if (box.empty())
         return;
+    aboutToPaint({box.left, box.top, box.right, box.bottom});
     const Plotter outline(bm, Pen.Mode, Pen.Color);
     const int last = box.bottom - 1;
     outline.span(box.left, box.right - 1, box.top);
@@ -265,6 +292,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     const int rowTo = std::min(h, bm.height() - box.top);
     if (rowFrom >= rowTo)
         return;
+    aboutToPaint({box.left, box.top, box.right, box.bottom});
     // Span starts of the visible rows and of one row beyond each end.
     const int first = std::max(rowFrom - 1, 0);
     std::vector<int> lefts;

@@ -2,6 +2,8 @@
 
 #include "bitmap.h"
 
+#include <vector>
+
 namespace trazolo {
 
 enum TPenMode { pmCopy, pmWhite, pmNotXor };
@@ -14,6 +16,16 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
+};
+
+// Told the part of the bitmap an operation may change, clipped to the bitmap,
+// before a single pixel of it changes; the undo history keeps the old pixels.
+class PaintWatcher {
+public:
+    virtual void BeforePaint(const TRect& area) = 0;
+
+protected:
+    ~PaintWatcher() = default;
 };
 
 struct TPen {
@@ -65,13 +77,21 @@ public:
     // Draws `graphic` at its own size with its top left at (x, y).
     void Draw(int x, int y, const Bitmap& graphic);
 
+    // Watchers are told of every painting operation until unwatched.
+    void watch(PaintWatcher* watcher) { watchers_.push_back(watcher); }
+    void unwatch(PaintWatcher* watcher) { std::erase(watchers_, watcher); }
+
     Bitmap& bitmap() { return *bitmap_; }
     const Bitmap& bitmap() const { return *bitmap_; }
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
 
 private:
+    // Tells the watchers about the part of `area` inside the bitmap, if any.
+    void aboutToPaint(TRect area) const;
+
     Bitmap* bitmap_;
+    std::vector<PaintWatcher*> watchers_;
     int penX_ = 0;
     int penY_ = 0;
 };

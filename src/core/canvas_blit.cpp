@@ -88,6 +88,8 @@ void TCanvas::FloodFill(int x, int y, TColor color)
         return;
     if (rowOf(bm, y)[x] != target)
         return;
+    // Where the paint runs out is known only once it has: the whole picture.
+    aboutToPaint({0, 0, bm.width(), bm.height()});
     std::vector<std::pair<int, int>> seeds{{x, y}};
     while (!seeds.empty()) {
         const auto [sx, sy] = seeds.back();
@@ -118,6 +120,8 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
     const bool white = CopyMode == cmWhiteness;
     if (dx.count == 0 || dy.count == 0 || (!white && (sx.count == 0 || sy.count == 0)))
         return;
+    aboutToPaint({std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
+                  std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom)});
     // The source may be this very bitmap: read from a copy taken before writing.
     const Bitmap copy = !white && &from == &bm ? from : Bitmap();
     const Bitmap& src = &from == &bm ? copy : from;
@@ -149,6 +153,7 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     const int y1 = static_cast<int>(std::min(static_cast<long long>(y) + graphic.height(), 0LL + bm.height()));
     if (x0 >= x1 || y0 >= y1)
         return;
+    aboutToPaint({x0, y0, x1, y1});
     const Bitmap copy = &graphic == &bm ? graphic : Bitmap();
     const Bitmap& src = &graphic == &bm ? copy : graphic;
     for (int row = y0; row < y1; ++row) {

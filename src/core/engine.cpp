@@ -57,6 +57,8 @@ void Engine::FormShow()
     Canvas.Brush.setColor(clWhite);
     Canvas.Brush.setStyle(bsSolid);
     Canvas.Rectangle(0, 0, PictureWidth, PictureHeight);
+    // The blank picture is where the history begins.
+    History.Clear();
 }
 
 void Engine::Timer2Timer()
@@ -93,8 +95,11 @@ void Engine::TrackBar2Change(int position)
 void Engine::FormClick()
 {
     const int p = ItemIndex;
-    if (p == FillEntry)
+    if (p == FillEntry) {
+        BeginStep();
         fillAtCursor();
+        EndStep();
+    }
     else if (p >= 1 && p <= 8)
         chooseTool(p);
     else if (p >= FirstColourEntry && p <= FuchsiaEntry)
@@ -178,7 +183,9 @@ void Engine::handOver()
     if (Timer1.Enabled()) {
         Timer1.setEnabled(false);
         Timer2.setEnabled(!StepScan);
+        History.End(penPlace());
     } else if (ItemIndex > DirectionHead) {
+        History.Begin(penPlace());
         Timer1.setEnabled(true);
         Timer2.setEnabled(false);
     } else {

@@ -3,6 +3,7 @@
 #include "bitmap.h"
 #include "canvas.h"
 #include "timer.h"
+#include "undo_history.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ inline constexpr int Image1Top = 8;
 // shows this state and forwards events to it; it holds no copy of it.
 class Engine {
 public:
-    Engine() = default;
+    Engine() { Canvas.watch(&History); }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -60,6 +61,11 @@ public:
     // Text of the status bar's first panel.
     std::string CoordinatesText;
 
+    // One step per thing the user does: a stroke from the press that starts
+    // the drawing timer to the press that stops it, a fill; the shell adds
+    // its commands through BeginStep and EndStep.
+    UndoHistory History{Picture};
+
     // The drawing part of the first showing of the window: pencil and house
     // in the indicators, black swatch, white picture in a black frame.
     void FormShow();
@@ -76,6 +82,24 @@ public:
 
     TColor CurrentColor() const { return SwatchCanvas.Brush.Color(); }
 
+    // Around a command that paints on the picture (paste, cut, New): it
+    // becomes a step of its own, also in the middle of a running stroke,
+    // whose parts before and after it are steps of their own.
+    void BeginStep();
+    void EndStep();
+    // Undo and redo one step, also while a stroke runs (the part drawn so
+    // far is a step then). The cursor and the rubber band go back with the
+    // pixels when nothing has moved them since. False when nothing changed.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The picture as it stands is the one in its file: the modified mark is
+    // cleared, and undoing back to here clears it again.
+    void PictureSaved();
+    // A picture newly read in: saved, and no step reaches back before it.
+    void PictureOpened();
+
 private:
     void chooseTool(int entry);
     void fillAtCursor();
@@ -84,6 +108,22 @@ private:
     void handOver();
     void clampCursor();
     void traceShape(void (TCanvas::*shape)(int, int, int, int));
+    PenPlace penPlace() const;
+    void placePen(const PenPlace& place);
+    bool stroking() const { return Timer1.Enabled(); }
+    bool moveThroughHistory(bool (UndoHistory::*move)(PenPlace&));
+};
+
+// A command's step for as long as the command runs, also when it fails.
+class CommandStep {
+public:
+    explicit CommandStep(Engine& engine) : engine_(engine) { engine_.BeginStep(); }
+    ~CommandStep() { engine_.EndStep(); }
+    CommandStep(const CommandStep&) = delete;
+    CommandStep& operator=(const CommandStep&) = delete;
+
+private:
+    Engine& engine_;
 };
 
 // Timer intervals from the sliders: nearest whole millisecond, halves to even.

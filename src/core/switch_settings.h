@@ -41,6 +41,7 @@ struct LongPressActionRow {
 };
 inline constexpr std::array LongPressActions{
     LongPressActionRow{"none", "Aucune : appui normal"},
+    LongPressActionRow{"undo", "annuler le dernier tracé"},
 };
 bool IsLongPressAction(std::string_view name);
 

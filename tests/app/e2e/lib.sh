@@ -48,6 +48,9 @@ e2e_cleanup() {
 
 e2e_init() {
     E2E_TMP="$(mktemp -d /tmp/trazolo-e2e.XXXXXX)"
+    # The program keeps recovery copies of unsaved drawings there; a test
+    # that ends it with a signal must not leave one for the user's next start.
+    export XDG_STATE_HOME="$E2E_TMP/state"
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
 }

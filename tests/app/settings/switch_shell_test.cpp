@@ -127,6 +127,7 @@ private slots:
     void keySwitchActsWhateverHasTheFocus_data();
     void keySwitchActsWhateverHasTheFocus();
     void heldKeyRepeatsNoPress();
+    void longPressUndoesTheLastStep();
     void keysInsideADialogOrAMenuAreNoPress();
     void rightButtonAnywhereInTheWindow();
     void stepModeWithTwoKeysAndNoScanTimer();
@@ -341,6 +342,31 @@ void SwitchShellTest::heldKeyRepeatsNoPress()
     QCOMPARE(presses.count(), 1);
     tapKey(focus, Qt::Key_Space);
     QCOMPARE(presses.count(), 2);
+}
+
+// With the action "undo", a long press takes back the last step instead of
+// pressing; the scan position stays where the press began.
+void SwitchShellTest::longPressUndoesTheLastStep()
+{
+    Settings s;
+    s.Switch = switches({SwitchInput::Space});
+    s.Switch.LongPressMs = 1000;
+    s.Switch.LongPressAction = "undo";
+    form().ApplySettings(s);
+    Engine& e = form().Engine;
+    e.ItemIndex = 16; // "Rouge"
+    e.FormClick();
+    e.ItemIndex = 3; // "Remplissage": the black frame at the cursor turns red
+    e.FormClick();
+    QCOMPARE(e.Picture.pixel(0, 0), clRed);
+    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    QWidget* focus = form().TrackBar1;
+    sendKey(focus, QEvent::KeyPress, Qt::Key_Space);
+    QTest::qWait(1100);
+    sendKey(focus, QEvent::KeyRelease, Qt::Key_Space);
+    QCOMPARE(e.Picture.pixel(0, 0), clBlack);
+    QCOMPARE(presses.count(), 0);
+    QCOMPARE(e.ItemIndex, 0);
 }
 
 void SwitchShellTest::keysInsideADialogOrAMenuAreNoPress()

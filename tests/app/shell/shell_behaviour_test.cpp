@@ -105,6 +105,8 @@ void WindowTest::longHintOfMenuItems_data()
     QTest::newRow("Ouvrir") << "Ouvrir1" << "Afficher une image enregistrée";
     QTest::newRow("Enregistrer sous") << "Enregistrersous1" << "Enregistrer sous un autre nom l'image affichée";
     QTest::newRow("Quitter") << "Quitter1" << "Quitter l'application";
+    QTest::newRow("Annuler") << "Annuler1" << "Annuler la dernière modification de l'image";
+    QTest::newRow("Rétablir") << "Retablir1" << "Rétablir la dernière modification annulée";
     QTest::newRow("Couper, no bar") << "Couper1" << "Supprimer l'image et la copier dans le presse-papiers";
     QTest::newRow("Copier, no bar") << "Copier1" << "Copier l'image dans le presse-papiers";
     QTest::newRow("Nouveau, none") << "Nouveau1" << "";

@@ -40,6 +40,7 @@ QAction* menuAction(TForm1& f, const QString& name)
     const std::pair<const char*, QAction*> named[] = {
         {"Nouveau1", f.Nouveau1},   {"Ouvrir1", f.Ouvrir1},     {"Enregistrer1", f.Enregistrer1},
         {"Enregistrersous1", f.Enregistrersous1}, {"Imprimer1", f.Imprimer1}, {"Quitter1", f.Quitter1},
+        {"Annuler1", f.Annuler1},   {"Retablir1", f.Retablir1},
         {"Couper1", f.Couper1},     {"Copier1", f.Copier1},     {"Coller1", f.Coller1},
         {"Sommaire1", f.Sommaire1}, {"Apropos1", f.Apropos1},
     };

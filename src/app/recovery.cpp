@@ -1,0 +1,460 @@
+#include "recovery.h"
+
+#include "application.h"
+#include "errors.h"
+#include "main_window.h"
+#include "message_boxes.h"
+#include "picture_document.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
+
+namespace trazolo {
+
+namespace {
+
+// A quarter of a megabyte of pixels per slice, a slice per millisecond: the
+// thread sleeps between slices, so on a loaded machine the timers' ticks
+// still find it waiting rather than queued behind a long run of copying.
+constexpr int SliceWords = 1 << 16;
+constexpr int SliceGapMs = 1;
+// One word written in each page of a new buffer makes the system give it
+// all its pages at once.
+constexpr std::size_t PageWords = 1024;
+
+const QString CopySuffix = QStringLiteral(".secours");
+const QString LockSuffix = QStringLiteral(".verrou");
+const QString UnreadableSuffix = QStringLiteral(".illisible");
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Opens and locks `path` without waiting; -1 when another process holds it
+// or it cannot be opened. The lock must be on the file that still has that
+// name: a program that took a dead run's lock may have removed it since.
+int lockFile(const QString& path)
+{
+    const std::string name = localPath(path);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::stat(name.c_str(), &named) != 0
+        || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int signalPipe[2] = {-1, -1};
+
+void onEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// The lowest share of the processor for the copy's threads alone (Linux
+// gives threads their own nice value): the drawing comes first. Not the idle
+// policy: on a loaded machine it left the copy unwritten for more than 30 s,
+// and the drawing's thread once waited more than a second, likely on a lock
+// of the process's memory held by the starved thread.
+void yieldToTheDrawing()
+{
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+}
+
+QString questionFor(const RecoveryCopy& copy)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(copy.SavedAt);
+    return QStringLiteral("Le dessin %1 n'avait pas été enregistré quand Trazolo s'est arrêté. "
+                          "Reprendre la copie gardée le %2 à %3 ?")
+        .arg(fileNamePart(QString::fromStdString(copy.Name)), at.toString(QStringLiteral("dd/MM/yyyy")),
+             at.toString(QStringLiteral("HH:mm")));
+}
+
+} // namespace
+
+QString recoveryFolder()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base =
+        QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/trazolo");
+}
+
+RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form), folder_(folder)
+{
+    slicer_ = new QTimer(this);
+    slicer_->setInterval(SliceGapMs);
+    connect(slicer_, &QTimer::timeout, this, &RecoveryKeeper::copySlice);
+    throttle_ = new QTimer(this);
+    throttle_->setSingleShot(true);
+    connect(throttle_, &QTimer::timeout, this, &RecoveryKeeper::schedule);
+
+    // Drawings of children are private: the folder is the user's alone.
+    if (!QDir().mkpath(folder_))
+        return;
+    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    key_ = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(
+        QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    lockFd_ = lockFile(folder_ + QLatin1Char('/') + key_ + LockSuffix);
+    seenVersion_ = form_.Engine.History.Version();
+}
+
+RecoveryKeeper::~RecoveryKeeper()
+{
+    stopAll();
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+RecoveryCopy RecoveryKeeper::describe() const
+{
+    RecoveryCopy copy;
+    copy.Name = form_.CurrentFile.toStdString();
+    copy.Kind = form_.Document.Kind;
+    copy.Format = form_.Document.Format;
+    copy.SavedAt = QDateTime::currentSecsSinceEpoch();
+    return copy;
+}
+
+void RecoveryKeeper::PictureMayHaveChanged()
+{
+    if (!Active())
+        return;
+    if (!form_.Engine.Picture.Modified) {
+        seenVersion_ = form_.Engine.History.Version();
+        pending_ = false;
+        throttle_->stop();
+        stopSnapshot();
+        removeCopy();
+        return;
+    }
+    const std::uint64_t version = form_.Engine.History.Version();
+    if (version == seenVersion_ && copyOnDisk_)
+        return;
+    // Only finished steps count: a stroke under way is copied once it stops.
+    if (form_.Engine.History.IsOpen() && version == seenVersion_)
+        return;
+    seenVersion_ = version;
+    pending_ = true;
+    schedule();
+}
+
+void RecoveryKeeper::schedule()
+{
+    if (!pending_ || Busy())
+        return;
+    if (sinceWrite_.isValid() && sinceWrite_.elapsed() < MinimumGapMs) {
+        if (!throttle_->isActive())
+            throttle_->start(static_cast<int>(MinimumGapMs - sinceWrite_.elapsed()));
+        return;
+    }
+    pending_ = false;
+    startSnapshot();
+}
+
+// The buffer is made on a worker thread: the first touch of each of its
+// pages costs the system more than copying the page, about a millisecond a
+// slice on this thread if it were left to the slices.
+void RecoveryKeeper::startSnapshot()
+{
+    const Bitmap& picture = form_.Engine.Picture;
+    width_ = picture.width();
+    height_ = picture.height();
+    if (picture.empty())
+        return;
+    sinceWrite_.start();
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    startWorker(
+        [this, count] {
+            yieldToTheDrawing();
+            // Left uninitialised but for one word a page: every row is
+            // copied before the writer sees it.
+            std::shared_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
+            if (pixels)
+                for (std::size_t i = 0; i < count; i += PageWords)
+                    pixels[i] = 0;
+            pixels_ = std::move(pixels); // read on this thread once the worker has ended
+        },
+        &RecoveryKeeper::startSlicing);
+}
+
+void RecoveryKeeper::startSlicing()
+{
+    if (!pixels_) {
+        // Tried again after the next step, as a failed write.
+        qWarning("trazolo: no memory for the recovery copy");
+        return;
+    }
+    if (!form_.Engine.Picture.Modified) {
+        // Saved meanwhile.
+        pixels_.reset();
+        removeCopy();
+        return;
+    }
+    rowCopied_.assign(static_cast<std::size_t>(height_), 0);
+    rowsLeft_ = height_;
+    nextRow_ = 0;
+    slicing_ = true;
+    form_.Engine.Canvas.watch(this);
+    slicer_->start();
+}
+
+void RecoveryKeeper::BeforePaint(const TRect& area)
+{
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        auto& copied = rowCopied_[static_cast<std::size_t>(y)];
+        if (copied) {
+            copied = 0;
+            ++rowsLeft_;
+        }
+    }
+}
+
+void RecoveryKeeper::copySlice()
+{
+    const Bitmap& picture = form_.Engine.Picture;
+    if (picture.width() != width_ || picture.height() != height_) {
+        // Another picture was opened meanwhile: start again with it.
+        stopSnapshot();
+        pending_ = true;
+        sinceWrite_.invalidate();
+        schedule();
+        return;
+    }
+    const std::size_t w = static_cast<std::size_t>(width_);
+    int budget = std::max(1, SliceWords / width_);
+    while (rowsLeft_ > 0 && budget > 0) {
+        const auto y = static_cast<std::size_t>(nextRow_);
+        if (!rowCopied_[y]) {
+            std::copy_n(picture.data() + y * w, w, pixels_.get() + y * w);
+            rowCopied_[y] = 1;
+            --rowsLeft_;
+            --budget;
+        }
+        nextRow_ = (nextRow_ + 1) % height_;
+    }
+    if (rowsLeft_ == 0) {
+        stopSnapshot();
+        startWriting();
+    }
+}
+
+void RecoveryKeeper::stopSnapshot()
+{
+    if (!slicing_)
+        return;
+    slicing_ = false;
+    slicer_->stop();
+    form_.Engine.Canvas.unwatch(this);
+    rowCopied_.clear();
+}
+
+void RecoveryKeeper::startWriting()
+{
+    startWorker(
+        [path = localPath(CopyPath()), copy = describe(), pixels = std::move(pixels_), w = width_,
+         h = height_]() mutable {
+            yieldToTheDrawing();
+            try {
+                WriteRecoveryFile(path, copy, pixels.get(), w, h);
+            } catch (const std::exception& e) {
+                // Tried again after the next step; a message every few seconds
+                // would stop the drawing, and the picture itself is intact.
+                qWarning("trazolo: %s", e.what());
+            }
+            // Given back here: freeing tens of megabytes takes the system a
+            // few milliseconds.
+            pixels.reset();
+        },
+        &RecoveryKeeper::writingDone);
+}
+
+// Runs `work` on a thread of its own; `then` runs on this thread once it has
+// ended, unless the thread was waited for meanwhile.
+template <typename Work>
+void RecoveryKeeper::startWorker(Work work, void (RecoveryKeeper::*then)())
+{
+    worker_ = QThread::create(std::move(work));
+    const std::uint64_t job = ++job_;
+    connect(worker_, &QThread::finished, this, [this, job, then] {
+        if (!worker_ || job != job_)
+            return;
+        waitForWorker();
+        (this->*then)();
+    });
+    worker_->start();
+}
+
+void RecoveryKeeper::writingDone()
+{
+    emit Written();
+    // Saved meanwhile: the copy just written is not wanted.
+    if (!form_.Engine.Picture.Modified)
+        removeCopy();
+    schedule();
+}
+
+void RecoveryKeeper::waitForWorker()
+{
+    if (!worker_)
+        return;
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    copyOnDisk_ = QFileInfo::exists(CopyPath());
+}
+
+void RecoveryKeeper::removeCopy()
+{
+    if (Busy())
+        return; // the worker's end removes it
+    // With no copy on disk, the next change is worth one at once, also when
+    // the copy was given up before it reached the disk.
+    QFile::remove(CopyPath());
+    sinceWrite_.invalidate();
+    copyOnDisk_ = false;
+}
+
+void RecoveryKeeper::stopAll()
+{
+    stopSnapshot();
+    waitForWorker();
+    pixels_.reset();
+}
+
+void RecoveryKeeper::WriteNow()
+{
+    if (!Active())
+        return;
+    stopAll();
+    if (!form_.Engine.Picture.Modified)
+        return;
+    try {
+        const Bitmap& picture = form_.Engine.Picture;
+        WriteRecoveryFile(localPath(CopyPath()), describe(), picture.data(), picture.width(), picture.height());
+        copyOnDisk_ = true;
+        seenVersion_ = form_.Engine.History.Version();
+        pending_ = false;
+    } catch (const std::exception& e) {
+        qWarning("trazolo: %s", e.what());
+    }
+}
+
+void RecoveryKeeper::Discard()
+{
+    if (!Active())
+        return;
+    stopAll();
+    QFile::remove(CopyPath());
+    QFile::remove(folder_ + QLatin1Char('/') + key_ + LockSuffix);
+    ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+void RecoveryKeeper::CatchEndSignals()
+{
+    if (signals_ || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    signals_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(signals_, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        WriteNow();
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void RecoveryKeeper::OfferLeftCopies()
+{
+    if (!Active())
+        return;
+    QDir dir(folder_);
+    // Locks of runs that are over and left no copy.
+    for (const QString& lock : dir.entryList({QLatin1Char('*') + LockSuffix}, QDir::Files)) {
+        const QString key = lock.chopped(LockSuffix.size());
+        if (key == key_ || dir.exists(key + CopySuffix))
+            continue;
+        if (const int fd = lockFile(dir.filePath(lock)); fd >= 0) {
+            QFile::remove(dir.filePath(lock));
+            QFile::remove(dir.filePath(key + CopySuffix + QStringLiteral(".nouvelle")));
+            ::close(fd);
+        }
+    }
+    const QFileInfoList copies = dir.entryInfoList({QLatin1Char('*') + CopySuffix}, QDir::Files, QDir::Time);
+    for (const QFileInfo& file : copies) {
+        const QString key = file.fileName().chopped(CopySuffix.size());
+        if (key == key_)
+            continue;
+        const QString lockPath = dir.filePath(key + LockSuffix);
+        const int fd = lockFile(lockPath);
+        if (fd < 0)
+            continue; // its program is still running
+        bool taken = false;
+        try {
+            RecoveryCopy copy = ReadRecoveryFile(localPath(file.filePath()));
+            switch (askConfirmation(&form_, questionFor(copy))) {
+            case Answer::Oui:
+                // Ours from now on: removed when saved, kept if this run ends badly too.
+                QFile::remove(CopyPath());
+                QFile::rename(file.filePath(), CopyPath());
+                form_.TakeBackPicture(std::move(copy));
+                copyOnDisk_ = QFileInfo::exists(CopyPath());
+                seenVersion_ = form_.Engine.History.Version();
+                taken = true;
+                break;
+            case Answer::Non:
+                QFile::remove(file.filePath());
+                break;
+            case Answer::Annuler:
+                break;
+            }
+        } catch (const std::exception& e) {
+            QFile::remove(file.filePath() + UnreadableSuffix);
+            QFile::rename(file.filePath(), file.filePath() + UnreadableSuffix);
+            showFailure(QString::fromUtf8(e.what()));
+        }
+        if (!QFileInfo::exists(file.filePath()))
+            QFile::remove(lockPath);
+        ::close(fd);
+        if (taken)
+            return;
+    }
+}
+
+} // namespace trazolo

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "canvas.h"
+#include "recovery_file.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QThread;
+class QTimer;
+class TForm1;
+
+namespace trazolo {
+
+// The folder of the recovery copies: $XDG_STATE_HOME/trazolo, or
+// ~/.local/state/trazolo when that is unset or not an absolute path.
+QString recoveryFolder();
+
+// Keeps a copy of the picture on disk for as long as it has unsaved changes,
+// so that a crash, a killed program or a power cut loses at most the last
+// few seconds of drawing.
+//
+// Each running program owns two files in the folder, named after a key of
+// its own: KEY.verrou, which it keeps locked (flock) while it runs, and
+// KEY.secours, its copy. The lock goes with the process however it ends, so
+// a copy whose lock can be taken belongs to a run that is over; a copy whose
+// lock is held belongs to a program still running and is left alone.
+//
+// The copy is written after each finished step, at most every 15 seconds,
+// and at once on SIGTERM, SIGHUP or the end of the desktop session. A worker
+// thread makes a buffer; the pixels are copied into it on the user-interface
+// thread in small slices, one per millisecond, so no tick waits more than a
+// fraction of a millisecond; rows painted while the copy is under way are
+// copied again. A worker thread then writes the file. Both worker threads run
+// at the lowest priority.
+class RecoveryKeeper : public QObject, private PaintWatcher {
+    Q_OBJECT
+
+public:
+    explicit RecoveryKeeper(TForm1& form, const QString& folder = recoveryFolder());
+    ~RecoveryKeeper() override;
+    RecoveryKeeper(const RecoveryKeeper&) = delete;
+    RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
+
+    // False when the folder could not be made or locked: no copy is kept.
+    bool Active() const { return lockFd_ >= 0; }
+    QString CopyPath() const { return folder_ + QLatin1Char('/') + key_ + QStringLiteral(".secours"); }
+
+    // At start: for each copy left by a run that did not end normally, the
+    // newest first, asks whether to take the drawing back. "Oui" opens it
+    // under its old name, modified; "Non" deletes it; "Annuler" leaves it
+    // for the next start. A copy that cannot be read is refused with the
+    // reader's message and set aside under the suffix ".illisible".
+    void OfferLeftCopies();
+
+    // After anything that may have finished a step, saved or replaced the
+    // picture: removes the copy of a picture without unsaved changes, and
+    // plans one for a picture with new ones.
+    void PictureMayHaveChanged();
+    // Writes the copy now, on this thread, if there are unsaved changes.
+    void WriteNow();
+    // The program ends normally: its copy and its lock go.
+    void Discard();
+    // SIGTERM and SIGHUP write the copy, then end the program.
+    void CatchEndSignals();
+
+    // For tests and benchmarks: whether a copy is being taken or written.
+    bool Busy() const { return slicing_ || worker_ != nullptr; }
+    bool TakingCopy() const { return slicing_; }
+
+    static constexpr int MinimumGapMs = 15000;
+
+signals:
+    void Written();
+
+private:
+    void BeforePaint(const TRect& area) override;
+    void schedule();
+    void startSnapshot();
+    void startSlicing();
+    void copySlice();
+    void startWriting();
+    void writingDone();
+    template <typename Work>
+    void startWorker(Work work, void (RecoveryKeeper::*then)());
+    void removeCopy();
+    void stopSnapshot();
+    void waitForWorker();
+    void stopAll();
+    RecoveryCopy describe() const;
+
+    TForm1& form_;
+    QString folder_;
+    QString key_;
+    int lockFd_ = -1;
+
+    QTimer* slicer_ = nullptr;
+    QTimer* throttle_ = nullptr;
+    QElapsedTimer sinceWrite_;
+    std::uint64_t seenVersion_ = 0;
+    bool pending_ = false;
+    bool copyOnDisk_ = false;
+
+    // The copy being taken: rows of the picture, each marked when copied.
+    bool slicing_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    std::shared_ptr<std::uint32_t[]> pixels_;
+    std::vector<std::uint8_t> rowCopied_;
+    int rowsLeft_ = 0;
+    int nextRow_ = 0;
+
+    // Makes the buffer of a copy, or writes one.
+    QThread* worker_ = nullptr;
+    std::uint64_t job_ = 0;
+    QSocketNotifier* signals_ = nullptr;
+};
+
+} // namespace trazolo

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "bitmap.h"
+#include "canvas.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace trazolo {
+
+// What a stroke moves besides pixels. Undoing a stroke puts it back, so that
+// the next stroke starts where the undone one did and the rubber band's next
+// NOT-XOR pass meets the outline that is really on the picture.
+struct PenPlace {
+    int CursorX = 0;
+    int CursorY = 0;
+    int MarkerLeft = 0;
+    int MarkerTop = 0;
+    int AnchorX = 0;
+    int AnchorY = 0;
+    int CornerX = 0;
+    int CornerY = 0;
+
+    bool operator==(const PenPlace&) const = default;
+};
+
+// The picture's undo and redo steps. A step is opened before something the
+// user does and closed after it; in between, the canvas tells the history
+// (as its PaintWatcher) where it is about to paint, and the history keeps the
+// old pixels of that area. When the step closes only the bounding box of the
+// pixels that really changed is kept: a one-pixel line costs a few bytes, a
+// fill of the whole picture a whole picture. Undo and redo swap the kept
+// pixels with the picture's, so a step holds one copy of its box either way.
+//
+// Memory: kept pixels plus a small fixed cost per step, at most `budget`
+// bytes; the oldest steps go first, and a step larger than the whole budget
+// cannot be undone.
+class UndoHistory final : public PaintWatcher {
+public:
+    // 64 MB: on a 561 x 417 picture (936 kB) that is more than 50 steps of
+    // the whole picture, and about five fills of a 4000 x 3000 one.
+    static constexpr std::size_t DefaultBudget = std::size_t{64} << 20;
+
+    explicit UndoHistory(Bitmap& picture, std::size_t budget = DefaultBudget);
+
+    // Opening a step while one is open changes nothing.
+    void Begin(const PenPlace& place);
+    // Closes the open step; a step that changed no pixel is not kept. Opening
+    // a new step after undoing drops the steps that could have been redone.
+    void End(const PenPlace& place);
+    bool IsOpen() const { return open_; }
+    // Whether the open step has painted anything yet.
+    bool Painted() const { return open_ && touched_.Left < touched_.Right; }
+
+    bool CanUndo() const { return !open_ && done_ > 0; }
+    bool CanRedo() const { return !open_ && done_ < steps_.size(); }
+    // Each puts the picture back as it was before (after) the step and sets
+    // the picture's modified mark unless that is the saved state. `place` is
+    // moved too when it still stands where the step left it. False, with
+    // nothing changed, when there is no step to undo (redo) or a step is open.
+    bool Undo(PenPlace& place);
+    bool Redo(PenPlace& place);
+
+    // Forgets every step, as for a picture just opened.
+    void Clear();
+    // The picture as it stands is the one in its file (or a fresh one).
+    void MarkSaved();
+    bool AtSaved() const { return saved_ == done_; }
+
+    // Changes each time a step is kept, undone or redone, and on Clear:
+    // whoever keeps a copy of the picture knows when a step has finished.
+    std::uint64_t Version() const { return version_; }
+
+    std::size_t Bytes() const { return bytes_; }
+    std::size_t UndoCount() const { return done_; }
+    std::size_t RedoCount() const { return steps_.size() - done_; }
+
+    // Painting outside an open step makes the history useless, since undo
+    // would put back pixels next to changes it knows nothing of: it is
+    // cleared instead.
+    void BeforePaint(const TRect& area) override;
+
+    // What a step costs besides its pixels, for the budget.
+    static constexpr std::size_t StepOverhead = 128;
+
+private:
+    struct Step {
+        TRect Area;
+        std::vector<std::uint32_t> Pixels; // Area's pixels, row after row
+        PenPlace Before;
+        PenPlace After;
+    };
+
+    void keep(TRect area);
+    TRect changedArea() const;
+    void add(Step step);
+    void swapPixels(Step& step);
+    bool cross(Step& step, int direction, PenPlace& place);
+    void showMark();
+    void dropOpenStep();
+
+    Bitmap& picture_;
+    std::size_t budget_;
+    std::deque<Step> steps_;
+    std::size_t done_ = 0; // steps_[0, done_) can be undone, the rest redone
+    std::optional<std::size_t> saved_; // done_ at the saved state; none when out of reach
+    std::size_t bytes_ = 0;
+    std::uint64_t version_ = 0;
+
+    // The open step: the old pixels of `kept_`, a box that covers every area
+    // painted since Begin (`touched_`) with room to grow.
+    bool open_ = false;
+    PenPlace begun_;
+    TRect kept_;
+    TRect touched_;
+    std::vector<std::uint32_t> before_;
+};
+
+} // namespace trazolo

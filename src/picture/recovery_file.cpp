@@ -1,0 +1,282 @@
+#include "recovery_file.h"
+
+#include "errors.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace trazolo {
+
+namespace {
+
+// Layout, all numbers little-endian: the 8-byte magic; u64 time; u32 kind,
+// has-format, bit count, palette size, three masks, width, height, name
+// length; the name's UTF-8 bytes; the palette as u32 colours 0x00BBGGRR; the
+// pixels as u32 words, rows top to bottom (bytes R, G, B, 255); last the
+// FNV-1a 64 checksum of everything before it.
+constexpr std::array<char, 8> kMagic{'T', 'R', 'Z', 'S', 'E', 'C', '0', '1'};
+constexpr std::size_t kFixedHeader = 8 + 8 + 10 * 4;
+constexpr std::size_t kChecksum = 8;
+// The limits of the picture reader, and a name no file system would give.
+constexpr std::uint64_t kMaxPixels = 64ull << 20;
+constexpr std::uint32_t kMaxSide = 32768;
+constexpr std::uint32_t kMaxName = 64 * 1024;
+
+const char* const kForeign = "Copie de secours incorrecte";
+const char* const kDamaged = "Copie de secours endommagée";
+
+class Checksum {
+public:
+    void add(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash_ = (hash_ ^ p[i]) * 0x100000001b3ull;
+    }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put64(std::vector<std::uint8_t>& out, std::uint64_t v)
+{
+    put32(out, static_cast<std::uint32_t>(v));
+    put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::vector<std::uint8_t> headerOf(const RecoveryCopy& copy, int width, int height)
+{
+    std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
+    put64(out, static_cast<std::uint64_t>(copy.SavedAt));
+    const BmpFormat none;
+    const BmpFormat& f = copy.Format ? *copy.Format : none;
+    for (std::uint32_t v : {static_cast<std::uint32_t>(copy.Kind), copy.Format ? 1u : 0u,
+                            static_cast<std::uint32_t>(f.BitCount), static_cast<std::uint32_t>(f.Palette.size()),
+                            f.RedMask, f.GreenMask, f.BlueMask, static_cast<std::uint32_t>(width),
+                            static_cast<std::uint32_t>(height),
+                            static_cast<std::uint32_t>(copy.Name.size())})
+        put32(out, v);
+    out.insert(out.end(), copy.Name.begin(), copy.Name.end());
+    for (TColor c : f.Palette)
+        put32(out, c);
+    return out;
+}
+
+// Writes a file a megabyte at a time, each megabyte sent to the disk at once
+// and the one before waited for: a call copying tens of megabytes into the
+// system's cache keeps the processor it runs on until it ends, and the disk's
+// answers for tens of megabytes at the final fsync would come in one burst,
+// taken on whichever thread happens to run there, the drawing's as well.
+class StreamingWriter {
+public:
+    StreamingWriter(int fd, const std::string& path) : fd_(fd), path_(path) {}
+
+    void write(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, p, std::min(size, Chunk - (written_ - sent_)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw Exception("Erreur d'écriture dans le flux " + path_);
+            p += n;
+            size -= static_cast<std::size_t>(n);
+            written_ += static_cast<std::size_t>(n);
+            if (written_ - sent_ == Chunk)
+                send();
+        }
+    }
+
+    // Everything on the disk, the file's size and dates with it.
+    void finish()
+    {
+        if (::fsync(fd_) != 0)
+            throw Exception("Erreur d'écriture dans le flux " + path_);
+    }
+
+private:
+    static constexpr std::size_t Chunk = std::size_t{1} << 20;
+
+    // Only a pace: fsync at the end is what makes the file whole on disk.
+    void send()
+    {
+        ::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_),
+                          SYNC_FILE_RANGE_WRITE);
+        if (sent_ >= Chunk)
+            ::sync_file_range(fd_, static_cast<off_t>(sent_ - Chunk), static_cast<off_t>(Chunk),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        sent_ = written_;
+    }
+
+    int fd_;
+    const std::string& path_;
+    std::size_t written_ = 0;
+    std::size_t sent_ = 0;
+};
+
+class Reader {
+public:
+    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+    std::uint32_t u32()
+    {
+        need(4);
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(bytes_[at_++]) << (8 * i);
+        return v;
+    }
+    std::uint64_t u64()
+    {
+        const std::uint64_t low = u32();
+        return low | static_cast<std::uint64_t>(u32()) << 32;
+    }
+    const std::uint8_t* take(std::size_t n)
+    {
+        need(n);
+        const std::uint8_t* p = bytes_.data() + at_;
+        at_ += n;
+        return p;
+    }
+    std::size_t left() const { return bytes_.size() - at_; }
+
+private:
+    void need(std::size_t n) const
+    {
+        if (bytes_.size() - at_ < n)
+            throw Exception(kDamaged);
+    }
+
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy)
+{
+    WriteRecoveryFile(path, copy, copy.Picture.data(), copy.Picture.width(), copy.Picture.height());
+}
+
+void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
+                       int height)
+{
+    const std::vector<std::uint8_t> header = headerOf(copy, width, height);
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    Checksum sum;
+    sum.add(header.data(), header.size());
+    sum.add(pixels, pixelBytes);
+    std::vector<std::uint8_t> tail;
+    put64(tail, sum.value());
+
+    const std::string temporary = path + ".nouvelle";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Exception("Ne peut créer le fichier " + temporary);
+    try {
+        StreamingWriter out(fd, temporary);
+        out.write(header.data(), header.size());
+        out.write(pixels, pixelBytes);
+        out.write(tail.data(), tail.size());
+        out.finish();
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    ::close(fd);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw Exception("Ne peut créer le fichier " + path);
+    }
+    // The rename itself reaches the disk with its folder.
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+RecoveryCopy ReadRecoveryFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Exception("Ne peut ouvrir le fichier " + path);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < static_cast<std::streamoff>(kMagic.size()))
+        throw Exception(kForeign);
+    if (size > static_cast<std::streamoff>(kMaxPixels * 4 + kMaxName + 4096))
+        throw Exception(kForeign);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw Exception("Erreur de lecture du flux");
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+        throw Exception(kForeign);
+    if (bytes.size() < kFixedHeader + kChecksum)
+        throw Exception(kDamaged);
+
+    Checksum sum;
+    sum.add(bytes.data(), bytes.size() - kChecksum);
+    Reader tail(bytes);
+    tail.take(bytes.size() - kChecksum);
+    if (tail.u64() != sum.value())
+        throw Exception(kDamaged);
+
+    Reader r(bytes);
+    r.take(kMagic.size());
+    RecoveryCopy copy;
+    copy.SavedAt = static_cast<std::int64_t>(r.u64());
+    const std::uint32_t kind = r.u32();
+    const std::uint32_t hasFormat = r.u32();
+    BmpFormat format;
+    format.BitCount = static_cast<int>(r.u32());
+    const std::uint32_t paletteSize = r.u32();
+    format.RedMask = r.u32();
+    format.GreenMask = r.u32();
+    format.BlueMask = r.u32();
+    const std::uint32_t width = r.u32();
+    const std::uint32_t height = r.u32();
+    const std::uint32_t nameSize = r.u32();
+    if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256
+        || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide
+        || std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
+        throw Exception(kDamaged);
+    const std::size_t pixels = std::size_t{width} * height;
+    if (r.left() != nameSize + std::size_t{paletteSize} * 4 + pixels * 4 + kChecksum)
+        throw Exception(kDamaged);
+    const std::uint8_t* name = r.take(nameSize);
+    copy.Name.assign(name, name + nameSize);
+    for (std::uint32_t i = 0; i < paletteSize; ++i)
+        format.Palette.push_back(r.u32() & 0xFFFFFFu);
+    copy.Kind = static_cast<PictureKind>(kind);
+    if (hasFormat)
+        copy.Format = std::move(format);
+    copy.Picture = Bitmap(static_cast<int>(width), static_cast<int>(height));
+    const std::uint8_t* data = r.take(pixels * 4);
+    std::memcpy(copy.Picture.data(), data, pixels * 4);
+    // Whatever the file says, the fourth byte of a stored pixel is 255.
+    std::uint32_t* p = copy.Picture.data();
+    for (std::size_t i = 0; i < pixels; ++i)
+        p[i] = Bitmap::stored(Bitmap::colorOf(p[i]));
+    return copy;
+}
+
+} // namespace trazolo

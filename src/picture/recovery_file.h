@@ -1,0 +1,37 @@
+#pragma once
+
+#include "picture_file.h"
+
+#include <cstdint>
+#include <string>
+
+namespace trazolo {
+
+// What the program keeps of a picture with unsaved changes, so that a run
+// that ends without saving (a crash, a power cut, a killed session) loses
+// nothing: the pixels exactly as shown, the name it had (a full path, or
+// "Sans titre") and how its file stores pixels, so a later Save writes that
+// file's own format again.
+struct RecoveryCopy {
+    Bitmap Picture;
+    std::string Name;
+    PictureKind Kind = PictureKind::Bitmap;
+    std::optional<BmpFormat> Format;
+    std::int64_t SavedAt = 0; // seconds since 1970-01-01 UTC
+};
+
+// Writes the copy to a new file beside `path`, flushes it to disk and renames
+// it over `path`: a reader finds the old copy or the new one, whole. Throws
+// trazolo::Exception with the French message.
+void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy);
+// The same with the pixels given apart (rows of `width` words, top to
+// bottom, laid out as a Bitmap's); `copy.Picture` is not read.
+void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
+                       int height);
+
+// Reads a copy back. A file that is not a recovery copy of this program, or
+// one that was cut short or damaged, is refused with its French message;
+// every size is checked before anything is allocated.
+RecoveryCopy ReadRecoveryFile(const std::string& path);
+
+} // namespace trazolo

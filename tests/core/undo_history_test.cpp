@@ -1,0 +1,393 @@
+#include "engine.h"
+#include "engine_session.h"
+#include "pixel_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+using namespace trazolo;
+using trazolo::test::Grid;
+using trazolo::test::Session;
+
+namespace {
+
+bool samePixels(const Bitmap& a, const Bitmap& b)
+{
+    return a.width() == b.width() && a.height() == b.height()
+           && std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
+}
+
+// The bounding box of the pixels in which two pictures of one size differ, as
+// a number of pixels.
+std::size_t differingBox(const Bitmap& a, const Bitmap& b)
+{
+    int left = a.width(), top = a.height(), right = 0, bottom = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    return right > left ? static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top) : 0;
+}
+
+// A picture of w x h with a diagonal of colours, so that a wrong pixel put
+// back anywhere shows.
+Bitmap patterned(int w, int h, TColor base)
+{
+    Bitmap b(w, h, base);
+    for (int i = 0; i < std::min(w, h); i += 3)
+        b.setPixel(i, i, static_cast<TColor>(0x102030u * static_cast<unsigned>(i % 7 + 1)));
+    return b;
+}
+
+// What the shell's commands do to the picture, done the same way here.
+void pasteAtOrigin(Engine& e, const Bitmap& graphic)
+{
+    CommandStep step(e);
+    e.Canvas.Draw(0, 0, graphic);
+}
+
+void whiten(Engine& e, TRect r)
+{
+    CommandStep step(e);
+    e.Canvas.CopyMode = cmWhiteness;
+    e.Canvas.CopyRect(r, e.Picture, r);
+    e.Canvas.CopyMode = cmSrcCopy;
+}
+
+struct StepCase {
+    const char* name;
+    std::function<void(Session&)> prepare; // leaves the picture as it stands before the step
+    std::function<void(Session&)> step;    // one thing the user does
+};
+
+void drawSomething(Session& s)
+{
+    s.placeCursor(40, 40);
+    s.pressOn(8);  // trait de 8
+    s.pressOn(16); // red
+    s.stroke(35, 30);
+    s.pressOn(2); // pencil
+    s.pressOn(22);
+    s.stroke(32, 50);
+}
+
+void roughCorner(Session& s)
+{
+    // Content reaching the picture's edges, where New and Cut differ.
+    s.e.Canvas.Pen.Color = clNavy;
+    s.e.Canvas.Pen.Width = 1;
+    s.e.History.Begin({});
+    for (int y = 0; y < PictureHeight; y += 5) {
+        s.e.Canvas.MoveTo(0, y);
+        s.e.Canvas.LineTo(PictureWidth, y);
+    }
+    s.e.History.End({});
+}
+
+const StepCase kSteps[] = {
+    {"PencilStroke", drawSomething,
+     [](Session& s) {
+         s.pressOn(2);
+         s.pressOn(10);
+         s.stroke(29, 25);
+     }},
+    {"WidePenStroke", drawSomething,
+     [](Session& s) {
+         s.pressOn(8);
+         s.pressOn(23);
+         s.stroke(30, 60);
+     }},
+    {"EraserOverTheDrawing", drawSomething,
+     [](Session& s) {
+         s.placeCursor(40, 45);
+         s.pressOn(4);
+         s.stroke(35, 20);
+     }},
+    {"EllipseRubberBand", drawSomething,
+     [](Session& s) {
+         s.placeCursor(200, 200);
+         s.pressOn(5);
+         s.pressOn(19);
+         s.pressOn(33);
+         s.drawSteps(30);
+         s.e.ItemIndex = 34; // a straight part inside the same stroke
+         s.drawSteps(7);
+         s.e.ItemIndex = 35;
+         s.drawSteps(12);
+         s.e.FormClick();
+     }},
+    {"RectangleOverTheDrawing", drawSomething,
+     [](Session& s) {
+         s.placeCursor(30, 30);
+         s.pressOn(6);
+         s.pressOn(20);
+         s.stroke(35, 40);
+     }},
+    {"FillOfThePaper", drawSomething,
+     [](Session& s) {
+         s.placeCursor(300, 300);
+         s.pressOn(2);
+         s.pressOn(21);
+         s.pressOn(3);
+     }},
+    {"PasteSmallerThanThePicture", drawSomething,
+     [](Session& s) { pasteAtOrigin(s.e, patterned(100, 50, clYellow)); }},
+    {"PasteLargerThanThePicture", drawSomething,
+     [](Session& s) { pasteAtOrigin(s.e, patterned(800, 600, clAqua)); }},
+    {"Cut", roughCorner, [](Session& s) { whiten(s.e, {0, 0, PictureWidth, PictureHeight}); }},
+    {"NewWhitening", roughCorner,
+     [](Session& s) { whiten(s.e, {1, 1, PictureWidth - 2, PictureHeight - 2}); }},
+};
+
+class EveryStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(EveryStep, UndoAndRedoGiveBackEachPictureExactly)
+{
+    Session s;
+    GetParam().prepare(s);
+    s.e.PictureSaved();
+    const Bitmap before = s.e.Picture;
+    const std::size_t stepsBefore = s.e.History.UndoCount();
+    const std::size_t bytesBefore = s.e.History.Bytes();
+
+    GetParam().step(s);
+    const Bitmap after = s.e.Picture;
+    ASSERT_FALSE(samePixels(before, after)) << "the step must change the picture";
+    EXPECT_TRUE(s.e.Picture.Modified);
+    ASSERT_EQ(s.e.History.UndoCount(), stepsBefore + 1) << "one thing done, one step";
+    // Only the box of what changed is kept.
+    EXPECT_EQ(s.e.History.Bytes() - bytesBefore,
+              differingBox(before, after) * 4 + UndoHistory::StepOverhead);
+
+    ASSERT_TRUE(s.e.Undo());
+    EXPECT_TRUE(samePixels(s.e.Picture, before));
+    EXPECT_FALSE(s.e.Picture.Modified) << "back at the saved picture";
+    ASSERT_TRUE(s.e.Redo());
+    EXPECT_TRUE(samePixels(s.e.Picture, after));
+    EXPECT_TRUE(s.e.Picture.Modified);
+    ASSERT_TRUE(s.e.Undo());
+    EXPECT_TRUE(samePixels(s.e.Picture, before));
+}
+
+INSTANTIATE_TEST_SUITE_P(History, EveryStep, ::testing::ValuesIn(kSteps),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A picture opened larger than the drawing area keeps its size and every
+// pixel through a paste and its undo, also where the paste was cut off.
+TEST(History, PasteOnALargerPictureKeepsItsSizeThroughUndo)
+{
+    Session s;
+    s.e.Picture = patterned(700, 500, clSilver);
+    s.e.PictureOpened();
+    const Bitmap opened = s.e.Picture;
+    pasteAtOrigin(s.e, patterned(900, 450, clLime));
+    EXPECT_EQ(s.e.Picture.pixel(650, 300), clLime);
+    ASSERT_TRUE(s.e.Undo());
+    EXPECT_EQ(s.e.Picture.width(), 700);
+    EXPECT_EQ(s.e.Picture.height(), 500);
+    EXPECT_TRUE(samePixels(s.e.Picture, opened));
+    EXPECT_FALSE(s.e.CanUndo()) << "the opened picture is where its history starts";
+}
+
+TEST(History, AStrokeMayBeUndoneWhileItRunsAndGoesOnFromItsStart)
+{
+    Session s;
+    s.placeCursor(100, 100);
+    s.pressOn(2);
+    s.pressOn(10);
+    s.pressOn(32);
+    s.drawSteps(20);
+    ASSERT_TRUE(s.e.CanUndo());
+    ASSERT_TRUE(s.e.Undo());
+    EXPECT_EQ(s.e.Picture.pixel(110, 100), clWhite);
+    EXPECT_EQ(s.e.CursorX, 100) << "the pen goes back to where the stroke began";
+    EXPECT_EQ(s.e.MarkerLeft, Image1Left + 100 - 4);
+    EXPECT_TRUE(s.e.Timer1.Enabled()) << "the stroke runs on";
+    s.drawSteps(5);
+    s.e.FormClick();
+    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::Rows({".#####.."}));
+    ASSERT_TRUE(s.e.Undo());
+    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::Rows({"........"}));
+    EXPECT_FALSE(s.e.CanUndo());
+}
+
+// After an undone rectangle the next stroke of the same tool erases nothing
+// that is not there: without the rubber band going back, its first NOT-XOR
+// pass would draw the undone outline again.
+TEST(History, RubberBandStartsAgainFromTheUndoneShape)
+{
+    Session undone;
+    undone.placeCursor(50, 50);
+    undone.pressOn(6);
+    undone.pressOn(10);
+    undone.stroke(35, 12);
+    ASSERT_TRUE(undone.e.Undo());
+    undone.stroke(35, 6);
+
+    Session fresh;
+    fresh.placeCursor(50, 50);
+    fresh.pressOn(6);
+    fresh.pressOn(10);
+    fresh.stroke(35, 6);
+    EXPECT_EQ(Grid(undone.e.Picture, 40, 40, 30, 30), Grid(fresh.e.Picture, 40, 40, 30, 30));
+}
+
+struct MarkCase {
+    const char* name;
+    const char* script; // d draw, s save, u undo, r redo, n New's whitening then saved
+    bool modified;
+    bool canRedo;
+};
+
+// The modified mark follows the history: it is clear exactly at the saved
+// picture, wherever undo and redo lead.
+class ModifiedMark : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(ModifiedMark, IsClearExactlyAtTheSavedPicture)
+{
+    Session s;
+    s.e.PictureSaved();
+    s.pressOn(2);
+    s.pressOn(10);
+    int y = 20;
+    for (const char* c = GetParam().script; *c; ++c) {
+        switch (*c) {
+        case 'd':
+            s.placeCursor(20, y += 4);
+            s.stroke(32, 30);
+            break;
+        case 's':
+            s.e.PictureSaved();
+            break;
+        case 'u':
+            s.e.Undo();
+            break;
+        case 'r':
+            s.e.Redo();
+            break;
+        case 'n':
+            whiten(s.e, {1, 1, PictureWidth - 2, PictureHeight - 2});
+            s.e.PictureSaved();
+            break;
+        }
+    }
+    EXPECT_EQ(s.e.Picture.Modified, GetParam().modified);
+    EXPECT_EQ(s.e.CanRedo(), GetParam().canRedo);
+}
+
+INSTANTIATE_TEST_SUITE_P(History, ModifiedMark,
+                         ::testing::Values(MarkCase{"DrawnThenUndone", "du", false, true},
+                                           MarkCase{"UndoneThenRedone", "dur", true, false},
+                                           MarkCase{"SavedThenDrawnThenUndone", "dsdu", false, true},
+                                           MarkCase{"UndonePastTheSave", "dsdu" "u", true, true},
+                                           MarkCase{"RedoneBackToTheSave", "dsduur", false, true},
+                                           MarkCase{"NewUndoneBringsTheDrawingBack", "dnu", true, true},
+                                           MarkCase{"NewStepAfterUndoLosesTheSaveAhead", "dsudu", true, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(History, PaintingOutsideAStepForgetsTheHistory)
+{
+    Session s;
+    s.placeCursor(20, 20);
+    s.pressOn(2);
+    s.stroke(32, 10);
+    ASSERT_TRUE(s.e.CanUndo());
+    s.e.Canvas.MoveTo(5, 5);
+    s.e.Canvas.LineTo(9, 5);
+    EXPECT_FALSE(s.e.CanUndo());
+    EXPECT_EQ(s.e.Picture.pixel(7, 5), clBlack);
+}
+
+TEST(History, AStepThatChangedNothingIsNoStep)
+{
+    Session s;
+    s.pressOn(1); // move only
+    s.stroke(32, 10);
+    s.pressOn(3); // a fill in the colour already there
+    EXPECT_FALSE(s.e.CanUndo());
+}
+
+// Heap in use, where the C library tells it; 0 when it does not.
+std::size_t heapInUse()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+#else
+    return 0;
+#endif
+}
+
+struct LimitCase {
+    const char* name;
+    int width;
+    int height;
+    int wholeSteps;       // steps that each change the whole picture
+    std::size_t atLeast;  // steps that must stay undoable
+};
+
+// Memory is bounded by the budget whatever the picture's size, and the
+// budget keeps the last 50 whole-picture steps on the program's own picture.
+class Limits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(Limits, KeepTheNewestStepsWithinTheBudget)
+{
+    const LimitCase& c = GetParam();
+    Session s;
+    s.e.Picture = Bitmap(c.width, c.height);
+    s.e.PictureOpened();
+    const std::size_t heapBefore = heapInUse();
+    const std::size_t whole = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4;
+    for (int i = 0; i < c.wholeSteps; ++i) {
+        CommandStep step(s.e);
+        s.e.Canvas.Pen.Color = i % 2 ? clRed : clBlue;
+        s.e.Canvas.Brush.setColor(s.e.Canvas.Pen.Color);
+        s.e.Canvas.Rectangle(0, 0, c.width, c.height);
+    }
+    EXPECT_GE(s.e.History.UndoCount(), c.atLeast);
+    EXPECT_LE(s.e.History.Bytes(), UndoHistory::DefaultBudget);
+    EXPECT_EQ(s.e.History.UndoCount(), UndoHistory::DefaultBudget / (whole + UndoHistory::StepOverhead));
+    if (const std::size_t heapAfter = heapInUse(); heapAfter != 0) {
+        // Measured: the kept steps and nothing else grow the heap.
+        EXPECT_LE(heapAfter - std::min(heapAfter, heapBefore), UndoHistory::DefaultBudget + (1u << 20));
+    }
+    // The newest step undoes exactly.
+    ASSERT_TRUE(s.e.Undo());
+    EXPECT_EQ(s.e.Picture.pixel(c.width / 2, c.height / 2), c.wholeSteps % 2 ? clRed : clBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(History, Limits,
+                         ::testing::Values(LimitCase{"DrawingArea", 561, 417, 80, 50},
+                                           LimitCase{"LargePicture", 4000, 3000, 4, 1}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(History, ManyShortStrokesOnALargePictureAllStay)
+{
+    Session s;
+    s.e.Picture = Bitmap(4000, 3000);
+    s.e.PictureOpened();
+    s.pressOn(2);
+    s.pressOn(10);
+    for (int i = 0; i < 300; ++i) {
+        s.placeCursor(20, i);
+        s.stroke(32, 20);
+    }
+    EXPECT_EQ(s.e.History.UndoCount(), 300u);
+    EXPECT_LT(s.e.History.Bytes(), std::size_t{300} * (20 * 4 + UndoHistory::StepOverhead) + 1);
+    while (s.e.Undo()) {
+    }
+    EXPECT_TRUE(samePixels(s.e.Picture, Bitmap(4000, 3000)));
+}
+
+} // namespace

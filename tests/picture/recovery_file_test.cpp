@@ -1,0 +1,141 @@
+#include "errors.h"
+#include "recovery_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace trazolo;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecoveryFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("trazolo-recovery-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string path(const char* name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+};
+
+RecoveryCopy sample()
+{
+    RecoveryCopy copy;
+    copy.Picture = Bitmap(7, 5, clWhite);
+    for (int i = 0; i < 5; ++i)
+        copy.Picture.setPixel(i, i, static_cast<TColor>(0x123456u * static_cast<unsigned>(i + 1) & 0xFFFFFFu));
+    copy.Name = "/home/léa/Images/chat [1].bmp";
+    copy.Kind = PictureKind::Bitmap;
+    copy.Format = BmpFormat{4, {clBlack, clRed, clWhite}, 0, 0, 0};
+    copy.SavedAt = 1797500000;
+    return copy;
+}
+
+std::vector<char> bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(RecoveryFolder, GivesBackPixelsNameAndFormatExactly)
+{
+    const RecoveryCopy written = sample();
+    WriteRecoveryFile(path("a.secours"), written);
+    EXPECT_FALSE(fs::exists(path("a.secours.nouvelle"))) << "the temporary file is renamed";
+    const RecoveryCopy read = ReadRecoveryFile(path("a.secours"));
+    ASSERT_EQ(read.Picture.width(), 7);
+    ASSERT_EQ(read.Picture.height(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(read.Picture.pixel(x, y), written.Picture.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(read.Name, written.Name);
+    EXPECT_EQ(read.Kind, PictureKind::Bitmap);
+    ASSERT_TRUE(read.Format);
+    EXPECT_EQ(read.Format->BitCount, 4);
+    EXPECT_EQ(read.Format->Palette, written.Format->Palette);
+    EXPECT_EQ(read.SavedAt, written.SavedAt);
+}
+
+// Written a megabyte at a time: every byte of a picture of a few megabytes,
+// whose pieces do not fall on row or megabyte bounds, comes back.
+TEST_F(RecoveryFolder, APictureOfSeveralMegabytesComesBackWhole)
+{
+    RecoveryCopy written = sample();
+    written.Picture = Bitmap(1001, 703);
+    for (int y = 0; y < 703; ++y)
+        for (int x = 0; x < 1001; ++x)
+            written.Picture.setPixel(x, y, static_cast<TColor>((x * 7919u + y * 104729u) & 0xFFFFFFu));
+    WriteRecoveryFile(path("big.secours"), written);
+    const RecoveryCopy read = ReadRecoveryFile(path("big.secours"));
+    ASSERT_EQ(read.Picture.width(), 1001);
+    ASSERT_EQ(read.Picture.height(), 703);
+    EXPECT_TRUE(std::equal(read.Picture.data(), read.Picture.data() + 1001 * 703, written.Picture.data()));
+}
+
+struct BadCase {
+    const char* name;
+    std::function<void(std::vector<char>&)> spoil;
+    const char* message;
+};
+
+class BadRecoveryFile : public RecoveryFolder, public ::testing::WithParamInterface<BadCase> {};
+
+// A damaged or foreign file is refused with the reader's message, before
+// any picture is made of it.
+TEST_P(BadRecoveryFile, IsRefusedWithItsMessage)
+{
+    WriteRecoveryFile(path("b.secours"), sample());
+    std::vector<char> bytes = bytesOf(path("b.secours"));
+    GetParam().spoil(bytes);
+    writeBytes(path("b.secours"), bytes);
+    try {
+        ReadRecoveryFile(path("b.secours"));
+        FAIL() << "read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, BadRecoveryFile,
+    ::testing::Values(
+        BadCase{"Empty", [](std::vector<char>& b) { b.clear(); }, "Copie de secours incorrecte"},
+        BadCase{"AnotherFile", [](std::vector<char>& b) { b[0] = 'B', b[1] = 'M'; }, "Copie de secours incorrecte"},
+        BadCase{"CutShort", [](std::vector<char>& b) { b.resize(b.size() - 20); }, "Copie de secours endommagée"},
+        BadCase{"OnePixelChanged", [](std::vector<char>& b) { b[b.size() - 30] ^= 1; },
+                "Copie de secours endommagée"},
+        BadCase{"HeaderOnly", [](std::vector<char>& b) { b.resize(40); }, "Copie de secours endommagée"},
+        BadCase{"OneByteMore", [](std::vector<char>& b) { b.push_back(0); }, "Copie de secours endommagée"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RecoveryFolder, AFailedWriteLeavesTheOldCopyWhole)
+{
+    WriteRecoveryFile(path("c.secours"), sample());
+    fs::create_directory(path("c.secours.nouvelle")); // the temporary cannot be made
+    RecoveryCopy other = sample();
+    other.Name = "autre";
+    EXPECT_THROW(WriteRecoveryFile(path("c.secours"), other), Exception);
+    EXPECT_EQ(ReadRecoveryFile(path("c.secours")).Name, sample().Name);
+}
+
+} // namespace
