@@ -18,7 +18,9 @@ int main(int argc, char* argv[])
     if (line.action != trazolo::CommandLine::Action::Run)
         return trazolo::answerCommandLine(line);
 
-    trazolo::prepareDisplaySettings();
+    // Read before the application object: the zoom is fixed at its birth.
+    const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath());
+    trazolo::prepareDisplaySettings(settings.Display.Zoom);
     // The toolkit sees no argument: they are all ours, and read above.
     int toolkitArgc = 1;
     trazolo::Application app(toolkitArgc, argv);
@@ -32,7 +34,7 @@ int main(int argc, char* argv[])
     TForm1 Form1;
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
-    Form1.ApplySettings(trazolo::loadSettings(trazolo::settingsPath()));
+    Form1.ApplySettings(settings);
     Form1.show();
     // After the show handler has made the untitled picture, so that a file
     // that cannot be opened leaves exactly that, and from the event loop, so
