@@ -15,6 +15,8 @@ namespace trazolo {
 // button's own down look stays as it is inside it. It follows the radio
 // group, whatever moved the highlight (a scan step, a press, a click).
 class HighlightFrame : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int Thickness = 3; // pixels, outside the button
 
