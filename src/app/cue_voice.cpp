@@ -11,8 +11,16 @@ namespace trazolo {
 
 namespace {
 
+QString& moduleOverride()
+{
+    static QString path;
+    return path;
+}
+
 QString modulePath()
 {
+    if (!moduleOverride().isEmpty())
+        return moduleOverride();
     const QString programDir = QCoreApplication::applicationDirPath();
     const QString name = QStringLiteral("trazolo-cues.so");
     const QString beside = QDir(programDir).filePath(name);
@@ -23,6 +31,11 @@ QString modulePath()
 }
 
 } // namespace
+
+void SetCueModulePath(const QString& path)
+{
+    moduleOverride() = path;
+}
 
 std::unique_ptr<CueVoice> LoadCueVoice(bool speech)
 {

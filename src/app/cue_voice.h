@@ -31,5 +31,7 @@ inline constexpr char MakeCueVoiceSymbol[] = "trazolo_make_cue_voice";
 // Loads the module (beside the program, or in ../lib/trazolo) and makes its
 // voice; null, with one line on standard error, when it cannot be loaded.
 std::unique_ptr<CueVoice> LoadCueVoice(bool speech);
+// Where LoadCueVoice looks instead, for programs that do not sit beside it.
+void SetCueModulePath(const QString& path);
 
 } // namespace trazolo

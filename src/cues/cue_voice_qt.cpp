@@ -54,8 +54,9 @@ class QtCueVoice : public trazolo::CueVoice {
 public:
     explicit QtCueVoice(bool speech)
     {
-        // Without an audio device there is nothing to play into: silence.
-        if (!QMediaDevices::audioOutputs().isEmpty() && folder_.isValid()) {
+        // Speech needs no sound of its own; without an audio device there is
+        // nothing to play into: silence.
+        if (!speech && !QMediaDevices::audioOutputs().isEmpty() && folder_.isValid()) {
             // A short high tick for each step; a rising two-tone for a press.
             click_ = effect("click.wav", wave({{2000, 12}}));
             accept_ = effect("accept.wav", wave({{660, 60}, {990, 90}}));
