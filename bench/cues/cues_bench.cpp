@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace trazolo;
@@ -111,39 +112,37 @@ void cpuWhileScanning(TForm1& form, CueSound sound, const char* what)
     applyCues(form, CueSound::None);
 }
 
+// `step` run `count` times, each with its painting done, in microseconds.
+std::vector<double> paintedSteps(int count, const std::function<void()>& step)
+{
+    std::vector<double> us;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
+    }
+    return us;
+}
+
 // One scan step and one drawing step, each with its painting done.
 void paintCost(TForm1& form, int zoom)
 {
     Settings s;
     s.Display.Highlight = HighlightLook::Large;
     form.ApplySettings(s);
-    std::vector<double> scan;
-    for (int i = 0; i < 1000; ++i) {
-        QElapsedTimer t;
-        t.start();
-        form.Timer2Timer();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        scan.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
-    }
     char what[96];
     std::snprintf(what, sizeof what, "one scan step painted at x%d, large frame", zoom);
-    printFigures(what, scan);
+    printFigures(what, paintedSteps(1000, [&] { form.Timer2Timer(); }));
     // A pencil line to the right: each step paints one picture pixel and
     // moves the marker.
     form.Engine.ItemIndex = 2;
     form.FormClick();
     form.Engine.ItemIndex = 32;
     form.FormClick();
-    std::vector<double> draw;
-    for (int i = 0; i < 500; ++i) {
-        QElapsedTimer t;
-        t.start();
-        form.Timer1Timer();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        draw.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
-    }
     std::snprintf(what, sizeof what, "one drawing step painted at x%d", zoom);
-    printFigures(what, draw);
+    printFigures(what, paintedSteps(500, [&] { form.Timer1Timer(); }));
 }
 
 } // namespace

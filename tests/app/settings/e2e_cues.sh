@@ -182,9 +182,11 @@ zoomed_looks_right() {
 zoomed_looks_right
 cp "$shot" "$E2E_TMP/zoom2.png"
 
-# --- 4. three times the size ---
+# --- 4. three times the size, on a dense desktop that asks for its own
+# scaling: ours alone applies, so nothing is enlarged twice ---
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 run_with 3 "[display]
-zoom = 3"
+zoom = 3" QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=2 QT_AUTO_SCREEN_SCALE_FACTOR=1 GDK_SCALE=2
 [ "$E2E_WIDTH" -eq $((3 * 792)) ] || e2e_fail "×3: the window is $E2E_WIDTH wide"
 zoomed_looks_right
 echo "PASS"
