@@ -10,6 +10,10 @@ PACKAGES=(
   libgl-dev libemf2svg-dev libwmf-dev libcups2-dev libseccomp-dev libxcb1-dev
   # game controllers and joysticks as a switch
   libsdl2-dev
+  # scan cues: speech over speech-dispatcher with espeak-ng's French voice,
+  # short sounds (qt6-declarative-dev: Qt's speech CMake files need it)
+  qt6-speech-dev qt6-speech-speechd-plugin qt6-multimedia-dev qt6-declarative-dev
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   googletest libgtest-dev
   # fonts: a metric-compatible "MS Sans Serif"
   fonts-wine fonts-dejavu-core

@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace trazolo {
@@ -20,6 +21,9 @@ namespace {
 // Debian's fonts-wine: a metric-compatible "MS Sans Serif" with bitmap strikes only.
 const QString WineFace = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
 const QString ScalableFace = QStringLiteral("DejaVu Sans Condensed");
+// The same package's scalable Tahoma: its advances at 11 pixels are within a
+// pixel or so of the bitmap face's, and it draws crisp at any size.
+const QString WineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
 
 QFont withoutLigatures(QFont font)
 {
@@ -43,6 +47,25 @@ QImage sample(const QFont& font, QImage::Format format)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// `family` at 11 pixels, its letters drawn closer where needed so that each
+// text of the fixed layout is no wider than in the bitmap face `reference`.
+QFont fittedTo(const QString& family, const QString& reference)
+{
+    QFont font(family);
+    font.setPixelSize(11);
+    QFont bitmap(reference);
+    bitmap.setPixelSize(11);
+    const QFontMetricsF wide(font);
+    const QFontMetricsF wanted(withoutLigatures(bitmap));
+    qreal percent = 100;
+    // The longest texts that sit in boxes of fixed width.
+    for (const QString& text : {QStringLiteral("Vitesse défilement des outils"), QStringLiteral("Vitesse tracé du dessin")})
+        percent = std::min(percent, std::floor(100 * wanted.horizontalAdvance(text) / wide.horizontalAdvance(text)));
+    // Closer letters rather than narrower ones: the glyphs keep their shapes.
+    font.setLetterSpacing(QFont::PercentageSpacing, percent);
+    return font;
+}
+
 } // namespace
 
 void chooseDisplayPlatform()
@@ -55,15 +78,20 @@ void chooseDisplayPlatform()
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
-void prepareDisplaySettings()
+void prepareDisplaySettings(int zoom)
 {
     chooseDisplayPlatform();
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
     // Desktops set these for dense screens; Qt applies them even with the
-    // scaling above turned off, which would double the fixed layout.
-    qunsetenv("QT_SCALE_FACTOR");
+    // scaling above turned off, which would double the fixed layout. Ours is
+    // the one factor left, so nothing is scaled twice: a whole number, at
+    // which every picture is drawn pixel for pixels, without smoothing.
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    if (zoom > 1)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+    else
+        qunsetenv("QT_SCALE_FACTOR");
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
@@ -100,10 +128,19 @@ QImage::Format screenSurfaceFormat()
     }
 }
 
-QFont desktopFont(QImage::Format surface)
+QFont desktopFont(QImage::Format surface, int zoom)
 {
+    // The bitmap face has strikes at 13, 16 and 20 pixels only: scaled by the
+    // zoom it would draw tiny glyphs spread apart.
     static const int wine = QFontDatabase::addApplicationFont(WineFace);
-    if (wine >= 0 && !QFontDatabase::applicationFontFamilies(wine).isEmpty()) {
+    const bool haveWine = wine >= 0 && !QFontDatabase::applicationFontFamilies(wine).isEmpty();
+    if (zoom > 1 && haveWine) {
+        static const int tahoma = QFontDatabase::addApplicationFont(WineTahoma);
+        if (tahoma >= 0 && !QFontDatabase::applicationFontFamilies(tahoma).isEmpty())
+            return fittedTo(QFontDatabase::applicationFontFamilies(tahoma).first(),
+                            QFontDatabase::applicationFontFamilies(wine).first());
+    }
+    if (haveWine) {
         QFont font(QFontDatabase::applicationFontFamilies(wine).first());
         font.setPixelSize(11);
         font = withoutLigatures(font);
@@ -127,7 +164,9 @@ void applyDesktopLook(QApplication& app)
         QApplication::setStyle(style);
     // Replaces the desktop's per-class fonts too (menus, tool-tips, message
     // boxes), so every text is drawn in this one font.
-    QApplication::setFont(desktopFont(screenSurfaceFormat()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int zoom = screen ? qRound(screen->devicePixelRatio()) : 1;
+    QApplication::setFont(desktopFont(screenSurfaceFormat(), zoom));
 
     QPalette palette = app.palette();
     palette.setColor(QPalette::Window, BtnFace);

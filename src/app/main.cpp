@@ -19,7 +19,9 @@ int main(int argc, char* argv[])
     if (line.action != trazolo::CommandLine::Action::Run)
         return trazolo::answerCommandLine(line);
 
-    trazolo::prepareDisplaySettings();
+    // Read before the application object: the zoom is fixed at its birth.
+    const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath());
+    trazolo::prepareDisplaySettings(settings.Display.Zoom);
     // The toolkit sees no argument of the user's: they are all ours, and read
     // above. A session manager's identifier goes on, for it to reconnect.
     QByteArray sessionOption("-session");
@@ -37,7 +39,7 @@ int main(int argc, char* argv[])
     TForm1 Form1;
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
-    Form1.ApplySettings(trazolo::loadSettings(trazolo::settingsPath()));
+    Form1.ApplySettings(settings);
     Form1.show();
     trazolo::RecoveryKeeper recovery(Form1);
     Form1.Recovery = &recovery;

@@ -12,6 +12,7 @@
 #include "pictures.h"
 #include "recovery.h"
 #include "scan_button.h"
+#include "scan_cues.h"
 #include "scan_list.h"
 #include "switch_inputs.h"
 #include "timer_backing.h"
@@ -89,6 +90,7 @@ TForm1::~TForm1()
     // deactivation that closing the window sends would reach a half-destroyed one.
     delete switchInputs_;
     delete controller_;
+    cues_.reset();
 }
 
 std::function<void()> TForm1::guarded(void (TForm1::*handler)())
@@ -197,10 +199,12 @@ void TForm1::SwitchEdge(SwitchInput input, bool down, bool completes)
             ShowEngineState();
     });
     const std::int64_t now = switchClockMs();
+    const int downBefore = Engine.DownButton;
     if (down)
         Switch.down(input, now);
     else
         Switch.up(input, now, completes);
+    CueSwitch(downBefore);
 }
 
 void TForm1::Timer1Timer()
@@ -214,7 +218,9 @@ void TForm1::Timer2Timer()
 {
     logEvent("timer2", Engine.ItemIndex);
     ShowStateAfter show([this] { ShowScanButtons(); });
+    const int downBefore = Engine.DownButton;
     Engine.Timer2Timer();
+    CueStep(downBefore);
 }
 
 void TForm1::TrackBar1Change()

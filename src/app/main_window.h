@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cue_voice.h"
 #include "engine.h"
 #include "picture_document.h"
 #include "settings_file.h"
@@ -29,6 +30,8 @@ class Panel;
 class PictureView;
 class ScanButton;
 class ControllerInput;
+class HighlightFrame;
+class ScanCues;
 class StatusBar;
 class SwitchInputs;
 class RecoveryKeeper;
@@ -164,6 +167,15 @@ public:
 
     // Puts settings into effect for this run (nothing is written).
     void ApplySettings(const trazolo::Settings& settings);
+    // The large highlight frame on or off, in its colour.
+    void ApplyHighlight(const trazolo::DisplaySettings& display);
+    // Sound or speech on each scan step, or silence.
+    void ApplyCues(const trazolo::CueSettings& cues);
+    // Makes the voice of the cues, on the cue thread; empty: the real one
+    // from the cue module. Tests put a fake here.
+    trazolo::CueVoiceMaker CueVoices;
+    // True once the voice has said that it cannot speak.
+    bool SpeechUnavailable() const { return speechUnavailable_; }
     // One edge of a switch input as it arrives; every press, whatever its
     // input, goes through here to the switch rules.
     void SwitchEdge(trazolo::SwitchInput input, bool down, bool completes = true);
@@ -235,4 +247,13 @@ private:
     bool switchActed_ = false; // the current switch edge pressed, advanced or long-pressed
     trazolo::SwitchInputs* switchInputs_ = nullptr;  // keys and right button as switches
     trazolo::ControllerInput* controller_ = nullptr; // game controllers as a switch
+    // The large highlight; made only when the settings ask for it.
+    trazolo::HighlightFrame* highlightFrame_ = nullptr;
+    // The scan cues; none while they are off.
+    std::unique_ptr<trazolo::ScanCues> cues_;
+    void CueStep(int downBefore);
+    void CueSwitch(int downBefore);
+    bool cueAdvanced_ = false; // the switch edge being handled moved the scan
+    bool cuePressed_ = false;  // ... or was an accepted press
+    bool speechUnavailable_ = false;
 };

@@ -5,7 +5,10 @@
 #include "application.h"
 #include "controller_input.h"
 #include "event_log.h"
+#include "highlight_frame.h"
 #include "hints.h"
+#include "scan_button.h"
+#include "scan_cues.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
 #include "switch_inputs.h"
@@ -78,6 +81,9 @@ void TForm1::wireSwitches()
         if (event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::Advanced ||
             event.Verdict == SwitchVerdict::LongPressed)
             switchActed_ = true;
+        cueAdvanced_ = cueAdvanced_ || event.Verdict == SwitchVerdict::Advanced;
+        cuePressed_ = cuePressed_ || event.Verdict == SwitchVerdict::Pressed ||
+                      event.Verdict == SwitchVerdict::LongPressed;
         if (event.Verdict == SwitchVerdict::Pressed)
             emit SwitchPressed();
     };
@@ -90,15 +96,63 @@ void TForm1::ApplySettings(const Settings& settings)
     Switch.apply(s);
     switchInputs_->setSwitches(s.Inputs, keyOfName(QString::fromStdString(s.KeyName)));
     controller_->setEnabled(s.Inputs.has(SwitchInput::Controller));
+    ApplyHighlight(settings.Display);
+    ApplyCues(settings.Cues);
     if (shown_)
         ShowEngineState(); // step mode may have stopped the scan
+}
 
+void TForm1::ApplyHighlight(const DisplaySettings& display)
+{
+    if (display.Highlight != HighlightLook::Large) {
+        delete highlightFrame_;
+        highlightFrame_ = nullptr;
+        return;
+    }
+    if (!highlightFrame_)
+        highlightFrame_ = new HighlightFrame(Panel1, ScanGroup);
+    highlightFrame_->setColour(display.Colour);
+}
+
+void TForm1::ApplyCues(const CueSettings& cues)
+{
+    if (cues_ && cues_->sound() == cues.Sound)
+        return;
+    cues_.reset();
+    if (cues.Sound == CueSound::None)
+        return;
+    const bool speech = cues.Sound == CueSound::Speech;
+    CueVoiceMaker make = CueVoices ? CueVoices : [speech] { return LoadCueVoice(speech); };
+    cues_ = std::make_unique<ScanCues>(
+        cues.Sound, [this](int button) { return SpeedButtons[static_cast<std::size_t>(button)]->toolTip(); },
+        std::move(make));
+    cues_->OnSpeechUnavailable = [this] {
+        speechUnavailable_ = true;
+        std::fputs("trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n", stderr);
+    };
+}
+
+void TForm1::CueStep(int downBefore)
+{
+    if (cues_)
+        cues_->stepped(downBefore, Engine.DownButton, Engine.ItemIndex);
+}
+
+void TForm1::CueSwitch(int downBefore)
+{
+    if (cues_ && cuePressed_)
+        cues_->pressed(Engine.ItemIndex);
+    if (cueAdvanced_)
+        CueStep(downBefore);
+    cueAdvanced_ = false;
+    cuePressed_ = false;
 }
 
 void TForm1::Reglages1Click()
 {
     SettingsDialog dialog(this);
     dialog.setSettings(CurrentSettings);
+    dialog.setSpeechUnavailable(speechUnavailable_);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings chosen = dialog.settings();

@@ -1,6 +1,7 @@
 #include "settings_dialog.h"
 
 #include "application.h"
+#include "cues_page.h"
 #include "switch_page.h"
 
 #include <QDialogButtonBox>
@@ -32,12 +33,19 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), tabs_(new QTa
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     addPage(new SwitchPage(this), QStringLiteral("Contacteur"));
+    cues_ = new CuesPage(this);
+    addPage(cues_, QStringLiteral("Affichage et son"));
 }
 
 void SettingsDialog::addPage(SettingsPage* page, const QString& title)
 {
     pages_.push_back(page);
     tabs_->addTab(page, title);
+}
+
+void SettingsDialog::setSpeechUnavailable(bool unavailable)
+{
+    cues_->setSpeechUnavailable(unavailable);
 }
 
 void SettingsDialog::setSettings(const Settings& settings)

@@ -11,6 +11,10 @@
 class QTabWidget;
 
 namespace trazolo {
+class CuesPage;
+}
+
+namespace trazolo {
 
 // One page of the "Réglages..." dialog: it shows its part of the settings and
 // writes it back. A new section of the file gets its own page.
@@ -33,12 +37,15 @@ public:
     SettingsPage* page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
 
     void accept() override;
+    // Says on the sound page that this computer cannot speak.
+    void setSpeechUnavailable(bool unavailable);
 
 private:
     void addPage(SettingsPage* page, const QString& title);
 
     QTabWidget* tabs_;
     std::vector<SettingsPage*> pages_;
+    CuesPage* cues_ = nullptr;
     Settings settings_; // what the pages do not show is kept as it came
 };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <type_traits>
 
 namespace trazolo {
 
@@ -131,6 +132,39 @@ void resetSwitch(Settings& s)
     s.Switch.*Member = SwitchSettings{}.*Member;
 }
 
+// A key whose value is one word of a fixed list, stored as the enum of the
+// same order.
+template <auto Section, auto Member, const auto& Names>
+bool readWord(std::string_view v, Settings& s, const KeyNameCheck&)
+{
+    for (std::size_t i = 0; i < Names.size(); ++i)
+        if (Names[i] == v) {
+            auto& field = s.*Section.*Member;
+            field = static_cast<std::remove_reference_t<decltype(field)>>(i);
+            return true;
+        }
+    return false;
+}
+
+template <auto Section, auto Member, const auto& Names>
+std::string writeWord(const Settings& s)
+{
+    return std::string(Names[static_cast<std::size_t>(s.*Section.*Member)]);
+}
+
+template <auto Section, auto Member>
+void resetMember(Settings& s)
+{
+    s.*Section.*Member = std::remove_reference_t<decltype(s.*Section)>{}.*Member;
+}
+
+template <auto Section, auto Member, const auto& Names>
+constexpr KeyRow wordRow(std::string_view section, std::string_view name, std::string_view allowed)
+{
+    return {section, name, allowed, readWord<Section, Member, Names>, writeWord<Section, Member, Names>,
+            resetMember<Section, Member>};
+}
+
 const KeyRow kKeys[] = {
     {"switch", "inputs", "liste de space, enter, right, controller, key:<touche>",
      [](std::string_view v, Settings& s, const KeyNameCheck& k) { return readInputs(v, s.Switch, k); },
@@ -180,6 +214,20 @@ const KeyRow kKeys[] = {
          return true;
      },
      [](const Settings& s) { return s.Switch.LongPressAction; }, resetSwitch<&SwitchSettings::LongPressAction>},
+    wordRow<&Settings::Cues, &CueSettings::Sound, CueSoundNames>("cues", "sound", "none, click ou speech"),
+    wordRow<&Settings::Display, &DisplaySettings::Highlight, HighlightLookNames>("display", "highlight",
+                                                                                 "standard ou large"),
+    wordRow<&Settings::Display, &DisplaySettings::Colour, HighlightColourNames>(
+        "display", "highlight_colour", "yellow, red, green, blue ou black"),
+    {"display", "zoom", "1, 2 ou 3",
+     [](std::string_view v, Settings& s, const KeyNameCheck&) {
+         const auto n = wholeNumber(v);
+         if (!n || *n < 1 || *n > MaxZoom)
+             return false;
+         s.Display.Zoom = *n;
+         return true;
+     },
+     [](const Settings& s) { return std::to_string(s.Display.Zoom); }, resetMember<&Settings::Display, &DisplaySettings::Zoom>},
 };
 
 const KeyRow* rowOf(std::string_view section, std::string_view name)

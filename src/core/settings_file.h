@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cue_settings.h"
 #include "switch_settings.h"
 
 #include <functional>
@@ -13,6 +14,8 @@ namespace trazolo {
 // is a member here and its rows in the key table of settings_file.cpp.
 struct Settings {
     SwitchSettings Switch;
+    CueSettings Cues;
+    DisplaySettings Display;
 
     bool operator==(const Settings&) const = default;
 };

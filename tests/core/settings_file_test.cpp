@@ -28,6 +28,7 @@ struct FileCase {
     std::string text;
     void (*expected)(SwitchSettings&); // changes from the defaults; null: all defaults
     std::vector<std::string> warnings; // a piece of each warning, in order
+    void (*expectedCuesAndDisplay)(Settings&) = nullptr; // changes from the defaults there
 };
 
 class SettingsFile : public ::testing::TestWithParam<FileCase> {};
@@ -37,6 +38,11 @@ TEST_P(SettingsFile, GivesTheDefaultOfEachRefusedKeyAndOneLineForIt)
     const FileCase& c = GetParam();
     const ParsedSettings parsed = ParseSettings(c.text, knownKey);
     EXPECT_EQ(parsed.Values.Switch, withChanges(c.expected));
+    Settings others;
+    if (c.expectedCuesAndDisplay)
+        c.expectedCuesAndDisplay(others);
+    EXPECT_EQ(parsed.Values.Cues, others.Cues);
+    EXPECT_EQ(parsed.Values.Display, others.Display);
     ASSERT_EQ(parsed.Warnings.size(), c.warnings.size());
     for (std::size_t i = 0; i < c.warnings.size(); ++i)
         EXPECT_NE(parsed.Warnings[i].find(c.warnings[i]), std::string::npos) << parsed.Warnings[i];
@@ -110,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
                      s.Advance = {SwitchInput::Left, SwitchInput::Space};
                  },
                  {"mode = step demande"}},
+        FileCase{"cues and display, every word",
+                 "[cues]\nsound = speech\n[display]\nhighlight = large\nhighlight_colour = black\nzoom = 3\n",
+                 nullptr,
+                 {},
+                 [](Settings& s) {
+                     s.Cues.Sound = CueSound::Speech;
+                     s.Display = {HighlightLook::Large, HighlightColour::Black, 3};
+                 }},
+        FileCase{"cues and display, refused values keep their defaults",
+                 "[cues]\nsound = beep\nsound = click\n[display]\nhighlight = huge\nhighlight_colour = Red\n"
+                 "highlight_colour = blue\nzoom = 4\nzoom = 0\nzoom = 2x\n[switch]\nzoom = 2\n",
+                 nullptr,
+                 {"ligne 2 : valeur refusée « beep » pour sound (none, click ou speech), valeur par défaut « none »",
+                  "« huge » pour highlight (standard ou large), valeur par défaut « standard »",
+                  "« Red » pour highlight_colour", "« 4 » pour zoom (1, 2 ou 3), valeur par défaut « 1 »",
+                  "« 0 » pour zoom", "« 2x » pour zoom", "clé inconnue « zoom » dans [switch]"},
+                 [](Settings& s) {
+                     s.Cues.Sound = CueSound::Click;
+                     s.Display.Colour = HighlightColour::Blue;
+                 }},
         FileCase{"a binary file", kBinary, nullptr, {"fichier illisible"}},
         FileCase{"a cut UTF-8 sequence", "[switch]\nhold_ms = 3\xc3", nullptr, {"fichier illisible"}}),
     [](const ::testing::TestParamInfo<FileCase>& row) { return "case" + std::to_string(row.index); });
@@ -127,7 +153,9 @@ TEST(SettingsFile, DefaultsWriteEveryKeyOnce)
 {
     const std::string text = FormatSettings(Settings{});
     for (const char* line : {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n", "mode = auto\n",
-                             "advance = space\n", "long_press_ms = 0\n", "long_press_action = none\n"}) {
+                             "advance = space\n", "long_press_ms = 0\n", "long_press_action = none\n", "[cues]\n",
+                             "sound = none\n", "[display]\n", "highlight = standard\n", "highlight_colour = yellow\n",
+                             "zoom = 1\n"}) {
         const auto at = text.find(line);
         ASSERT_NE(at, std::string::npos) << line;
         EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line;

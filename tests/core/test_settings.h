@@ -43,6 +43,8 @@ inline Settings everyKeyChanged()
     s.Switch.Mode = ScanMode::Step;
     s.Switch.Advance = {SwitchInput::Right};
     s.Switch.LongPressMs = 2500;
+    s.Cues.Sound = CueSound::Speech;
+    s.Display = {HighlightLook::Large, HighlightColour::Green, 2};
     return s;
 }
 

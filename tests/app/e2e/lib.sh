@@ -3,8 +3,9 @@
 # Source it, then call e2e_init; everything started is stopped on exit.
 #
 #   e2e_init                  temporary folder $E2E_TMP, cleanup trap
-#   e2e_start_xvfb [DEPTH]    Xvfb on a display it picks, 1024x768, 24 bits a
-#                             pixel unless DEPTH says otherwise; sets DISPLAY
+#   e2e_start_xvfb [DEPTH]    Xvfb on a display it picks, 1024x768 (or
+#                             $E2E_SCREEN), 24 bits a pixel unless DEPTH
+#                             says otherwise; sets DISPLAY
 #   e2e_start_program EXE...  starts the program, waits for its window; sets
 #                             E2E_PID, E2E_WID, E2E_CLIENT_X/Y (client area
 #                             origin on the screen)
@@ -70,7 +71,7 @@ e2e_start_xvfb() {
     # given descriptor once it accepts connections: no race with other
     # servers starting on this machine.
     local fifo="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "1024x768x${1:-24}" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x${1:-24}" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     e2e_wait_for 20 grep -q '[0-9]' "$fifo" || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$(tr -dc 0-9 <"$fifo")"

@@ -1,0 +1,123 @@
+#include "cues_page.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace trazolo {
+
+namespace {
+
+// French words of the choices, in the order of their enums.
+const char* const kSoundLabels[] = {"Aucun", "Un clic à chaque pas", "Le nom de l'entrée"};
+const char* const kColourLabels[] = {"Jaune", "Rouge", "Vert", "Bleu", "Noir"};
+
+// A column of radio buttons whose ids are the enum values 0, 1, 2...
+QButtonGroup* radioColumn(QWidget* parent, QBoxLayout* layout, const QStringList& labels, const QString& name)
+{
+    auto* group = new QButtonGroup(parent);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* button = new QRadioButton(labels[i], parent);
+        button->setObjectName(name + QString::number(i));
+        group->addButton(button, i);
+        layout->addWidget(button);
+    }
+    return group;
+}
+
+QStringList fromUtf8(const auto& texts)
+{
+    QStringList out;
+    for (const char* text : texts)
+        out << QString::fromUtf8(text);
+    return out;
+}
+
+} // namespace
+
+CuesPage::CuesPage(QWidget* parent) : SettingsPage(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildSound());
+    layout->addWidget(buildHighlight());
+    layout->addWidget(buildZoom());
+    layout->addStretch(1);
+}
+
+QWidget* CuesPage::buildSound()
+{
+    auto* box = new QGroupBox(QStringLiteral("Son à chaque pas du défilement"), this);
+    auto* column = new QVBoxLayout(box);
+    sound_ = radioColumn(box, column, fromUtf8(kSoundLabels), QStringLiteral("sound"));
+    noSpeech_ = new QLabel(QStringLiteral("La synthèse vocale n'est pas disponible sur cet ordinateur : "
+                                          "le programme reste silencieux."),
+                           box);
+    noSpeech_->setObjectName(QStringLiteral("noSpeech"));
+    noSpeech_->setWordWrap(true);
+    noSpeech_->hide();
+    column->addWidget(noSpeech_);
+    return box;
+}
+
+QWidget* CuesPage::buildHighlight()
+{
+    auto* box = new QGroupBox(QStringLiteral("Surbrillance"), this);
+    auto* column = new QVBoxLayout(box);
+    highlight_ = radioColumn(box, column,
+                             {QStringLiteral("Bouton enfoncé"), QStringLiteral("Bouton enfoncé et grand cadre")},
+                             QStringLiteral("highlight"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Couleur du cadre :"), box));
+    colour_ = new QComboBox(box);
+    colour_->setObjectName(QStringLiteral("highlightColour"));
+    colour_->addItems(fromUtf8(kColourLabels));
+    row->addWidget(colour_, 1);
+    column->addLayout(row);
+    connect(highlight_, &QButtonGroup::idToggled, this, &CuesPage::updateEnabled);
+    return box;
+}
+
+QWidget* CuesPage::buildZoom()
+{
+    auto* box = new QGroupBox(QStringLiteral("Taille de la fenêtre"), this);
+    auto* column = new QVBoxLayout(box);
+    auto* row = new QHBoxLayout;
+    zoom_ = radioColumn(box, row, {QStringLiteral("× 1"), QStringLiteral("× 2"), QStringLiteral("× 3")},
+                        QStringLiteral("zoom"));
+    column->addLayout(row);
+    column->addWidget(new QLabel(QStringLiteral("La nouvelle taille prend effet au prochain démarrage."), box));
+    return box;
+}
+
+void CuesPage::updateEnabled()
+{
+    colour_->setEnabled(highlight_->checkedId() == static_cast<int>(HighlightLook::Large));
+}
+
+void CuesPage::setSpeechUnavailable(bool unavailable)
+{
+    noSpeech_->setVisible(unavailable);
+}
+
+void CuesPage::load(const Settings& settings)
+{
+    sound_->button(static_cast<int>(settings.Cues.Sound))->setChecked(true);
+    highlight_->button(static_cast<int>(settings.Display.Highlight))->setChecked(true);
+    colour_->setCurrentIndex(static_cast<int>(settings.Display.Colour));
+    zoom_->button(settings.Display.Zoom - 1)->setChecked(true);
+    updateEnabled();
+}
+
+void CuesPage::store(Settings& settings) const
+{
+    settings.Cues.Sound = static_cast<CueSound>(sound_->checkedId());
+    settings.Display.Highlight = static_cast<HighlightLook>(highlight_->checkedId());
+    settings.Display.Colour = static_cast<HighlightColour>(colour_->currentIndex());
+    settings.Display.Zoom = zoom_->checkedId() + 1;
+}
+
+} // namespace trazolo

@@ -1,0 +1,99 @@
+#include "scan_cues.h"
+
+#include "event_log.h"
+
+#include <QThread>
+
+namespace trazolo {
+
+ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
+    : sound_(sound), nameOf_(std::move(nameOf)), thread_(new QThread), worker_(new QObject)
+{
+    thread_->setObjectName(QStringLiteral("cues"));
+    worker_->moveToThread(thread_);
+    // The voice goes on the thread it was made on, when the thread ends.
+    QObject::connect(thread_, &QThread::finished, worker_, [shared = shared_] { shared->Voice.reset(); },
+                     Qt::DirectConnection);
+    thread_->start(QThread::LowPriority);
+    // The module is loaded and the speech service reached on the cue thread:
+    // switching cues on never stalls the window either.
+    const bool speech = sound == CueSound::Speech;
+    QMetaObject::invokeMethod(worker_, [this, speech, shared = shared_, makeVoice = std::move(makeVoice)] {
+        shared->Voice = makeVoice();
+        if (!speech || (shared->Voice && shared->Voice->canSpeak()))
+            return;
+        // Dropped if this object has gone meanwhile.
+        QMetaObject::invokeMethod(this, [this] {
+            if (OnSpeechUnavailable)
+                OnSpeechUnavailable();
+        });
+    });
+}
+
+ScanCues::~ScanCues()
+{
+    thread_->quit();
+    // A voice stuck in its service must not hold the program: it is left to
+    // end with the process.
+    if (!thread_->wait(2000))
+        return;
+    delete worker_;
+    delete thread_;
+}
+
+void ScanCues::stepped(int downBefore, int downAfter, int position)
+{
+    if (sound_ == CueSound::Click) {
+        logEvent("cue-click", position);
+        post([](Wish& w) { ++w.Clicks; });
+    } else if (sound_ == CueSound::Speech && downAfter != downBefore && downAfter > 0) {
+        const QString text = nameOf_(downAfter);
+        logEvent("cue-say", position, text.toStdString());
+        post([&text](Wish& w) {
+            w.Say = true;
+            w.Text = text;
+        });
+    }
+}
+
+void ScanCues::pressed(int position)
+{
+    if (sound_ != CueSound::Click)
+        return;
+    logEvent("cue-accept", position);
+    post([](Wish& w) { ++w.Accepts; });
+}
+
+void ScanCues::post(const std::function<void(Wish&)>& change)
+{
+    bool wake = false;
+    {
+        const std::lock_guard lock(shared_->Mutex);
+        change(shared_->Waiting);
+        wake = !shared_->Waiting.Woken;
+        shared_->Waiting.Woken = true;
+    }
+    if (wake)
+        QMetaObject::invokeMethod(worker_, [shared = shared_] { drain(*shared); }, Qt::QueuedConnection);
+}
+
+void ScanCues::drain(Shared& shared)
+{
+    Wish now;
+    {
+        const std::lock_guard lock(shared.Mutex);
+        now = std::move(shared.Waiting);
+        shared.Waiting = Wish{};
+    }
+    if (!shared.Voice)
+        return;
+    // Several clicks waiting are one late click: only the latest is worth it.
+    if (now.Accepts > 0)
+        shared.Voice->accepted();
+    else if (now.Clicks > 0)
+        shared.Voice->click();
+    if (now.Say)
+        shared.Voice->say(now.Text);
+}
+
+} // namespace trazolo
