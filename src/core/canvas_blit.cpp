@@ -86,6 +86,7 @@ void TCanvas::FloodFill(int x, int y, TColor color)
         return;
     const int width = bm.width();
     const int height = bm.height();
+    PixelBox filled{x, y, x + 1, y + 1};
     std::vector<Span> todo{{x, x, y, 1}, {x, x, y - 1, -1}};
     while (!todo.empty()) {
         const Span s = todo.back();
@@ -108,6 +109,8 @@ void TCanvas::FloodFill(int x, int y, TColor color)
                 ++at;
             if (at > from) {
                 std::fill(line + from, line + at, paint);
+                filled = {std::min(filled.Left, from), std::min(filled.Top, s.y), std::max(filled.Right, at),
+                          std::max(filled.Bottom, s.y + 1)};
                 todo.push_back({from, at - 1, s.y + s.dir, s.dir});
                 if (at - 1 > s.right)
                     todo.push_back({s.right + 1, at - 1, s.y - s.dir, -s.dir});
@@ -119,6 +122,7 @@ void TCanvas::FloodFill(int x, int y, TColor color)
             from = at;
         }
     }
+    bm.addPainted(filled.Left, filled.Top, filled.Right, filled.Bottom);
 }
 
 void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
@@ -132,6 +136,8 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
     const bool white = CopyMode == cmWhiteness;
     if (dx.count == 0 || dy.count == 0 || (!white && (sx.count == 0 || sy.count == 0)))
         return;
+    bm.addPainted(std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom), std::max(dest.Left, dest.Right),
+                  std::max(dest.Top, dest.Bottom));
     // The source may be this very bitmap: read from a copy taken before writing.
     const Bitmap copy = !white && &from == &bm ? from : Bitmap();
     const Bitmap& src = &from == &bm ? copy : from;
@@ -163,6 +169,7 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     const int y1 = static_cast<int>(std::min(static_cast<long long>(y) + graphic.height(), 0LL + bm.height()));
     if (x0 >= x1 || y0 >= y1)
         return;
+    bm.addPainted(x0, y0, x1, y1);
     const Bitmap copy = &graphic == &bm ? graphic : Bitmap();
     const Bitmap& src = &graphic == &bm ? copy : graphic;
     for (int row = y0; row < y1; ++row) {
