@@ -2,8 +2,9 @@
 # Figures of the shell under a private Xvfb (1024x768x24):
 #  1. tick accuracy of both timers at 100, 40 and 500 ms (>= 200 ticks each);
 #  2. CPU of the idle program while it scans (% of one core, /proc, 20 s);
-#  3. start-up to first paint and resident memory, beside mtpaint (Debian's
-#     mtPaint drawing program) measured in the same run.
+#  3. start-up to first paint, resident memory and the processor time used
+#     up to the first paint, beside mtpaint (Debian's mtPaint drawing
+#     program) measured in the same run.
 # Usage: run_shell_bench.sh [BUILD_DIR]   (default: ./build of the project)
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../tests/app/e2e/lib.sh"
@@ -56,6 +57,8 @@ for name in trazolo mtpaint; do
     done
     ms="$(cut -d' ' -f1 "$E2E_TMP/$name.txt" | median)"
     kb="$(cut -d' ' -f2 "$E2E_TMP/$name.txt" | median)"
-    printf "%-8s first paint %7.1f ms   resident %6.1f MB   (runs: %s)\n" "$name" "$ms" \
-        "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(cut -d' ' -f1 "$E2E_TMP/$name.txt" | tr '\n' ' ')"
+    cpu="$(cut -d' ' -f3 "$E2E_TMP/$name.txt" | median)"
+    printf "%-8s first paint %7.1f ms   resident %6.1f MB   processor time to first paint %7.1f ms   (runs: %s)\n" \
+        "$name" "$ms" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$cpu" \
+        "$(cut -d' ' -f1 "$E2E_TMP/$name.txt" | tr '\n' ' ')"
 done

@@ -2,13 +2,17 @@
 // process start to the first paint of its main window, and its resident
 // memory once started. The window counts as painted when it shows at least
 // three colours (a mapped but unpainted window shows only its background).
-// Usage: startup_probe PROGRAM [ARGS...]   prints "<ms> <rss kB>"
+// Also the processor time the program had used by then, all its threads
+// together: on a loaded machine the wall time waits for a processor, this
+// figure much less.
+// Usage: startup_probe PROGRAM [ARGS...]   prints "<ms> <rss kB> <cpu ms>"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -82,6 +86,20 @@ long residentKb(pid_t pid)
     return -1;
 }
 
+// Run time of every thread of `pid` so far (schedstat's first field, ns).
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double run = 0;
+        if (stat >> run)
+            ns += run;
+    }
+    return ns / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -102,9 +120,11 @@ int main(int argc, char* argv[])
         _exit(127);
     }
     double ms = -1;
+    double cpu = -1;
     while (Clock::now() - start < std::chrono::seconds(30)) {
         if (painted(d, pid)) {
             ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            cpu = cpuMs(pid);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -115,6 +135,6 @@ int main(int argc, char* argv[])
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(d);
-    std::printf("%.1f %ld\n", ms, rss);
+    std::printf("%.1f %ld %.1f\n", ms, rss, cpu);
     return ms < 0 ? 1 : 0;
 }

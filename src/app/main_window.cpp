@@ -284,6 +284,7 @@ void TForm1::FormClose()
 
 void TForm1::PictureChanged()
 {
+    Image1->update();
     ShowEngineState();
 }
 
@@ -316,7 +317,7 @@ void TForm1::ShowEngineState()
     const QImage swatch = imageOf(Engine.Swatch);
     if (swatch != Image4->image())
         Image4->setImage(swatch.copy());
-    Image1->update();
+    Image1->showPainted();
     if (Image3->pos() != QPoint(Engine.MarkerLeft, Engine.MarkerTop))
         Image3->move(Engine.MarkerLeft, Engine.MarkerTop);
     Image3->setCross(Engine.MarkerCross);

@@ -166,9 +166,22 @@ QImage imageOf(const Bitmap& bitmap)
                   bitmap.bytesPerLine(), QImage::Format_RGBX8888);
 }
 
-PictureView::PictureView(QWidget* parent, const Bitmap& picture) : QWidget(parent), picture_(picture)
+PictureView::PictureView(QWidget* parent, Bitmap& picture) : QWidget(parent), picture_(picture)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureView::showPainted()
+{
+    const PixelBox painted = picture_.takePainted();
+    const QSize size(picture_.width(), picture_.height());
+    if (size != shownSize_) {
+        // Where a smaller picture ends, the frame's colour must show.
+        shownSize_ = size;
+        update();
+    } else if (!painted.empty()) {
+        update(QRect(QPoint(painted.Left, painted.Top), QPoint(painted.Right - 1, painted.Bottom - 1)));
+    }
 }
 
 void PictureView::paintEvent(QPaintEvent* event)

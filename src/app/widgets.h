@@ -123,13 +123,17 @@ QImage imageOf(const Bitmap& bitmap);
 // picture ends the frame's window colour shows.
 class PictureView : public QWidget {
 public:
-    PictureView(QWidget* parent, const Bitmap& picture);
+    PictureView(QWidget* parent, Bitmap& picture);
+    // Schedules the repaint of what the canvas painted since the last call;
+    // all of the view when the picture changed size.
+    void showPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const Bitmap& picture_;
+    Bitmap& picture_;
+    QSize shownSize_;
 };
 
 // The 9 x 9 cursor marker: the 16 x 16 cross centred, so its pixels 3..11

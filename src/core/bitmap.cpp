@@ -16,7 +16,8 @@ void BitmapFree::operator()(std::uint32_t* pixels) const
 
 Bitmap::Bitmap(int width, int height, TColor fill)
     : width_(width > 0 && height > 0 ? width : 0),
-      height_(width > 0 && height > 0 ? height : 0)
+      height_(width > 0 && height > 0 ? height : 0),
+      painted_(whole())
 {
     if (count() == 0)
         return;
@@ -24,7 +25,8 @@ Bitmap::Bitmap(int width, int height, TColor fill)
     std::fill_n(pixels_.get(), count(), stored(fill));
 }
 
-Bitmap::Bitmap(const Bitmap& other) : Modified(other.Modified), width_(other.width_), height_(other.height_)
+Bitmap::Bitmap(const Bitmap& other)
+    : Modified(other.Modified), width_(other.width_), height_(other.height_), painted_(whole())
 {
     if (count() == 0)
         return;
@@ -46,6 +48,8 @@ Bitmap::Bitmap(Bitmap&& other) noexcept
       height_(std::exchange(other.height_, 0)),
       pixels_(std::move(other.pixels_))
 {
+    painted_ = whole();
+    other.painted_ = {};
 }
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
@@ -54,6 +58,8 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     pixels_ = std::move(other.pixels_);
+    painted_ = whole();
+    other.painted_ = {};
     return *this;
 }
 
@@ -66,7 +72,27 @@ Bitmap Bitmap::adopt(int width, int height, std::uint32_t* pixels, Release relea
     b.width_ = width;
     b.height_ = height;
     b.pixels_ = std::unique_ptr<std::uint32_t[], BitmapFree>(pixels, BitmapFree{release, b.count()});
+    b.painted_ = b.whole();
     return b;
+}
+
+void Bitmap::addPainted(long long left, long long top, long long right, long long bottom)
+{
+    const auto clip = [](long long v, int limit) { return static_cast<int>(std::clamp(v, 0LL, 0LL + limit)); };
+    const PixelBox box{clip(left, width_), clip(top, height_), clip(right, width_), clip(bottom, height_)};
+    if (box.empty())
+        return;
+    if (painted_.empty()) {
+        painted_ = box;
+        return;
+    }
+    painted_ = {std::min(painted_.Left, box.Left), std::min(painted_.Top, box.Top),
+                std::max(painted_.Right, box.Right), std::max(painted_.Bottom, box.Bottom)};
+}
+
+PixelBox Bitmap::takePainted()
+{
+    return std::exchange(painted_, PixelBox{});
 }
 
 TColor Bitmap::pixel(int x, int y) const

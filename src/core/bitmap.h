@@ -21,6 +21,16 @@ struct BitmapFree {
     void operator()(std::uint32_t* pixels) const;
 };
 
+// A rectangle of pixels: columns Left..Right-1, rows Top..Bottom-1.
+struct PixelBox {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool empty() const { return Left >= Right || Top >= Bottom; }
+    bool operator==(const PixelBox&) const = default;
+};
+
 // A 24-bit picture. Each pixel is stored as one 32-bit word 0xFFBBGGRR, that is
 // the bytes R, G, B, 0xFF in memory, rows top to bottom without padding, so the
 // shell can show the same memory as a QImage::Format_RGBX8888 with no copy.
@@ -63,11 +73,21 @@ public:
     // The picture's modified mark, set by every painting operation of a canvas.
     bool Modified = false;
 
+    // The part painted since the viewer last took it, so that it repaints
+    // only that: a canvas adds what each operation may have changed. A new,
+    // copied or assigned bitmap counts as painted all over. Coordinates are
+    // clipped to the picture.
+    void addPainted(long long left, long long top, long long right, long long bottom);
+    PixelBox takePainted();
+
 private:
     std::size_t count() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 
+    PixelBox whole() const { return {0, 0, width_, height_}; }
+
     int width_ = 0;
     int height_ = 0;
+    PixelBox painted_;
     std::unique_ptr<std::uint32_t[], BitmapFree> pixels_;
 };
 

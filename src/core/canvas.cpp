@@ -247,6 +247,10 @@ void TCanvas::LineTo(int x, int y)
         walkLine(penX_, penY_, x, y, false, [&](int px, int py) { plot.put(px, py); });
     else
         wideLine(bm, plot, Pen.Width, penX_, penY_, x, y);
+    // A wide pen reaches at most its width past either end.
+    const long long reach = std::max(Pen.Width, 1);
+    bm.addPainted(std::min(penX_, x) - reach, std::min(penY_, y) - reach, std::max(penX_, x) + reach + 1LL,
+                  std::max(penY_, y) + reach + 1LL);
     penX_ = x;
     penY_ = y;
     bm.Modified = true;
@@ -260,6 +264,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (box.empty())
         return;
     aboutToPaint({box.left, box.top, box.right, box.bottom});
+    bm.addPainted(box.left, box.top, box.right, box.bottom);
     const Plotter outline(bm, Pen.Mode, Pen.Color);
     const int last = box.bottom - 1;
     outline.span(box.left, box.right - 1, box.top);
@@ -286,6 +291,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     const Box box = boxOf(x1, y1, x2, y2);
     if (box.empty())
         return;
+    bm.addPainted(box.left, box.top, box.right, box.bottom);
     const int w = box.width();
     const int h = box.height();
     const int rowFrom = std::max(0, -box.top);

@@ -22,21 +22,14 @@ const std::uint32_t* rowOf(const Bitmap& bm, int y)
     return bm.data() + static_cast<std::ptrdiff_t>(y) * bm.width();
 }
 
-// Pushes a seed for each run of `target` pixels in columns x0..x1 of row y.
-void seedRuns(const Bitmap& bm, int x0, int x1, int y, std::uint32_t target,
-              std::vector<std::pair<int, int>>& seeds)
-{
-    if (y < 0 || y >= bm.height())
-        return;
-    const std::uint32_t* line = rowOf(bm, y);
-    bool inRun = false;
-    for (int x = x0; x <= x1; ++x) {
-        const bool match = line[x] == target;
-        if (match && !inRun)
-            seeds.emplace_back(x, y);
-        inRun = match;
-    }
-}
+// A run of pixels still to look at in row y, columns left..right, reached
+// from row y - dir: the fill goes on in direction dir from it.
+struct Span {
+    int left;
+    int right;
+    int y;
+    int dir;
+};
 
 // The pixels of one side of a rectangle, in copy order: a rectangle given
 // right to left (or bottom to top) mirrors the copy.
@@ -73,7 +66,10 @@ int nearest(int i, int dn, int sn)
 
 } // namespace
 
-// Scanline fill over an explicit stack: a whole picture of one colour is
+// Span fill over an explicit stack (Smith's, as Heckbert wrote it down): each
+// row run is filled once, and only the row ahead of it is searched, plus the
+// parts of the row behind that stick out past the run it came from. So every
+// pixel of a one-colour area is read about once, and a whole picture is
 // filled without deep recursion. Neighbours are edge neighbours only, so a
 // diagonal chain of pixels is a closed wall.
 void TCanvas::FloodFill(int x, int y, TColor color)
@@ -90,23 +86,45 @@ void TCanvas::FloodFill(int x, int y, TColor color)
         return;
     // Where the paint runs out is known only once it has: the whole picture.
     aboutToPaint({0, 0, bm.width(), bm.height()});
-    std::vector<std::pair<int, int>> seeds{{x, y}};
-    while (!seeds.empty()) {
-        const auto [sx, sy] = seeds.back();
-        seeds.pop_back();
-        std::uint32_t* line = rowOf(bm, sy);
-        if (line[sx] != target)
+    const int width = bm.width();
+    const int height = bm.height();
+    PixelBox filled{x, y, x + 1, y + 1};
+    std::vector<Span> todo{{x, x, y, 1}, {x, x, y - 1, -1}};
+    while (!todo.empty()) {
+        const Span s = todo.back();
+        todo.pop_back();
+        if (s.y < 0 || s.y >= height)
             continue;
-        int left = sx;
-        while (left > 0 && line[left - 1] == target)
-            --left;
-        int right = sx;
-        while (right + 1 < bm.width() && line[right + 1] == target)
-            ++right;
-        std::fill(line + left, line + right + 1, paint);
-        seedRuns(bm, left, right, sy - 1, target, seeds);
-        seedRuns(bm, left, right, sy + 1, target, seeds);
+        std::uint32_t* line = rowOf(bm, s.y);
+        int from = s.left;
+        // The run that covers s.left may begin before it: fill leftwards, and
+        // look back at the row behind where the run sticks out.
+        if (line[from] == target) {
+            while (from > 0 && line[from - 1] == target)
+                --from;
+            if (from < s.left)
+                todo.push_back({from, s.left - 1, s.y - s.dir, -s.dir});
+        }
+        int at = s.left;
+        while (at <= s.right) {
+            while (at < width && line[at] == target)
+                ++at;
+            if (at > from) {
+                std::fill(line + from, line + at, paint);
+                filled = {std::min(filled.Left, from), std::min(filled.Top, s.y), std::max(filled.Right, at),
+                          std::max(filled.Bottom, s.y + 1)};
+                todo.push_back({from, at - 1, s.y + s.dir, s.dir});
+                if (at - 1 > s.right)
+                    todo.push_back({s.right + 1, at - 1, s.y - s.dir, -s.dir});
+            }
+            // Past the wall to the next run that starts under the parent.
+            ++at;
+            while (at <= s.right && line[at] != target)
+                ++at;
+            from = at;
+        }
     }
+    bm.addPainted(filled.Left, filled.Top, filled.Right, filled.Bottom);
 }
 
 void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
@@ -122,6 +140,8 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
         return;
     aboutToPaint({std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
                   std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom)});
+    bm.addPainted(std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom), std::max(dest.Left, dest.Right),
+                  std::max(dest.Top, dest.Bottom));
     // The source may be this very bitmap: read from a copy taken before writing.
     const Bitmap copy = !white && &from == &bm ? from : Bitmap();
     const Bitmap& src = &from == &bm ? copy : from;
@@ -154,6 +174,7 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     if (x0 >= x1 || y0 >= y1)
         return;
     aboutToPaint({x0, y0, x1, y1});
+    bm.addPainted(x0, y0, x1, y1);
     const Bitmap copy = &graphic == &bm ? graphic : Bitmap();
     const Bitmap& src = &graphic == &bm ? copy : graphic;
     for (int row = y0; row < y1; ++row) {

@@ -220,6 +220,7 @@ bool UndoHistory::cross(Step& step, int direction, PenPlace& place)
     done_ = direction < 0 ? done_ - 1 : done_ + 1;
     ++version_;
     swapPixels(step);
+    picture_.addPainted(step.Area.Left, step.Area.Top, step.Area.Right, step.Area.Bottom);
     const PenPlace& from = direction < 0 ? step.After : step.Before;
     if (place == from)
         place = direction < 0 ? step.Before : step.After;

@@ -1,13 +1,8 @@
 #include "picture_file.h"
 
-#include "bmp_reader.h"
 #include "bmp_writer.h"
-#include "decode_work.h"
 #include "decoder.h"
 #include "errors.h"
-#include "file_descriptor.h"
-#include "ico_reader.h"
-#include "metafile_reader.h"
 
 #include <QImageReader>
 
@@ -17,17 +12,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 namespace trazolo {
 
 namespace {
-
-using picture::Bytes;
-using picture::DecodeError;
-using picture::DecodeFault;
-
-using picture::kMaxFileSize;
 
 // The text after the last dot of the file name, as written.
 std::string extensionOf(const std::string& path)
@@ -36,36 +24,6 @@ std::string extensionOf(const std::string& path)
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
     return path.substr(dot + 1);
-}
-
-LoadedPicture decode(PictureKind kind, Bytes bytes)
-{
-    switch (kind) {
-    case PictureKind::Icon: return picture::decodeIcoFile(bytes);
-    case PictureKind::EnhancedMetafile: return picture::decodeEmfFile(bytes);
-    case PictureKind::Metafile: return picture::decodeWmfFile(bytes);
-    case PictureKind::Bitmap: break;
-    }
-    return picture::decodeBmpFile(bytes);
-}
-
-// Reads at most kMaxFileSize + 1 bytes; `tooBig` tells the caller the rest.
-// The caller owns `fd`: a failure on the way leaves it to close it.
-std::vector<std::uint8_t> readWholeFile(int fd, bool& tooBig)
-{
-    struct stat st {};
-    std::vector<std::uint8_t> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
-        bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxFileSize + 1));
-    std::uint8_t chunk[65536];
-    while (bytes.size() <= kMaxFileSize) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    tooBig = bytes.size() > kMaxFileSize;
-    return bytes;
 }
 
 } // namespace
@@ -90,16 +48,6 @@ void SetImageReaderLimit()
         (picture::kMaxPixels * picture::kMaxDecodedBytesPerPixel + (1 << 20) - 1) >> 20;
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
-
-namespace picture {
-
-DecodeWork& decodeWork()
-{
-    thread_local DecodeWork work;
-    return work;
-}
-
-} // namespace picture
 
 PictureKind PictureKindOfName(const std::string& path)
 {
@@ -137,47 +85,10 @@ int OpenPictureFile(const std::string& path)
     return fd;
 }
 
-LoadedPicture ReadPicture(int fd, PictureKind kind)
-{
-    try {
-        return picture::decodePictureFile(fd, kind);
-    } catch (const DecodeError& e) {
-        if (e.fault == DecodeFault::Truncated) throw Exception("Erreur de lecture du flux");
-        if (e.fault == DecodeFault::TooLarge) throw Exception(TooLargeMessage(e.width, e.height));
-        throw Exception(InvalidPictureMessage(kind));
-    }
-}
-
-LoadedPicture ReadPictureFile(const std::string& path)
-{
-    const PictureKind kind = PictureKindOfName(path);
-    const picture::FileDescriptor file(OpenPictureFile(path));
-    return ReadPicture(file.get(), kind);
-}
-
 void WriteBitmapFile(const std::string& path, const Bitmap& picture,
                      const std::optional<BmpFormat>& format)
 {
     picture::replaceFile(path, picture::encodeBmp(picture, format));
 }
-
-namespace picture {
-
-LoadedPicture decodePictureFile(int fd, PictureKind kind)
-{
-    try {
-        bool tooBig = false;
-        const std::vector<std::uint8_t> bytes = readWholeFile(fd, tooBig);
-        if (tooBig) invalid();
-        decodeWork() = {};
-        LoadedPicture loaded = decode(kind, Bytes(bytes));
-        loaded.Picture.Modified = false;
-        return loaded;
-    } catch (const std::bad_alloc&) {
-        invalid();
-    }
-}
-
-} // namespace picture
 
 } // namespace trazolo

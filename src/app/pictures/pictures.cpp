@@ -1,16 +1,11 @@
 #include "pictures.h"
 
+#include "picture_art.h"
+
 #include <QHash>
 #include <QtGlobal>
 
 #include <array>
-
-// The pictures live in a static library: its resources must be registered
-// by hand, and outside any namespace (Q_INIT_RESOURCE's own rule).
-static void registerPictureResources()
-{
-    Q_INIT_RESOURCE(pictures);
-}
 
 namespace trazolo::pictures {
 namespace {
@@ -33,26 +28,26 @@ constexpr std::array<const char *, 3> kCrossFiles = {"black", "red", "lime"};
 
 constexpr int kLookSize = 16;
 
-// Loads one picture of the resource tree as 32-bit ARGB, parsing each file
-// once: looks are fetched again each time the scan moves. A picture that is
-// missing or of the wrong size is a fault of the build; rather than hand the
-// shell a null image, it gets a loud magenta square of the promised size.
+// One picture as 32-bit ARGB over the pixels built into the program (no
+// copy until someone paints on it). A picture that is missing or of the
+// wrong size is a fault of the build; rather than hand the shell a null
+// image, it gets a loud magenta square of the promised size.
 QImage load(const QString &path, QSize size)
 {
-    static const bool registered = (registerPictureResources(), true);
-    Q_UNUSED(registered);
-    static QHash<QString, QImage> cache;
-    if (const auto found = cache.constFind(path); found != cache.cend())
-        return *found;
-    QImage image(QStringLiteral(":/trazolo/pictures/") + path);
-    if (image.size() != size) {
+    static const QHash<QString, const Art *> byName = [] {
+        QHash<QString, const Art *> names;
+        for (const Art &art : allArt())
+            names.insert(QLatin1String(art.name), &art);
+        return names;
+    }();
+    const Art *art = byName.value(path);
+    if (!art || QSize(art->width, art->height) != size) {
         qWarning("trazolo: picture %s is missing or of the wrong size", qPrintable(path));
-        image = QImage(size, QImage::Format_ARGB32);
+        QImage image(size, QImage::Format_ARGB32);
         image.fill(Qt::magenta);
+        return image;
     }
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    cache.insert(path, image);
-    return image;
+    return QImage(reinterpret_cast<const uchar *>(art->pixels), art->width, art->height, QImage::Format_ARGB32);
 }
 
 // Every pixel of `colour` becomes fully transparent.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -263,6 +264,80 @@ void WindowTest::drawingThenRepaintKeepsModifiedMark()
     QVERIFY(f.Engine.Picture.Modified);
     // The show handler ran once: the drawing is still there.
     QCOMPARE(f.Engine.Picture.pixel(20, 5), clBlack);
+}
+
+namespace {
+
+// The parts of a widget its paint events covered.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+enum class Change { FillInABox, PencilStep, SmallerPicture };
+
+} // namespace
+
+void WindowTest::pictureRepaintsWhatChanged_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QRect>("changed"); // must be repainted
+    QTest::addColumn<QRect>("most");    // nothing outside it is
+    // The fill changes the box's inside only.
+    QTest::newRow("fill in a box") << Change::FillInABox << QRect(101, 101, 38, 38) << QRect(101, 101, 38, 38);
+    // A one-pixel step from (10, 10) to (11, 11); the cursor marker comes
+    // from its first place at the picture's corner and uncovers it.
+    QTest::newRow("pencil step") << Change::PencilStep << QRect(10, 10, 2, 2) << QRect(0, 0, 17, 17);
+    // Where a smaller picture ends, the frame's colour must show.
+    QTest::newRow("smaller picture") << Change::SmallerPicture << QRect(0, 0, 561, 417) << QRect(0, 0, 561, 417);
+}
+
+void WindowTest::pictureRepaintsWhatChanged()
+{
+    QFETCH(Change, change);
+    QFETCH(QRect, changed);
+    QFETCH(QRect, most);
+    TForm1& f = *form_;
+    f.Engine.Timer2.setEnabled(false);
+    f.Engine.Canvas.Brush.setStyle(bsClear);
+    f.Engine.Canvas.Rectangle(100, 100, 140, 140);
+    f.Engine.CursorX = f.Engine.CursorY = change == Change::FillInABox ? 120 : 10;
+    f.PictureChanged();
+    QCoreApplication::processEvents();
+    PaintedRegion painted;
+    f.Image1->installEventFilter(&painted);
+    switch (change) {
+    case Change::FillInABox:
+        f.Engine.ItemIndex = 3; // the bucket
+        f.FormClick();
+        break;
+    case Change::PencilStep:
+        f.Engine.ItemIndex = 2; // the pencil, then black, then down-right
+        f.FormClick();
+        f.Engine.ItemIndex = 10;
+        f.FormClick();
+        f.Engine.ItemIndex = 35;
+        f.FormClick();
+        f.Engine.Timer1.setEnabled(false);
+        f.Timer1Timer();
+        break;
+    case Change::SmallerPicture:
+        f.Engine.Picture = Bitmap(100, 50);
+        f.PictureChanged();
+        break;
+    }
+    QCoreApplication::processEvents();
+    f.Image1->removeEventFilter(&painted);
+    QVERIFY2(painted.region.contains(changed), "the change is repainted");
+    QCOMPARE(painted.region.boundingRect() | most, most);
 }
 
 void WindowTest::aboutDialog()

@@ -41,6 +41,8 @@ private slots:
     void menuShortcuts();
     void quitGoesThroughTheCloseQuery();
     void drawingThenRepaintKeepsModifiedMark();
+    void pictureRepaintsWhatChanged_data();
+    void pictureRepaintsWhatChanged();
     void aboutDialog();
 
 private:
