@@ -27,7 +27,7 @@ QString modulePath()
     if (QFileInfo::exists(beside))
         return beside;
     // Where a distribution keeps a program's private helpers.
-    return QDir::cleanPath(programDir + QStringLiteral("/../lib/trazolo/") + name);
+    return QDir::cleanPath(programDir + QStringLiteral("/../lib/trazolo/modules/") + name);
 }
 
 } // namespace

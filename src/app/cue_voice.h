@@ -28,7 +28,7 @@ using CueVoiceMaker = std::function<std::unique_ptr<CueVoice>()>;
 using MakeCueVoiceFunction = CueVoice* (*)(bool speech);
 inline constexpr char MakeCueVoiceSymbol[] = "trazolo_make_cue_voice";
 
-// Loads the module (beside the program, or in ../lib/trazolo) and makes its
+// Loads the module (beside the program, or in ../lib/trazolo/modules) and makes its
 // voice; null, with one line on standard error, when it cannot be loaded.
 std::unique_ptr<CueVoice> LoadCueVoice(bool speech);
 // Where LoadCueVoice looks instead, for programs that do not sit beside it.

@@ -12,8 +12,19 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
     thread_->setObjectName(QStringLiteral("cues"));
     worker_->moveToThread(thread_);
     // The voice goes on the thread it was made on, when the thread ends.
-    QObject::connect(thread_, &QThread::finished, worker_, [shared = shared_] { shared->Voice.reset(); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        thread_, &QThread::finished, worker_,
+        [shared = shared_, worker = worker_, thread = thread_] {
+            shared->Voice.reset();
+            const std::lock_guard lock(shared->Mutex);
+            shared->Finished = true;
+            // Left running by the destructor: it cleans up after itself.
+            if (shared->Abandoned) {
+                worker->deleteLater();
+                thread->deleteLater();
+            }
+        },
+        Qt::DirectConnection);
     thread_->start(QThread::LowPriority);
     // The module is loaded and the speech service reached on the cue thread:
     // switching cues on never stalls the window either.
@@ -33,10 +44,15 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
 ScanCues::~ScanCues()
 {
     thread_->quit();
-    // A voice stuck in its service must not hold the program: it is left to
-    // end with the process.
-    if (!thread_->wait(2000))
-        return;
+    // A voice stuck in its service must not hold the program: its thread is
+    // left to end, and to delete itself, when the voice comes back.
+    if (!thread_->wait(2000)) {
+        const std::lock_guard lock(shared_->Mutex);
+        shared_->Abandoned = true;
+        if (!shared_->Finished)
+            return;
+    }
+    thread_->wait();
     delete worker_;
     delete thread_;
 }
