@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -72,16 +73,16 @@ bool previewSettled(const trazolo::PicturePreview& preview)
 }
 
 // Decoding processes of this test still alive (ended ones are not counted).
-int liveChildren()
+QSet<QString> liveChildren()
 {
-    int live = 0;
+    QSet<QString> live;
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
         QFile stat("/proc/" + pid + "/stat");
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
         if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() && fields[0] != "Z")
-            ++live;
+            live.insert(pid);
     }
     return live;
 }
@@ -322,12 +323,14 @@ void PictureDialogsTest::movingOnEndsTheDecodingUnderWay()
     trazolo::PicturePreview preview;
     preview.showFile(slow);
     QVERIFY(preview.isBusy());
-    // The slow one, and one started ahead for the next file.
-    const int during = liveChildren();
+    // The slow one, and perhaps one started ahead for the next file.
+    const QSet<QString> during = liveChildren();
+    QVERIFY(!during.isEmpty());
     preview.showFile(quick);
     QVERIFY(previewSettled(preview));
     QCOMPARE(preview.sizeText(), QStringLiteral("2 x 2 pixels"));
-    QTRY_COMPARE(liveChildren(), during - 1);
+    // Processes started ahead since then may live on; the slow one may not.
+    QTRY_VERIFY(!liveChildren().intersects(during));
 }
 
 // The program's font gives empty labels a width of hundreds of pixels; the
