@@ -50,24 +50,35 @@ void timeOpen(const QString& folder, int width, int height, int runs)
     const double inside = medianMs(runs, [&] { (void)trazolo::ReadPictureFile(path); });
     // A person picks files seconds apart: the process started ahead for the
     // next file is ready by then (a second here, not timed).
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        times.push_back(medianMs(1, [&] {
-            // The picture as the program gets it, one row of it touched as
-            // showing it would.
-            const trazolo::Bitmap b = trazolo::picture::ReadPictureIsolated(kDecoder, path).Picture;
-            volatile std::uint32_t first = b.data()[0];
-            (void)first;
-        }));
-    }
-    std::sort(times.begin(), times.end());
-    const double isolated = times[times.size() / 2];
+    // The picture as the program gets it: with one pixel read (what a view
+    // of its top-left corner needs at once), and with every pixel read (what
+    // Qt's reader has done by the time it returns).
+    const auto throughProcess = [&](bool readAll) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            times.push_back(medianMs(1, [&] {
+                const trazolo::Bitmap b = trazolo::picture::ReadPictureIsolated(kDecoder, path).Picture;
+                std::uint32_t sum = b.data()[0];
+                if (readAll)
+                    for (std::size_t p = 0; p < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++p)
+                        sum += b.data()[p];
+                volatile std::uint32_t seen = sum;
+                (void)seen;
+            }));
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double isolated = throughProcess(false);
+    const double isolatedAll = throughProcess(true);
     const double qt = medianMs(runs, [&] { (void)QImageReader(QString::fromStdString(path)).read(); });
     std::printf("figure\topen %dx%d 24-bit BMP through trazolo-decode\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
                 width, height, isolated, qt);
     std::printf("figure\topen %dx%d 24-bit BMP, cost of the decoding process\t%.2f\tms\tour reader in process\t%.2f ms\n",
                 width, height, isolated - inside, inside);
+    std::printf("figure\topen %dx%d 24-bit BMP through trazolo-decode, every pixel read\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
+                width, height, isolatedAll, qt);
 }
 
 // Longest gap between ticks of a 5 ms timer, and the time to the answer,

@@ -1,5 +1,7 @@
 #include "bitmap.h"
 
+#include "large_memory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -11,8 +13,17 @@ void BitmapFree::operator()(std::uint32_t* pixels) const
     if (release)
         release(pixels, count);
     else
-        delete[] pixels;
+        freeLarge(pixels);
 }
+
+namespace {
+
+std::uint32_t* newPixels(std::size_t count)
+{
+    return static_cast<std::uint32_t*>(allocateLarge(count * sizeof(std::uint32_t)));
+}
+
+} // namespace
 
 Bitmap::Bitmap(int width, int height, TColor fill)
     : width_(width > 0 && height > 0 ? width : 0),
@@ -21,8 +32,20 @@ Bitmap::Bitmap(int width, int height, TColor fill)
 {
     if (count() == 0)
         return;
-    pixels_.reset(new std::uint32_t[count()]);
+    pixels_.reset(newPixels(count()));
     std::fill_n(pixels_.get(), count(), stored(fill));
+}
+
+Bitmap Bitmap::unfilled(int width, int height)
+{
+    Bitmap b;
+    if (width <= 0 || height <= 0)
+        return b;
+    b.width_ = width;
+    b.height_ = height;
+    b.pixels_.reset(newPixels(b.count()));
+    b.painted_ = b.whole();
+    return b;
 }
 
 Bitmap::Bitmap(const Bitmap& other)
@@ -30,7 +53,7 @@ Bitmap::Bitmap(const Bitmap& other)
 {
     if (count() == 0)
         return;
-    pixels_.reset(new std::uint32_t[count()]);
+    pixels_.reset(newPixels(count()));
     std::copy_n(other.pixels_.get(), count(), pixels_.get());
 }
 

@@ -16,7 +16,7 @@ static_assert(std::endian::native == std::endian::little,
 struct BitmapFree {
     // Frees pixel memory that a bitmap adopted; `count` is its number of pixels.
     using Release = void (*)(std::uint32_t* pixels, std::size_t count);
-    Release release = nullptr; // nullptr: memory of the bitmap's own, from new[]
+    Release release = nullptr; // nullptr: memory of the bitmap's own, from allocateLarge
     std::size_t count = 0;
     void operator()(std::uint32_t* pixels) const;
 };
@@ -52,6 +52,11 @@ public:
     // A copy of such a bitmap is an ordinary one. Without a size or pixels
     // the result is empty and the memory stays the caller's.
     static Bitmap adopt(int width, int height, std::uint32_t* pixels, Release release);
+
+    // A bitmap whose pixels are left as the allocator gave them, for a reader
+    // that writes every one of them next: filling first would double the
+    // memory traffic of a large picture.
+    static Bitmap unfilled(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -92,7 +92,7 @@ Bitmap decodeRows(const DibHeader& h, const std::vector<TColor>& palette, Bytes 
 {
     const std::uint64_t stride = dibStride(h.width, h.bitCount);
     const Bytes data = sliceAt(pixels, 0, stride * static_cast<std::uint64_t>(h.height));
-    Bitmap out(static_cast<int>(h.width), static_cast<int>(h.height));
+    Bitmap out = Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height));
     const Channels channels(h);
     for (std::int64_t row = 0; row < h.height; ++row) {
         const std::uint8_t* src = data.data() + static_cast<std::uint64_t>(row) * stride;
@@ -227,7 +227,7 @@ Bitmap decodeEmbedded(const DibHeader& h, Bytes pixels)
         || image.width() != h.width || image.height() != h.height)
         invalid();
     image = image.convertToFormat(QImage::Format_RGBX8888);
-    Bitmap out(image.width(), image.height());
+    Bitmap out = Bitmap::unfilled(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y) * out.width(), image.constScanLine(y),
                     static_cast<std::size_t>(out.bytesPerLine()));

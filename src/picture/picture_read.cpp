@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "file_descriptor.h"
 #include "ico_reader.h"
+#include "large_memory.h"
 #include "metafile_reader.h"
 
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ using picture::DecodeFault;
 
 using picture::kMaxFileSize;
 
+using FileBytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
+
 LoadedPicture decode(PictureKind kind, Bytes bytes)
 {
     switch (kind) {
@@ -41,10 +44,10 @@ LoadedPicture decode(PictureKind kind, Bytes bytes)
 
 // Reads at most kMaxFileSize + 1 bytes; `tooBig` tells the caller the rest.
 // The caller owns `fd`: a failure on the way leaves it to close it.
-std::vector<std::uint8_t> readWholeFile(int fd, bool& tooBig)
+FileBytes readWholeFile(int fd, bool& tooBig)
 {
     struct stat st {};
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
         bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxFileSize + 1));
     std::uint8_t chunk[65536];
@@ -94,7 +97,7 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind)
 {
     try {
         bool tooBig = false;
-        const std::vector<std::uint8_t> bytes = readWholeFile(fd, tooBig);
+        const FileBytes bytes = readWholeFile(fd, tooBig);
         if (tooBig) invalid();
         decodeWork() = {};
         LoadedPicture loaded = decode(kind, Bytes(bytes));
