@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "errors.h"
+#include "large_memory.h"
 #include "main_window.h"
 #include "message_boxes.h"
 #include "picture_document.h"
@@ -199,7 +200,12 @@ void RecoveryKeeper::startSnapshot()
             yieldToTheDrawing();
             // Left uninitialised but for one word a page: every row is
             // copied before the writer sees it.
-            std::shared_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[count]);
+            std::shared_ptr<std::uint32_t[]> pixels;
+            try {
+                pixels.reset(static_cast<std::uint32_t*>(allocateLarge(count * sizeof(std::uint32_t))),
+                             [](std::uint32_t* block) { freeLarge(block); });
+            } catch (const std::bad_alloc&) {
+            }
             if (pixels)
                 for (std::size_t i = 0; i < count; i += PageWords)
                     pixels[i] = 0;

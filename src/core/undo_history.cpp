@@ -38,12 +38,12 @@ std::size_t costOf(std::size_t pixels)
 }
 
 // Row y of `r`'s pixels inside a buffer that holds `r` row after row.
-std::uint32_t* rowIn(std::vector<std::uint32_t>& buffer, const TRect& r, int y)
+std::uint32_t* rowIn(UndoPixels& buffer, const TRect& r, int y)
 {
     return buffer.data() + static_cast<std::ptrdiff_t>(y - r.Top) * (r.Right - r.Left);
 }
 
-const std::uint32_t* rowIn(const std::vector<std::uint32_t>& buffer, const TRect& r, int y)
+const std::uint32_t* rowIn(const UndoPixels& buffer, const TRect& r, int y)
 {
     return buffer.data() + static_cast<std::ptrdiff_t>(y - r.Top) * (r.Right - r.Left);
 }
@@ -59,7 +59,7 @@ const std::uint32_t* rowIn(const Bitmap& bm, int y)
 }
 
 // Copies the `part` of a buffer holding `from` into a buffer holding `to`.
-void copyPart(const std::vector<std::uint32_t>& source, const TRect& from, std::vector<std::uint32_t>& target,
+void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target,
               const TRect& to, const TRect& part)
 {
     for (int y = part.Top; y < part.Bottom; ++y) {
@@ -112,7 +112,7 @@ void UndoHistory::keep(TRect area)
     if (first || wanted.Bottom > kept_.Bottom)
         grown.Bottom = std::min(picture_.height(), wanted.Bottom + roomY);
 
-    std::vector<std::uint32_t> next(areaOf(grown));
+    UndoPixels next(areaOf(grown));
     for (int y = grown.Top; y < grown.Bottom; ++y) {
         const std::uint32_t* in = rowIn(std::as_const(picture_), y) + grown.Left;
         std::copy(in, in + (grown.Right - grown.Left), rowIn(next, grown, y));
@@ -150,7 +150,7 @@ void UndoHistory::End(const PenPlace& place)
     open_ = false;
     const TRect changed = isEmpty(touched_) ? TRect{} : changedArea();
     if (!isEmpty(changed)) {
-        Step step{changed, std::vector<std::uint32_t>(areaOf(changed)), begun_, place};
+        Step step{changed, UndoPixels(areaOf(changed)), begun_, place};
         copyPart(before_, kept_, step.Pixels, changed, changed);
         add(std::move(step));
     }
@@ -161,7 +161,7 @@ void UndoHistory::End(const PenPlace& place)
 // copy of it, which must not stay allocated until the next fill.
 void UndoHistory::dropOpenStep()
 {
-    std::vector<std::uint32_t>().swap(before_);
+    UndoPixels().swap(before_);
     kept_ = {};
     touched_ = {};
 }

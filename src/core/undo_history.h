@@ -2,6 +2,7 @@
 
 #include "bitmap.h"
 #include "canvas.h"
+#include "large_memory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,10 @@ struct PenPlace {
 
     bool operator==(const PenPlace&) const = default;
 };
+
+// Pixels kept by the history: a whole-picture step of a large picture is
+// tens of megabytes.
+using UndoPixels = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
 
 // The picture's undo and redo steps. A step is opened before something the
 // user does and closed after it; in between, the canvas tells the history
@@ -89,7 +94,7 @@ public:
 private:
     struct Step {
         TRect Area;
-        std::vector<std::uint32_t> Pixels; // Area's pixels, row after row
+        UndoPixels Pixels; // Area's pixels, row after row
         PenPlace Before;
         PenPlace After;
     };
@@ -116,7 +121,7 @@ private:
     PenPlace begun_;
     TRect kept_;
     TRect touched_;
-    std::vector<std::uint32_t> before_;
+    UndoPixels before_;
 };
 
 } // namespace trazolo

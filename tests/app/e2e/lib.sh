@@ -103,6 +103,19 @@ e2e_start_program() {
 # not reach comes before Qt's own summary), and the X server's state.
 e2e_why_no_window() {
     head -n 12 "$E2E_TMP/program.log"
+    if kill -0 "$E2E_PID" 2>/dev/null; then
+        # Alive but not shown: which windows it has, and where each thread waits.
+        local w t
+        for w in $(xdotool search --pid "$E2E_PID" 2>/dev/null); do
+            echo "(window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\", $(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*'))"
+        done
+        for t in /proc/"$E2E_PID"/task/*; do
+            echo "(thread $(cat "$t/comm" 2>/dev/null) waits in $(cat "$t/wchan" 2>/dev/null), state $(awk '{print $3}' "$t/stat" 2>/dev/null))"
+        done
+        echo "(children: $(pgrep -a -P "$E2E_PID" | tr '\n' ';'))"
+    else
+        echo "(program ended)"
+    fi
     if kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
         echo "(Xvfb still running; xdpyinfo: $(xdpyinfo >/dev/null 2>&1 && echo answers || echo fails))"
     else
