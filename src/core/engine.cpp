@@ -42,7 +42,7 @@ int DrawingInterval(int position)
     return roundedInterval(1000, position);
 }
 
-void Engine::FormShow()
+void Engine::start()
 {
     ToolIndicator = 2;
     DirectionIndicator = 29;
@@ -61,7 +61,7 @@ void Engine::FormShow()
     History.Clear();
 }
 
-void Engine::Timer2Timer()
+void Engine::scanStep()
 {
     if (ItemIndex < EndEntry)
         ++ItemIndex;
@@ -76,23 +76,23 @@ void Engine::Timer2Timer()
         DownButton = button;
 }
 
-void Engine::ScanButtonClicked(int button)
+void Engine::moveHighlight(int button)
 {
     if (button >= 1 && button <= ScanButtonCount)
         DownButton = button;
 }
 
-void Engine::TrackBar1Change(int position)
+void Engine::setScanSpeed(int position)
 {
     Timer2.setInterval(ScanInterval(position));
 }
 
-void Engine::TrackBar2Change(int position)
+void Engine::setDrawingSpeed(int position)
 {
     Timer1.setInterval(DrawingInterval(position));
 }
 
-void Engine::FormClick()
+void Engine::press()
 {
     const int p = ItemIndex;
     if (p == FillEntry) {

@@ -20,10 +20,10 @@ void expectMarkerOverCursor(const Engine& e)
     EXPECT_EQ(e.MarkerTop, Image1Top + e.CursorY - 4);
 }
 
-TEST(EngineStart, FormShowPaintsTheFreshPicture)
+TEST(EngineStart, StartPaintsTheFreshPicture)
 {
     Engine e;
-    e.FormShow();
+    e.start();
     EXPECT_EQ(e.ToolIndicator, 2);
     EXPECT_EQ(e.DirectionIndicator, 29);
     EXPECT_EQ(e.Swatch.width(), 33);
@@ -115,7 +115,7 @@ TEST(EngineStep, ClampPlacesTheMarkerAbsolutely)
     s.e.MarkerLeft = 100;
     s.e.MarkerTop = 100;
     s.e.ItemIndex = 31;
-    s.e.Timer1Timer();
+    s.e.drawStep();
     EXPECT_EQ(s.e.MarkerLeft, Image1Left - 4);
     EXPECT_EQ(s.e.MarkerTop, Image1Top + 412);
     EXPECT_EQ(s.e.CoordinatesText, "0 , 416");

@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "engine.h"
 #include "errors.h"
+#include "test_seams.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -112,7 +113,7 @@ struct DrawnPicture {
     Engine engine;
     DrawnPicture()
     {
-        engine.FormShow();
+        engine.start();
         engine.Canvas.Pen.Color = clRed;
         engine.Canvas.MoveTo(10, 10);
         engine.Canvas.LineTo(300, 200);
@@ -295,7 +296,7 @@ void ClipboardTest::copyPutsWholeBitmap()
 {
     QFETCH(QSize, size);
     Engine engine;
-    engine.FormShow(); // white, in a one-pixel black frame
+    engine.start(); // white, in a one-pixel black frame
     if (size != QSize(PictureWidth, PictureHeight)) {
         engine.Picture = Bitmap(size.width(), size.height(), clBlue);
         engine.Picture.setPixel(size.width() - 1, size.height() - 1, clRed);
@@ -376,7 +377,7 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
 void ClipboardTest::windowCommandsKeepDocument()
 {
     QStringList shown;
-    setFailureDisplay([&](const QString& text) { shown << text; });
+    testSeams().FailureDisplay = [&](const QString& text) { shown << text; };
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -397,7 +398,7 @@ void ClipboardTest::windowCommandsKeepDocument()
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(form.CurrentFile, file);
     QCOMPARE(before.pixel(0, 0), clBlack);
-    setFailureDisplay(nullptr);
+    testSeams().FailureDisplay = nullptr;
 }
 
 QTEST_MAIN(ClipboardTest)

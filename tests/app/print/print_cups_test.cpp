@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "printer.h"
 #include "printer_cups.h"
+#include "test_seams.h"
 
 #include <QDir>
 #include <QImage>
@@ -337,7 +338,7 @@ void PrintCupsTest::printCommandKeepsDocument()
 {
     SetPrintDeviceFactory(MakeDefaultCupsPrinter);
     QStringList shown;
-    setFailureDisplay([&](const QString& text) { shown << text; });
+    testSeams().FailureDisplay = [&](const QString& text) { shown << text; };
     TForm1 form;
     form.show();
     form.activateWindow();
@@ -360,7 +361,7 @@ void PrintCupsTest::printCommandKeepsDocument()
     QVERIFY(SamePixels(form.Engine.Picture, ChequeredPicture()));
     QCOMPARE(form.CurrentFile, file);
     QCOMPARE(form.windowTitle(), caption);
-    setFailureDisplay(nullptr);
+    testSeams().FailureDisplay = nullptr;
 }
 
 // The program's own application object, whose failure handler shows the
