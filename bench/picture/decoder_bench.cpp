@@ -40,14 +40,14 @@ void writePattern(const std::string& path, int width, int height)
         for (int x = 0; x < width; ++x)
             b.data()[static_cast<std::ptrdiff_t>(y) * width + x] = trazolo::Bitmap::stored(trazolo::rgb(
                 static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
-    trazolo::WriteBitmapFile(path, b, std::nullopt);
+    trazolo::writeBitmapFile(path, b, std::nullopt);
 }
 
 void timeOpen(const QString& folder, int width, int height, int runs)
 {
     const std::string path = (folder + QString("/open_%1x%2.bmp").arg(width).arg(height)).toStdString();
     writePattern(path, width, height);
-    const double inside = medianMs(runs, [&] { (void)trazolo::ReadPictureFile(path); });
+    const double inside = medianMs(runs, [&] { (void)trazolo::readPictureFile(path); });
     // A person picks files seconds apart: the process started ahead for the
     // next file is ready by then (a second here, not timed).
     std::vector<double> times;
@@ -56,7 +56,7 @@ void timeOpen(const QString& folder, int width, int height, int runs)
         times.push_back(medianMs(1, [&] {
             // The picture as the program gets it, one row of it touched as
             // showing it would.
-            const trazolo::Bitmap b = trazolo::picture::ReadPictureIsolated(kDecoder, path).Picture;
+            const trazolo::Bitmap b = trazolo::picture::readPictureIsolated(kDecoder, path).Picture;
             volatile std::uint32_t first = b.data()[0];
             (void)first;
         }));

@@ -45,13 +45,13 @@ void TForm1::Redo()
 void TForm1::Couper1Click()
 {
     const trazolo::CommandStep step(Engine);
-    trazolo::CutPicture(Clipboard(), Engine.Canvas);
+    trazolo::cutPicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
 
 void TForm1::Copier1Click()
 {
-    trazolo::CopyPicture(Clipboard(), Engine.Picture);
+    trazolo::copyPicture(Clipboard(), Engine.Picture);
 }
 
 void TForm1::Coller1Click()
@@ -67,7 +67,7 @@ void TForm1::Coller1Click()
         return;
     }
     const trazolo::CommandStep step(Engine);
-    trazolo::PastePicture(Clipboard(), Engine.Canvas);
+    trazolo::pastePicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
 
@@ -83,7 +83,7 @@ void TForm1::FinishPaste()
         if (fetched->outcome() == Outcome::Failed)
             throw trazolo::Exception("Format Presse-papiers non supporté");
         const trazolo::CommandStep step(Engine);
-        trazolo::PasteImage(fetched->image(), Engine.Canvas);
+        trazolo::pasteImage(fetched->image(), Engine.Canvas);
         PictureChanged();
     });
 }

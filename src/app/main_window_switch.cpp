@@ -82,7 +82,7 @@ void TForm1::ControllerEdge(bool down, bool completes)
 
 void TForm1::SwitchRuled(const SwitchEvent& event)
 {
-    logEvent(logWord(event.Verdict), event.Position, SwitchInputName(event.Input));
+    logEvent(logWord(event.Verdict), event.Position, switchInputName(event.Input));
     if (event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::Advanced ||
         event.Verdict == SwitchVerdict::LongPressed)
         switchActed_ = true;
@@ -135,7 +135,7 @@ void TForm1::ApplyCues(const CueSettings& cues)
     if (cues.Sound == CueSound::None)
         return;
     const bool speech = cues.Sound == CueSound::Speech;
-    CueVoiceMaker make = CueVoices ? CueVoices : [speech] { return LoadCueVoice(speech); };
+    CueVoiceMaker make = CueVoices ? CueVoices : [speech] { return loadCueVoice(speech); };
     cues_ = std::make_unique<ScanCues>(
         cues.Sound, [this](int button) { return SpeedButtons[static_cast<std::size_t>(button)]->toolTip(); },
         std::move(make));

@@ -24,7 +24,7 @@ enum class Answer;
 // - Clipboard is what Cut, Copy and Paste use instead of the desktop's
 //   clipboard.
 // The printer has its seam beside the printer object it replaces:
-// SetPrintDeviceFactory in printer.h, which also drops the one made already.
+// setPrintDeviceFactory in printer.h, which also drops the one made already.
 struct TestSeams {
     std::function<Answer(const QString& text)> Confirmation;
     std::function<bool(QFileDialog& dialog)> PictureDialog;

@@ -32,12 +32,12 @@ int roundedInterval(int numerator, int position)
 
 } // namespace
 
-int ScanInterval(int position)
+int scanInterval(int position)
 {
     return roundedInterval(5000, position);
 }
 
-int DrawingInterval(int position)
+int drawingInterval(int position)
 {
     return roundedInterval(1000, position);
 }
@@ -72,7 +72,7 @@ void Engine::scanStep()
         ItemIndex = DirectionHead;
         return;
     }
-    if (const int button = ButtonOfEntry(ItemIndex); button != 0)
+    if (const int button = buttonOfEntry(ItemIndex); button != 0)
         DownButton = button;
 }
 
@@ -84,12 +84,12 @@ void Engine::moveHighlight(int button)
 
 void Engine::setScanSpeed(int position)
 {
-    Timer2.setInterval(ScanInterval(position));
+    Timer2.setInterval(scanInterval(position));
 }
 
 void Engine::setDrawingSpeed(int position)
 {
-    Timer1.setInterval(DrawingInterval(position));
+    Timer1.setInterval(drawingInterval(position));
 }
 
 void Engine::press()
@@ -171,7 +171,7 @@ void Engine::chooseColour(int entry)
 
 void Engine::chooseDirection(int entry)
 {
-    DirectionIndicator = ButtonOfEntry(entry);
+    DirectionIndicator = buttonOfEntry(entry);
     if (entry == HomeEntry)
         ItemIndex = ToolHead;
 }

@@ -128,7 +128,7 @@ private:
 };
 
 // Timer intervals from the sliders: nearest whole millisecond, halves to even.
-int ScanInterval(int position);    // 5000 / position
-int DrawingInterval(int position); // 1000 / position
+int scanInterval(int position);    // 5000 / position
+int drawingInterval(int position); // 1000 / position
 
 } // namespace trazolo

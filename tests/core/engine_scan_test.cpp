@@ -116,7 +116,7 @@ TEST(EngineSliders, ScanIntervalForEveryPosition)
 {
     const int expected[] = {5000, 2500, 1667, 1250, 1000, 833, 714, 625, 556, 500};
     for (int position = 1; position <= 10; ++position)
-        EXPECT_EQ(ScanInterval(position), expected[position - 1]) << "position " << position;
+        EXPECT_EQ(scanInterval(position), expected[position - 1]) << "position " << position;
 }
 
 TEST(EngineSliders, DrawingIntervalForEveryPosition)
@@ -124,16 +124,16 @@ TEST(EngineSliders, DrawingIntervalForEveryPosition)
     const int expected[] = {1000, 500, 333, 250, 200, 167, 143, 125, 111, 100, 91, 83, 77,
                             71,   67,  62,  59,  56,  53,  50,  48,  45,  43,  42,  40};
     for (int position = 1; position <= 25; ++position)
-        EXPECT_EQ(DrawingInterval(position), expected[position - 1]) << "position " << position;
+        EXPECT_EQ(drawingInterval(position), expected[position - 1]) << "position " << position;
 }
 
 TEST(EngineSliders, HalvesGoToTheEvenNeighbourAndNoPositionDividesByZero)
 {
-    EXPECT_EQ(DrawingInterval(16), 62);  // 62.5
-    EXPECT_EQ(DrawingInterval(80), 12);  // 12.5
-    EXPECT_EQ(DrawingInterval(400), 2);  // 2.5
-    EXPECT_EQ(DrawingInterval(0), 1000);
-    EXPECT_EQ(ScanInterval(-3), 5000);
+    EXPECT_EQ(drawingInterval(16), 62);  // 62.5
+    EXPECT_EQ(drawingInterval(80), 12);  // 12.5
+    EXPECT_EQ(drawingInterval(400), 2);  // 2.5
+    EXPECT_EQ(drawingInterval(0), 1000);
+    EXPECT_EQ(scanInterval(-3), 5000);
 }
 
 TEST(EngineSliders, ScanSliderRetimesTheRunningScan)

@@ -27,7 +27,7 @@ struct Rig {
     void offer(int entry)
     {
         e.ItemIndex = entry;
-        e.DownButton = ButtonOfEntry(entry);
+        e.DownButton = buttonOfEntry(entry);
     }
     int count(SwitchVerdict v) const { return static_cast<int>(std::count(told.begin(), told.end(), v)); }
 };

@@ -217,9 +217,9 @@ TEST(History, AStrokeMayBeUndoneWhileItRunsAndGoesOnFromItsStart)
     EXPECT_TRUE(s.e.Timer1.Enabled()) << "the stroke runs on";
     s.drawSteps(5);
     s.e.press();
-    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::Rows({".#####.."}));
+    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::rowsOf({".#####.."}));
     ASSERT_TRUE(s.e.Undo());
-    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::Rows({"........"}));
+    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::rowsOf({"........"}));
     EXPECT_FALSE(s.e.CanUndo());
 }
 

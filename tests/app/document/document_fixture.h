@@ -147,7 +147,7 @@ inline int bitCountOnDisk(const QString& path)
 
 inline trazolo::LoadedPicture readBack(const QString& path)
 {
-    return trazolo::ReadPictureFile(QFile::encodeName(path).toStdString());
+    return trazolo::readPictureFile(QFile::encodeName(path).toStdString());
 }
 
 inline bool samePixels(const trazolo::Bitmap& a, const trazolo::Bitmap& b)

@@ -121,7 +121,7 @@ private slots:
         copy.Picture = Bitmap(20, 10, clRed);
         copy.Name = "/tmp/dessins/chat.bmp";
         copy.SavedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toSecsSinceEpoch();
-        WriteRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(), copy);
+        writeRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(), copy);
         QStringList questions;
         testSeams().Confirmation = [&questions](const QString& text) {
             questions << text;
