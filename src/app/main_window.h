@@ -60,7 +60,7 @@ public:
     trazolo::Engine Engine; // all scan and drawing state; the controls below only show it
     // The helper's settings; the defaults until main() reads the file.
     trazolo::Settings CurrentSettings;
-    trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.FormClick
+    trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.press
     QString CurrentFile;                    // the document name in the caption: "Sans titre" or a path
     trazolo::PictureDocument Document;      // the Open and Save dialogs, and how the file stored the picture
     // The recovery copy of the picture; none in tests that do not ask for it.
