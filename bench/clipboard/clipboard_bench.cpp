@@ -27,7 +27,7 @@ struct Figures {
     double median = 0;
 };
 
-Figures Measure(int runs, const std::function<void()>& work)
+Figures measure(int runs, const std::function<void()>& work)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -40,7 +40,7 @@ Figures Measure(int runs, const std::function<void()>& work)
     return {ms.front(), ms[ms.size() / 2]};
 }
 
-Bitmap Drawing(int width, int height)
+Bitmap drawing(int width, int height)
 {
     Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
@@ -50,7 +50,7 @@ Bitmap Drawing(int width, int height)
     return b;
 }
 
-void Report(const char* what, int width, int height, const Figures& f)
+void report(const char* what, int width, int height, const Figures& f)
 {
     std::printf("%-6s %4d x %4d   best %8.2f ms   median %8.2f ms\n", what, width, height, f.best, f.median);
 }
@@ -66,13 +66,13 @@ int main(int argc, char** argv)
     SystemClipboard clipboard;
     const int runs = 15;
     for (const auto& [w, h] : {std::pair{PictureWidth, PictureHeight}, std::pair{4000, 3000}}) {
-        Bitmap picture = Drawing(w, h);
+        Bitmap picture = drawing(w, h);
         TCanvas canvas(picture);
-        Report("Copy", w, h, Measure(runs, [&] { CopyPicture(clipboard, picture); }));
+        report("Copy", w, h, measure(runs, [&] { copyPicture(clipboard, picture); }));
         // Another program's image: a format of its own (32-bit with alpha).
-        const QImage offered = ImageOfBitmap(Drawing(w, h)).convertToFormat(QImage::Format_ARGB32);
+        const QImage offered = ImageOfBitmap(drawing(w, h)).convertToFormat(QImage::Format_ARGB32);
         QGuiApplication::clipboard()->setImage(offered);
-        Report("Paste", w, h, Measure(runs, [&] { PastePicture(clipboard, canvas); }));
+        report("Paste", w, h, measure(runs, [&] { pastePicture(clipboard, canvas); }));
     }
     return 0;
 }

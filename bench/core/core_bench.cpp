@@ -34,18 +34,18 @@ double stepCost(int tool, int direction, int x, int y, int steps, int laps)
     samples.reserve(static_cast<std::size_t>(steps * laps));
     for (int lap = 0; lap < laps; ++lap) {
         Engine e;
-        e.FormShow();
+        e.start();
         e.CursorX = x;
         e.CursorY = y;
         e.ItemIndex = 16; // red
-        e.FormClick();
+        e.press();
         e.ItemIndex = tool;
-        e.FormClick();
+        e.press();
         e.ItemIndex = direction;
-        e.FormClick();
+        e.press();
         for (int i = 0; i < steps; ++i) {
             const auto start = Clock::now();
-            e.Timer1Timer();
+            e.drawStep();
             samples.push_back(microseconds(Clock::now() - start));
         }
     }

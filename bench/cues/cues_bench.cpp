@@ -163,7 +163,7 @@ int main(int argc, char* argv[])
     Application app(toolkitArgc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     applyDesktopLook(app);
-    SetCueModulePath(QStringLiteral(CUES_MODULE));
+    setCueModulePath(QStringLiteral(CUES_MODULE));
     TForm1 form;
     TForm2 about(&form);
     form.Form2 = &about;

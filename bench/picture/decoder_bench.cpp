@@ -40,14 +40,14 @@ void writePattern(const std::string& path, int width, int height)
         for (int x = 0; x < width; ++x)
             b.data()[static_cast<std::ptrdiff_t>(y) * width + x] = trazolo::Bitmap::stored(trazolo::rgb(
                 static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
-    trazolo::WriteBitmapFile(path, b, std::nullopt);
+    trazolo::writeBitmapFile(path, b, std::nullopt);
 }
 
 void timeOpen(const QString& folder, int width, int height, int runs)
 {
     const std::string path = (folder + QString("/open_%1x%2.bmp").arg(width).arg(height)).toStdString();
     writePattern(path, width, height);
-    const double inside = medianMs(runs, [&] { (void)trazolo::ReadPictureFile(path); });
+    const double inside = medianMs(runs, [&] { (void)trazolo::readPictureFile(path); });
     // A person picks files seconds apart: the process started ahead for the
     // next file is ready by then (a second here, not timed).
     // The picture as the program gets it: with one pixel read (what a view
@@ -58,7 +58,7 @@ void timeOpen(const QString& folder, int width, int height, int runs)
         for (int i = 0; i < runs; ++i) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             times.push_back(medianMs(1, [&] {
-                const trazolo::Bitmap b = trazolo::picture::ReadPictureIsolated(kDecoder, path).Picture;
+                const trazolo::Bitmap b = trazolo::picture::readPictureIsolated(kDecoder, path).Picture;
                 std::uint32_t sum = b.data()[0];
                 if (readAll)
                     for (std::size_t p = 0; p < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++p)

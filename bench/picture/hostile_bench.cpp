@@ -39,7 +39,7 @@ using Clock = std::chrono::steady_clock;
     QGuiApplication app(argc, argv);
     std::string line;
     try {
-        const trazolo::LoadedPicture loaded = trazolo::ReadPictureFile(path);
+        const trazolo::LoadedPicture loaded = trazolo::readPictureFile(path);
         line = "opened " + std::to_string(loaded.Picture.width()) + "x" + std::to_string(loaded.Picture.height());
     } catch (const trazolo::Exception& e) {
         line = std::string("\"") + e.what() + "\"";

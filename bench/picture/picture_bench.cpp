@@ -40,8 +40,8 @@ void timeSize(const QString& folder, int width, int height, int runs)
 {
     const std::string path = (folder + QString("/bench_%1x%2.bmp").arg(width).arg(height)).toStdString();
     const trazolo::Bitmap picture = pattern(width, height);
-    const double save = medianMs(runs, [&] { trazolo::WriteBitmapFile(path, picture, std::nullopt); });
-    const double open = medianMs(runs, [&] { (void)trazolo::ReadPictureFile(path); });
+    const double save = medianMs(runs, [&] { trazolo::writeBitmapFile(path, picture, std::nullopt); });
+    const double open = medianMs(runs, [&] { (void)trazolo::readPictureFile(path); });
     const double qt = medianMs(runs, [&] { (void)QImageReader(QString::fromStdString(path)).read(); });
     std::printf("%4dx%-4d 24-bit: open %8.2f ms   save %8.2f ms (with fsync)   QImageReader %8.2f ms   (median of %d)\n",
                 width, height, open, save, qt, runs);
@@ -62,7 +62,7 @@ bool sameAsReference(const QImage& decoded, const QImage& reference)
 QImage ours(const QString& path)
 {
     try {
-        const trazolo::Bitmap picture = trazolo::ReadPictureFile(QFile::encodeName(path).toStdString()).Picture;
+        const trazolo::Bitmap picture = trazolo::readPictureFile(QFile::encodeName(path).toStdString()).Picture;
         return QImage(reinterpret_cast<const uchar*>(picture.data()), picture.width(), picture.height(),
                       picture.bytesPerLine(), QImage::Format_RGBX8888)
             .copy();

@@ -39,28 +39,28 @@ struct Stroke {
 // A session on a picture of the given size, cursor at (100, 100), red.
 void prepare(Engine& e, int width, int height)
 {
-    e.FormShow();
+    e.start();
     e.Picture = Bitmap(width, height);
     e.PictureOpened();
     e.CursorX = 100;
     e.CursorY = 100;
     e.ItemIndex = 16;
-    e.FormClick();
+    e.press();
 }
 
 void stroke(Engine& e, const Stroke& s)
 {
     e.ItemIndex = s.tool;
-    e.FormClick();
+    e.press();
     if (s.tool == 2 || s.tool >= 5) {
         e.ItemIndex = 16;
-        e.FormClick();
+        e.press();
     }
     e.ItemIndex = s.direction;
-    e.FormClick();
+    e.press();
     for (int i = 0; i < s.steps; ++i)
-        e.Timer1Timer();
-    e.FormClick();
+        e.drawStep();
+    e.press();
 }
 
 double medianMs(std::vector<double> v)

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "errors.h"
+#include "test_seams.h"
 
 #include <QMessageBox>
 
@@ -10,12 +11,6 @@
 namespace trazolo {
 
 namespace {
-
-std::function<void(const QString&)>& failureDisplay()
-{
-    static std::function<void(const QString&)> display;
-    return display;
-}
 
 char32_t lastCodePoint(const QString& text)
 {
@@ -32,16 +27,11 @@ QString failureText(const QString& message)
     return message;
 }
 
-void setFailureDisplay(std::function<void(const QString&)> display)
-{
-    failureDisplay() = std::move(display);
-}
-
 void showFailure(const QString& message)
 {
     const QString text = failureText(message);
-    if (failureDisplay()) {
-        failureDisplay()(text);
+    if (const auto& display = testSeams().FailureDisplay) {
+        display(text);
         return;
     }
     QMessageBox box(QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok,

@@ -16,9 +16,9 @@ inline const QString ApplicationTitle = QStringLiteral("Trazolo");
 QString failureText(const QString& message);
 
 // Shows a failure as the default handler does: a modal box captioned with the
-// application title, the error icon and one OK button. Tests may divert it.
+// application title, the error icon and one OK button. Tests may divert it
+// (TestSeams::FailureDisplay).
 void showFailure(const QString& message);
-void setFailureDisplay(std::function<void(const QString& text)> display);
 
 // Runs an event handler as the default failure handler wants it: the
 // silent abort is dropped, any other failure is shown once the handler has

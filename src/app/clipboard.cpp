@@ -24,8 +24,8 @@ const char* const kNotCut = "Le presse-papiers n'a pas pu recevoir le dessin : i
 
 void refuseIfTooLarge(std::int64_t width, std::int64_t height)
 {
-    if (!PictureSizeAllowed(width, height))
-        throw Exception(TooLargeMessage(width, height));
+    if (!pictureSizeAllowed(width, height))
+        throw Exception(tooLargeMessage(width, height));
 }
 
 // Qt refuses to decode an image beyond its allocation limit and gives no
@@ -79,7 +79,7 @@ QImage SystemClipboard::Image()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return QImage();
-    SetImageReaderLimit();
+    setImageReaderLimit();
     QImage image = clipboard->image();
     if (image.isNull())
         refuseIfTooLarge(clipboard->mimeData());
@@ -91,7 +91,7 @@ QImage ImageOfBitmap(const Bitmap& bitmap)
     return imageOf(bitmap).copy();
 }
 
-Bitmap BitmapOfImage(const QImage& image, int width, int height)
+Bitmap bitmapOfImage(const QImage& image, int width, int height)
 {
     const int w = std::min(image.width(), width);
     const int h = std::min(image.height(), height);
@@ -118,13 +118,13 @@ Bitmap BitmapOfImage(const QImage& image, int width, int height)
     return bitmap;
 }
 
-void CopyPicture(ClipboardPort& clipboard, const Bitmap& picture)
+void copyPicture(ClipboardPort& clipboard, const Bitmap& picture)
 {
     if (!clipboard.SetImage(ImageOfBitmap(picture)))
         throw Exception(kNotCopied);
 }
 
-void CutPicture(ClipboardPort& clipboard, TCanvas& canvas)
+void cutPicture(ClipboardPort& clipboard, TCanvas& canvas)
 {
     if (!clipboard.SetImage(ImageOfBitmap(canvas.bitmap())))
         throw Exception(kNotCut);
@@ -134,20 +134,20 @@ void CutPicture(ClipboardPort& clipboard, TCanvas& canvas)
     canvas.CopyMode = cmSrcCopy;
 }
 
-void PastePicture(ClipboardPort& clipboard, TCanvas& canvas)
+void pastePicture(ClipboardPort& clipboard, TCanvas& canvas)
 {
     if (!clipboard.HasImage())
         return;
-    PasteImage(clipboard.Image(), canvas);
+    pasteImage(clipboard.Image(), canvas);
 }
 
-void PasteImage(const QImage& image, TCanvas& canvas)
+void pasteImage(const QImage& image, TCanvas& canvas)
 {
     if (image.isNull())
         throw Exception("Format Presse-papiers non supporté");
     refuseIfTooLarge(image.width(), image.height());
     const Bitmap& picture = canvas.bitmap();
-    const Bitmap pasted = BitmapOfImage(image, picture.width(), picture.height());
+    const Bitmap pasted = bitmapOfImage(image, picture.width(), picture.height());
     canvas.Draw(0, 0, pasted);
 }
 

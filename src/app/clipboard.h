@@ -36,23 +36,23 @@ QImage ImageOfBitmap(const Bitmap& bitmap);
 // At most the top-left width x height part of `image` as a bitmap, in any of
 // Qt's formats (indexed, grey, 16-bit, ...). Pixels that are not opaque are
 // laid over white, as they would show on paper.
-Bitmap BitmapOfImage(const QImage& image, int width, int height);
+Bitmap bitmapOfImage(const QImage& image, int width, int height);
 
 // Puts the whole picture (all of the bitmap, also beyond 561 x 417) on the
 // clipboard; throws when the clipboard did not take it. Never changes it.
-void CopyPicture(ClipboardPort& clipboard, const Bitmap& picture);
+void copyPicture(ClipboardPort& clipboard, const Bitmap& picture);
 
 // Copy, then whiten (0, 0)-(561, 417). The picture is whitened only once the
 // clipboard holds it: if the copy fails nothing is lost.
-void CutPicture(ClipboardPort& clipboard, TCanvas& canvas);
+void cutPicture(ClipboardPort& clipboard, TCanvas& canvas);
 
 // Draws the clipboard's image at (0, 0) at its own size, clipped to the
 // picture. Nothing at all without an image; throws, picture untouched, when
 // the image went away before it could be read or is beyond the size limit
 // that picture files have too.
-void PastePicture(ClipboardPort& clipboard, TCanvas& canvas);
+void pastePicture(ClipboardPort& clipboard, TCanvas& canvas);
 
 // The drawing of Paste for an image already fetched: at (0, 0), clipped.
-void PasteImage(const QImage& image, TCanvas& canvas);
+void pasteImage(const QImage& image, TCanvas& canvas);
 
 } // namespace trazolo

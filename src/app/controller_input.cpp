@@ -59,7 +59,7 @@ const Sdl* sdl()
 
 } // namespace
 
-ControllerInput::ControllerInput(QObject* parent, Edge edge) : QObject(parent), edge_(std::move(edge)), timer_(new QTimer(this))
+ControllerInput::ControllerInput(QObject* parent) : QObject(parent), timer_(new QTimer(this))
 {
     timer_->setInterval(PollMs);
     timer_->setTimerType(Qt::PreciseTimer);
@@ -95,7 +95,7 @@ void ControllerInput::setEnabled(bool on)
     timer_->stop();
     if (!held_.empty()) {
         held_.clear();
-        edge_(false, false);
+        emit switchEdge(false, false);
     }
     for (int instance : devices_)
         if (SDL_Joystick* stick = sdl()->JoystickFromInstanceID(instance))
@@ -160,7 +160,7 @@ void ControllerInput::deviceRemoved(int instance)
             ++it;
         }
     if (held && held_.empty())
-        edge_(false, false);
+        emit switchEdge(false, false);
 }
 
 void ControllerInput::button(int instance, int number, bool down)
@@ -174,7 +174,7 @@ void ControllerInput::button(int instance, int number, bool down)
         held_.erase({instance, number});
     if (held_.empty() == !wasHeld)
         return; // another button keeps the switch down, or it was up already
-    edge_(down, true);
+    emit switchEdge(down, true);
 }
 
 } // namespace trazolo

@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <set>
 #include <utility>
 
@@ -23,8 +22,7 @@ class ControllerInput : public QObject {
 
 public:
     static constexpr int PollMs = 4;
-    using Edge = std::function<void(bool down, bool completes)>;
-    ControllerInput(QObject* parent, Edge edge);
+    explicit ControllerInput(QObject* parent);
     ~ControllerInput() override;
 
     void setEnabled(bool on);
@@ -34,12 +32,16 @@ public:
     // Reads what SDL has received; the timer calls it, tests may too.
     void poll();
 
+signals:
+    // The switch went down or up; `completes` is false for a press cancelled
+    // by its device going away or the input being switched off.
+    void switchEdge(bool down, bool completes);
+
 private:
     void deviceAdded(int deviceIndex);
     void deviceRemoved(int instance);
     void button(int instance, int button, bool down);
 
-    Edge edge_;
     QTimer* timer_;
     bool open_ = false;
     std::set<int> devices_;                   // instance ids we opened

@@ -32,12 +32,12 @@ QString modulePath()
 
 } // namespace
 
-void SetCueModulePath(const QString& path)
+void setCueModulePath(const QString& path)
 {
     moduleOverride() = path;
 }
 
-std::unique_ptr<CueVoice> LoadCueVoice(bool speech)
+std::unique_ptr<CueVoice> loadCueVoice(bool speech)
 {
     // Never unloaded: the voice's code must outlive every call into it.
     QLibrary module(modulePath());

@@ -30,8 +30,8 @@ inline constexpr char MakeCueVoiceSymbol[] = "trazolo_make_cue_voice";
 
 // Loads the module (beside the program, or in ../lib/trazolo/modules) and makes its
 // voice; null, with one line on standard error, when it cannot be loaded.
-std::unique_ptr<CueVoice> LoadCueVoice(bool speech);
-// Where LoadCueVoice looks instead, for programs that do not sit beside it.
-void SetCueModulePath(const QString& path);
+std::unique_ptr<CueVoice> loadCueVoice(bool speech);
+// Where loadCueVoice looks instead, for programs that do not sit beside it.
+void setCueModulePath(const QString& path);
 
 } // namespace trazolo

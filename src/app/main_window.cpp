@@ -36,17 +36,19 @@ using namespace trazolo;
 
 namespace {
 
-// Whatever a handler leaves, even when it fails half-way, is shown.
-class ShowStateAfter {
-public:
-    explicit ShowStateAfter(std::function<void()> show) : show_(std::move(show)) {}
-    ~ShowStateAfter() { show_(); }
-    ShowStateAfter(const ShowStateAfter&) = delete;
-    ShowStateAfter& operator=(const ShowStateAfter&) = delete;
-
-private:
-    std::function<void()> show_;
-};
+// Runs a handler's work, then `show`, also when the work fails half-way:
+// whatever it left is shown, and the failure goes on to runGuarded.
+template <typename Work, typename Show>
+void workThenShow(const Work& work, const Show& show)
+{
+    try {
+        work();
+    } catch (...) {
+        show();
+        throw;
+    }
+    show();
+}
 
 QImage upLookOf(int button)
 {
@@ -74,8 +76,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         const QRect s = screen->geometry();
         move(s.x() + (s.width() - 800) / 2, s.y() + (s.height() - 600) / 2);
     }
-    Timer1 = new TimerBacking(Engine.Timer1, guarded(&TForm1::Timer1Timer), this);
-    Timer2 = new TimerBacking(Engine.Timer2, guarded(&TForm1::Timer2Timer), this);
+    Timer1 = new TimerBacking(Engine.Timer1, this);
+    Timer2 = new TimerBacking(Engine.Timer2, this);
     wireEvents();
     new ModalWindowWatch(this);
     wireSwitches();
@@ -100,13 +102,15 @@ std::function<void()> TForm1::guarded(void (TForm1::*handler)())
 
 void TForm1::wireEvents()
 {
-    Client->OnMouseMove = guarded(&TForm1::FormMouseMove);
-    Panel4->OnMouseMove = guarded(&TForm1::Panel4MouseMove);
-    TrackBar1->OnChange = guarded(&TForm1::TrackBar1Change);
-    TrackBar2->OnChange = guarded(&TForm1::TrackBar2Change);
+    connect(Timer1, &TimerBacking::timeout, this, guarded(&TForm1::Timer1Timer));
+    connect(Timer2, &TimerBacking::timeout, this, guarded(&TForm1::Timer2Timer));
+    connect(Client, &ClientArea::mouseMoved, this, guarded(&TForm1::FormMouseMove));
+    connect(Panel4, &Panel::mouseMoved, this, guarded(&TForm1::Panel4MouseMove));
+    connect(TrackBar1, &TrackBar::changedByUser, this, guarded(&TForm1::TrackBar1Change));
+    connect(TrackBar2, &TrackBar::changedByUser, this, guarded(&TForm1::TrackBar2Change));
     connect(ScanGroup, &QButtonGroup::idClicked, this, [this](int n) {
         runGuarded([this, n] {
-            Engine.ScanButtonClicked(n);
+            Engine.moveHighlight(n);
             ShowScanButtons();
         });
     });
@@ -172,13 +176,16 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    ShowStateAfter show([this] { ShowEngineState(); });
-    SetDocumentName(QStringLiteral("Sans titre"));
-    Engine.FormShow();
-    // The start-up painting is no change of the user's: a fresh start asks
-    // nothing. Later repaints keep the mark, or a drawing would be lost.
-    Engine.PictureSaved();
-    TrackBar1->setFocus();
+    workThenShow(
+        [this] {
+            SetDocumentName(QStringLiteral("Sans titre"));
+            Engine.start();
+            // The start-up painting is no change of the user's: a fresh start
+            // asks nothing. Later repaints keep the mark, or a drawing would be lost.
+            Engine.PictureSaved();
+            TrackBar1->setFocus();
+        },
+        [this] { ShowEngineState(); });
 }
 
 void TForm1::FormClick()
@@ -193,44 +200,62 @@ void TForm1::FormClick()
 void TForm1::SwitchEdge(SwitchInput input, bool down, bool completes)
 {
     switchActed_ = false;
-    // Only an edge that acted changes what the window shows.
-    ShowStateAfter show([this] {
-        if (switchActed_)
-            ShowEngineState();
-    });
     const std::int64_t now = switchClockMs();
     const int downBefore = Engine.DownButton;
-    if (down)
-        Switch.down(input, now);
-    else
-        Switch.up(input, now, completes);
-    CueSwitch(downBefore);
+    workThenShow(
+        [&] {
+            if (down)
+                Switch.down(input, now);
+            else
+                Switch.up(input, now, completes);
+            CueSwitch(downBefore);
+        },
+        [this] { ShowSwitchOutcome(); });
+}
+
+void TForm1::ShowSwitchOutcome()
+{
+    // A press hands over between the scan and the drawing timers.
+    FollowTimers();
+    // Only an edge that acted changes what the window shows.
+    if (switchActed_)
+        ShowEngineState();
+}
+
+void TForm1::FollowTimers()
+{
+    Timer1->follow();
+    Timer2->follow();
 }
 
 void TForm1::Timer1Timer()
 {
     logEvent("timer1", Engine.ItemIndex);
-    ShowStateAfter show([this] { ShowEngineState(); });
-    Engine.Timer1Timer();
+    workThenShow([this] { Engine.drawStep(); }, [this] { ShowEngineState(); });
 }
 
 void TForm1::Timer2Timer()
 {
     logEvent("timer2", Engine.ItemIndex);
-    ShowStateAfter show([this] { ShowScanButtons(); });
     const int downBefore = Engine.DownButton;
-    Engine.Timer2Timer();
-    CueStep(downBefore);
+    workThenShow(
+        [&] {
+            Engine.scanStep();
+            CueStep(downBefore);
+        },
+        [this] { ShowScanButtons(); });
 }
 
 void TForm1::TrackBar1Change()
 {
-    Engine.TrackBar1Change(TrackBar1->value());
+    Engine.setScanSpeed(TrackBar1->value());
+    Timer2->follow();
 }
 
 void TForm1::TrackBar2Change()
 {
-    Engine.TrackBar2Change(TrackBar2->value());
+    Engine.setDrawingSpeed(TrackBar2->value());
+    Timer1->follow();
 }
 
 void TForm1::FormMouseMove()

@@ -7,7 +7,6 @@
 #include "switch_control.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -61,7 +60,7 @@ public:
     trazolo::Engine Engine; // all scan and drawing state; the controls below only show it
     // The helper's settings; the defaults until main() reads the file.
     trazolo::Settings CurrentSettings;
-    trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.FormClick
+    trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.press
     QString CurrentFile;                    // the document name in the caption: "Sans titre" or a path
     trazolo::PictureDocument Document;      // the Open and Save dialogs, and how the file stored the picture
     // The recovery copy of the picture; none in tests that do not ask for it.
@@ -224,6 +223,12 @@ private:
     // Brings every control that shows engine state up to date.
     void ShowEngineState();
     void ShowScanButtons();
+    // The backing QTimers in line with Engine.Timer1 and Timer2: after
+    // anything that may have handed over, stopped or retimed them.
+    void FollowTimers();
+    // After a switch edge, also one that failed half-way: the timers follow
+    // the hand-over, and an edge that acted is shown.
+    void ShowSwitchOutcome();
     // The picture of a pending Open has arrived, or its reading failed.
     void FinishOpen();
     // Drops a pending Open: a later New or Open takes its place.
@@ -234,12 +239,21 @@ private:
     // Client's and Panel4's clicks, the keys, the right button and the
     // controllers to SwitchEdge; the switch rules' verdicts to the log.
     void wireSwitches();
+    // SwitchEdge as an input's signal calls it: a failure goes to the
+    // default failure handler.
+    void GuardedSwitchEdge(trazolo::SwitchInput input, bool down, bool completes);
+    // A controller's edge: its press counts on the main window alone.
+    void ControllerEdge(bool down, bool completes);
+    // The switch rules' verdict on an edge, before the engine acts on it:
+    // logged, remembered for the repaint and the cues, a press signalled.
+    void SwitchRuled(const trazolo::SwitchEvent& event);
+    // Runs a long press's action by its name; false for a normal press.
+    bool LongPress(std::string_view action);
 
     bool shown_ = false;     // FormShow has run
     int shownTool_ = 0;      // scan button whose glyph Image5 shows
     int shownDirection_ = 0; // the same for Image6
     QString hintText_;       // what HintText returns
-    QPointer<QWidget> pointerWidget_; // not used: nothing reads or writes it
     QTimer* idleHint_ = nullptr; // zero-delay timer: the hint follows the pointer once events settle
     bool menuOpen_ = false;  // a menu is open: its hovered item gives the hint
     std::unique_ptr<trazolo::PictureReading> opening_;   // the Open being decoded, if any

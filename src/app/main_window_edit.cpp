@@ -3,16 +3,19 @@
 #include "application.h"
 #include "clipboard.h"
 #include "errors.h"
+#include "test_seams.h"
 #include "x11_clipboard.h"
 
 #include <chrono>
 
 namespace {
 
-trazolo::SystemClipboard& Clipboard()
+trazolo::ClipboardPort& Clipboard()
 {
-    static trazolo::SystemClipboard clipboard;
-    return clipboard;
+    static trazolo::SystemClipboard system;
+    if (trazolo::ClipboardPort* standIn = trazolo::testSeams().Clipboard)
+        return *standIn;
+    return system;
 }
 
 } // namespace
@@ -42,20 +45,21 @@ void TForm1::Redo()
 void TForm1::Couper1Click()
 {
     const trazolo::CommandStep step(Engine);
-    trazolo::CutPicture(Clipboard(), Engine.Canvas);
+    trazolo::cutPicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
 
 void TForm1::Copier1Click()
 {
-    trazolo::CopyPicture(Clipboard(), Engine.Picture);
+    trazolo::copyPicture(Clipboard(), Engine.Picture);
 }
 
 void TForm1::Coller1Click()
 {
     // Another program's image on X11 is fetched while the scan and a stroke
     // go on; an owner that does not answer gets 2 s in all.
-    if (auto fetch = trazolo::X11ClipboardImage::start(std::chrono::seconds(2))) {
+    auto fetch = trazolo::testSeams().Clipboard ? nullptr : trazolo::X11ClipboardImage::start(std::chrono::seconds(2));
+    if (fetch) {
         pasting_ = std::move(fetch);
         // Queued: the fetch is done with its own signal before it is dropped.
         connect(pasting_.get(), &trazolo::X11ClipboardImage::finished, this, &TForm1::FinishPaste,
@@ -63,7 +67,7 @@ void TForm1::Coller1Click()
         return;
     }
     const trazolo::CommandStep step(Engine);
-    trazolo::PastePicture(Clipboard(), Engine.Canvas);
+    trazolo::pastePicture(Clipboard(), Engine.Canvas);
     PictureChanged();
 }
 
@@ -79,7 +83,7 @@ void TForm1::FinishPaste()
         if (fetched->outcome() == Outcome::Failed)
             throw trazolo::Exception("Format Presse-papiers non supporté");
         const trazolo::CommandStep step(Engine);
-        trazolo::PasteImage(fetched->image(), Engine.Canvas);
+        trazolo::pasteImage(fetched->image(), Engine.Canvas);
         PictureChanged();
     });
 }

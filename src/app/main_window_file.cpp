@@ -4,6 +4,7 @@
 
 #include "app_paths.h"
 #include "application.h"
+#include "document_names.h"
 #include "errors.h"
 #include "message_boxes.h"
 #include "picture_reading.h"
@@ -36,7 +37,7 @@ std::string localPath(const QString& path)
 void writePicture(TForm1& form, const QString& path)
 {
     const bool keepsFormat = form.Document.Kind == PictureKind::Bitmap;
-    WriteBitmapFile(localPath(path), form.Engine.Picture,
+    writeBitmapFile(localPath(path), form.Engine.Picture,
                     keepsFormat ? form.Document.Format : std::nullopt);
     form.Engine.PictureSaved();
     if (form.Recovery)
@@ -78,38 +79,6 @@ bool savePicture(TForm1& form)
 }
 
 } // namespace
-
-namespace trazolo {
-
-QString fileNamePart(const QString& name)
-{
-    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString documentCaption(const QString& name)
-{
-    QString part = fileNamePart(name);
-    part.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    return QStringLiteral("Trazolo : ") + part;
-}
-
-QString bitmapFileName(const QString& chosen)
-{
-    const QString suffix = QFileInfo(chosen).suffix();
-    if (suffix.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
-        return chosen;
-    for (const char* other : {"ico", "emf", "wmf"})
-        if (suffix.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
-            return chosen.chopped(suffix.size()) + QStringLiteral("bmp");
-    // A name typed with a final dot ("point.") asks for no extension of its
-    // own: the dot is not doubled.
-    QString name = chosen;
-    while (name.endsWith(QLatin1Char('.')) && !fileNamePart(name.chopped(1)).isEmpty())
-        name.chop(1);
-    return name + QStringLiteral(".bmp");
-}
-
-} // namespace trazolo
 
 void TForm1::SetDocumentName(const QString& Name)
 {

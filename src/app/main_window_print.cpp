@@ -6,7 +6,7 @@
 // CurrentFile and the caption stay as they are.
 void TForm1::Imprimer1Click()
 {
-    trazolo::PrintPicture(trazolo::Printer(), Engine.Picture);
+    trazolo::printPicture(trazolo::Printer(), Engine.Picture);
 }
 
 int TForm1::PrinterOffsetX()

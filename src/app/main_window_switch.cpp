@@ -52,41 +52,53 @@ void TForm1::buildSettingsItem()
 
 void TForm1::wireSwitches()
 {
-    const auto edge = [this](SwitchInput input, bool down, bool completes) {
-        runGuarded([=, this] { SwitchEdge(input, down, completes); });
-    };
-    const auto leftDown = [edge] { edge(SwitchInput::Left, true, true); };
-    const auto leftLost = [edge] { edge(SwitchInput::Left, false, false); };
-    Client->OnPress = leftDown;
-    Client->OnClick = guarded(&TForm1::FormClick);
-    Client->OnClickLost = leftLost;
-    Panel4->OnPress = leftDown;
-    Panel4->OnClick = guarded(&TForm1::FormClick);
-    Panel4->OnClickLost = leftLost;
-    switchInputs_ = new SwitchInputs(this, edge);
-    controller_ = new ControllerInput(this, [edge](bool down, bool completes) {
-        // Like a click, a controller button acts only on the main window
-        // itself, never behind a dialog or a menu; its release always counts.
-        if (!down || (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()))
-            edge(SwitchInput::Controller, down, completes);
-    });
-    Switch.OnLongPress = [this](std::string_view action) {
-        if (action != "undo")
-            return false;
-        Undo();
-        return true;
-    };
-    Switch.OnEvent = [this](const SwitchEvent& event) {
-        logEvent(logWord(event.Verdict), event.Position, SwitchInputName(event.Input));
-        if (event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::Advanced ||
-            event.Verdict == SwitchVerdict::LongPressed)
-            switchActed_ = true;
-        cueAdvanced_ = cueAdvanced_ || event.Verdict == SwitchVerdict::Advanced;
-        cuePressed_ = cuePressed_ || event.Verdict == SwitchVerdict::Pressed ||
-                      event.Verdict == SwitchVerdict::LongPressed;
-        if (event.Verdict == SwitchVerdict::Pressed)
-            emit SwitchPressed();
-    };
+    for (ClickSurface* surface : std::initializer_list<ClickSurface*>{Client, Panel4}) {
+        connect(surface, &ClickSurface::pressed, this, [this] { GuardedSwitchEdge(SwitchInput::Left, true, true); });
+        connect(surface, &ClickSurface::clicked, this, guarded(&TForm1::FormClick));
+        connect(surface, &ClickSurface::clickLost, this,
+                [this] { GuardedSwitchEdge(SwitchInput::Left, false, false); });
+    }
+    switchInputs_ = new SwitchInputs(this);
+    connect(switchInputs_, &SwitchInputs::switchEdge, this, &TForm1::GuardedSwitchEdge);
+    controller_ = new ControllerInput(this);
+    connect(controller_, &ControllerInput::switchEdge, this, &TForm1::ControllerEdge);
+    // The switch rules are core code, free of Qt: they call back through hooks.
+    Switch.OnEvent = [this](const SwitchEvent& event) { SwitchRuled(event); };
+    Switch.OnLongPress = [this](std::string_view action) { return LongPress(action); };
+}
+
+void TForm1::GuardedSwitchEdge(SwitchInput input, bool down, bool completes)
+{
+    runGuarded([=, this] { SwitchEdge(input, down, completes); });
+}
+
+void TForm1::ControllerEdge(bool down, bool completes)
+{
+    // Like a click, a controller button acts only on the main window itself,
+    // never behind a dialog or a menu; its release always counts.
+    if (!down || (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()))
+        GuardedSwitchEdge(SwitchInput::Controller, down, completes);
+}
+
+void TForm1::SwitchRuled(const SwitchEvent& event)
+{
+    logEvent(logWord(event.Verdict), event.Position, switchInputName(event.Input));
+    if (event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::Advanced ||
+        event.Verdict == SwitchVerdict::LongPressed)
+        switchActed_ = true;
+    cueAdvanced_ = cueAdvanced_ || event.Verdict == SwitchVerdict::Advanced;
+    cuePressed_ = cuePressed_ || event.Verdict == SwitchVerdict::Pressed ||
+                  event.Verdict == SwitchVerdict::LongPressed;
+    if (event.Verdict == SwitchVerdict::Pressed)
+        emit SwitchPressed();
+}
+
+bool TForm1::LongPress(std::string_view action)
+{
+    if (action != "undo")
+        return false;
+    Undo();
+    return true;
 }
 
 void TForm1::ApplySettings(const Settings& settings)
@@ -94,6 +106,7 @@ void TForm1::ApplySettings(const Settings& settings)
     CurrentSettings = settings;
     const SwitchSettings& s = settings.Switch;
     Switch.apply(s);
+    FollowTimers(); // step mode stops the scan timer, automatic mode starts it
     switchInputs_->setSwitches(s.Inputs, keyOfName(QString::fromStdString(s.KeyName)));
     controller_->setEnabled(s.Inputs.has(SwitchInput::Controller));
     ApplyHighlight(settings.Display);
@@ -122,7 +135,7 @@ void TForm1::ApplyCues(const CueSettings& cues)
     if (cues.Sound == CueSound::None)
         return;
     const bool speech = cues.Sound == CueSound::Speech;
-    CueVoiceMaker make = CueVoices ? CueVoices : [speech] { return LoadCueVoice(speech); };
+    CueVoiceMaker make = CueVoices ? CueVoices : [speech] { return loadCueVoice(speech); };
     cues_ = std::make_unique<ScanCues>(
         cues.Sound, [this](int button) { return SpeedButtons[static_cast<std::size_t>(button)]->toolTip(); },
         std::move(make));

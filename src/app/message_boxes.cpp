@@ -1,5 +1,7 @@
 #include "message_boxes.h"
 
+#include "test_seams.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -13,12 +15,6 @@ namespace trazolo {
 namespace {
 
 constexpr char AnswerProperty[] = "trazoloAnswer";
-
-ConfirmationHook& confirmationHook()
-{
-    static ConfirmationHook hook;
-    return hook;
-}
 
 // A message box places itself over its parent when shown; this moves it to the
 // middle of the screen instead, after its size is known and before it is mapped.
@@ -66,19 +62,14 @@ QMessageBox* makeConfirmationBox(QWidget* parent, const QString& text)
 
 Answer askConfirmation(QWidget* parent, const QString& text)
 {
-    if (confirmationHook())
-        return confirmationHook()(text);
+    if (const auto& answer = testSeams().Confirmation)
+        return answer(text);
     std::unique_ptr<QMessageBox> box(makeConfirmationBox(parent, text));
     box->exec();
     const QAbstractButton* clicked = box->clickedButton();
     if (!clicked)
         return Answer::Annuler;
     return static_cast<Answer>(clicked->property(AnswerProperty).toInt());
-}
-
-void setConfirmationHook(ConfirmationHook hook)
-{
-    confirmationHook() = std::move(hook);
 }
 
 } // namespace trazolo

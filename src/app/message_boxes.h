@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QMessageBox;
 class QWidget;
 
@@ -18,13 +16,8 @@ enum class Answer { Oui, Non, Annuler };
 // The caller owns the box; it is built but not shown.
 QMessageBox* makeConfirmationBox(QWidget* parent, const QString& text);
 
-// Shows the question modally and returns the answer.
+// Shows the question modally and returns the answer; tests answer in its
+// place (TestSeams::Confirmation).
 Answer askConfirmation(QWidget* parent, const QString& text);
-
-// Replaces the modal box with a function that answers in its place, so the
-// commands that ask can be driven without a person; an empty function puts
-// the real box back.
-using ConfirmationHook = std::function<Answer(const QString& text)>;
-void setConfirmationHook(ConfirmationHook hook);
 
 } // namespace trazolo

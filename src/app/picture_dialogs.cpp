@@ -2,6 +2,7 @@
 
 #include "picture_file.h"
 #include "picture_reading.h"
+#include "test_seams.h"
 #include "widgets.h"
 
 #include <QAbstractItemView>
@@ -28,12 +29,6 @@ namespace trazolo {
 namespace {
 
 constexpr int PreviewSide = 160; // pixels of the square the picture is fitted into
-
-PictureDialog::Hook& dialogHook()
-{
-    static PictureDialog::Hook hook;
-    return hook;
-}
 
 // What the preview of one file showed: its picture fitted to the square
 // and its size, or nothing (a null image) for a file that was refused.
@@ -236,7 +231,7 @@ QString PictureDialog::exec(QWidget* parent, const QString& folder, const QStrin
         shown_->setParent(parent, shown_->windowFlags());
     QFileDialog& dialog = *shown_;
     prepare(dialog, folder, proposed);
-    const bool confirmed = dialogHook() ? dialogHook()(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool confirmed = testSeams().PictureDialog ? testSeams().PictureDialog(dialog) : dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
     const QString filter = dialog.selectedNameFilter();
     // Nobody sees the preview of a hidden dialog: its decoding stops.
@@ -259,11 +254,6 @@ QString PictureDialog::exec(QWidget* parent, const QString& folder, const QStrin
     fileName_ = QFileInfo(chosen.first()).absoluteFilePath();
     nameFilter_ = filter;
     return fileName_;
-}
-
-void PictureDialog::setHook(Hook hook)
-{
-    dialogHook() = std::move(hook);
 }
 
 } // namespace trazolo

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QFileDialog;
@@ -66,16 +65,11 @@ public:
                                         const QString& proposed = {}) const;
 
     // Shows the dialog modally; the chosen full path, empty when cancelled.
+    // Tests stand in for the modal run (TestSeams::PictureDialog).
     QString exec(QWidget* parent, const QString& folder, const QString& proposed = {});
 
     QString fileName() const { return fileName_; }
     QString nameFilter() const { return nameFilter_; }
-
-    // Stands in for the modal run of the dialog: it may fill the dialog and
-    // answers whether the choice was confirmed. Lets the commands be driven
-    // without a person; an empty function restores exec.
-    using Hook = std::function<bool(QFileDialog& dialog)>;
-    static void setHook(Hook hook);
 
 private:
     std::unique_ptr<QFileDialog> build(QWidget* parent) const;

@@ -45,7 +45,7 @@ void PrintJob(PrintDevice& printer, const TRect& dest, const Bitmap& page)
 
 } // namespace
 
-TRect PrintDestination(const PageMetrics& page)
+TRect printDestination(const PageMetrics& page)
 {
     const int w = page.PageWidth - 2 * page.OffsetX;
     const int h = page.PageHeight - 2 * page.OffsetY;
@@ -60,7 +60,7 @@ TRect PrintDestination(const PageMetrics& page)
 // Nearest pixel by centres, as the canvas stretches: device pixel i of n
 // shows source pixel floor((2i + 1) * sourceLength / 2n). A page image has
 // millions of pixels, so each source row is stretched once and repeated.
-Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
+Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
 {
     Bitmap page(width, height, clWhite);
     if (page.empty())
@@ -92,20 +92,20 @@ Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
     return page;
 }
 
-void PrintPicture(PrintDevice& printer, const Bitmap& picture)
+void printPicture(PrintDevice& printer, const Bitmap& picture)
 {
     if (printer.Printing())
         throw Exception("Impression en cours");
     const PageOrientation saved = printer.Orientation();
     try {
         printer.SetOrientation(PageOrientation::Landscape);
-        const TRect dest = PrintDestination(printer.Metrics());
+        const TRect dest = printDestination(printer.Metrics());
         // Offsets of half the page or more leave nothing to print on.
         if (dest.Right <= dest.Left || dest.Bottom <= dest.Top)
             throw Exception("Opération non supportée par l'imprimante sélectionnée");
         // Stretched before the job starts: running out of memory here leaves
         // no job to clean up.
-        const Bitmap page = StretchedPicture(picture, dest.Right - dest.Left, dest.Bottom - dest.Top);
+        const Bitmap page = stretchedPicture(picture, dest.Right - dest.Left, dest.Bottom - dest.Top);
         PrintJob(printer, dest, page);
     } catch (...) {
         RestoreAfterFailure(printer, saved);
@@ -116,21 +116,21 @@ void PrintPicture(PrintDevice& printer, const Bitmap& picture)
 
 namespace {
 
-PrintDeviceFactory& Factory()
+PrintDeviceFactory& printerFactory()
 {
-    static PrintDeviceFactory factory = MakeDefaultCupsPrinter;
+    static PrintDeviceFactory factory = makeDefaultCupsPrinter;
     return factory;
 }
 
-std::unique_ptr<PrintDevice>& Current()
+std::unique_ptr<PrintDevice>& currentPrinter()
 {
     static std::unique_ptr<PrintDevice> printer;
     return printer;
 }
 
-void DropPrinter()
+void dropPrinter()
 {
-    Current().reset();
+    currentPrinter().reset();
 }
 
 } // namespace
@@ -139,19 +139,19 @@ void DropPrinter()
 // support can still release it, not among the static objects after it.
 PrintDevice& Printer()
 {
-    std::unique_ptr<PrintDevice>& printer = Current();
+    std::unique_ptr<PrintDevice>& printer = currentPrinter();
     if (!printer) {
-        printer = Factory()();
-        static const bool registered = (qAddPostRoutine(DropPrinter), true);
+        printer = printerFactory()();
+        static const bool registered = (qAddPostRoutine(dropPrinter), true);
         (void)registered;
     }
     return *printer;
 }
 
-void SetPrintDeviceFactory(PrintDeviceFactory factory)
+void setPrintDeviceFactory(PrintDeviceFactory factory)
 {
-    Current().reset();
-    Factory() = std::move(factory);
+    currentPrinter().reset();
+    printerFactory() = std::move(factory);
 }
 
 } // namespace trazolo

@@ -44,17 +44,17 @@ public:
 
 // Where the picture goes on the page: a margin of the physical offsets inside
 // the printable area. Right and bottom edges excluded.
-TRect PrintDestination(const PageMetrics& page);
+TRect printDestination(const PageMetrics& page);
 
 // The part (0, 0)-(561, 417) of `picture` stretched to width x height, each
 // axis on its own, by nearest pixel: every picture pixel becomes a block of
 // device pixels, never a blend. What lies outside a smaller picture is white.
-Bitmap StretchedPicture(const Bitmap& picture, int width, int height);
+Bitmap stretchedPicture(const Bitmap& picture, int width, int height);
 
 // Prints `picture` landscape on one page of `printer`, stretched onto
-// PrintDestination. The orientation found is put back on every path; a
+// printDestination. The orientation found is put back on every path; a
 // failure while drawing or ending abandons the job and is passed on.
-void PrintPicture(PrintDevice& printer, const Bitmap& picture);
+void printPicture(PrintDevice& printer, const Bitmap& picture);
 
 // The program's printer object: made on first use for the default printer
 // of that moment, then kept for the rest of the run, so the orientation it
@@ -63,6 +63,6 @@ PrintDevice& Printer();
 
 using PrintDeviceFactory = std::function<std::unique_ptr<PrintDevice>()>;
 // Changes how the printer object is made and drops the current one.
-void SetPrintDeviceFactory(PrintDeviceFactory factory);
+void setPrintDeviceFactory(PrintDeviceFactory factory);
 
 } // namespace trazolo

@@ -23,19 +23,19 @@ const char* const kUnsupported = "Opération non supportée par l'imprimante sé
 const char* const kUnreachable = "Imprimante sélectionnée incorrecte";
 const char* const kCannotStart = "L'impression n'a pas pu commencer sur l'imprimante sélectionnée";
 
-QPageLayout::Orientation ToQt(PageOrientation o)
+QPageLayout::Orientation toQt(PageOrientation o)
 {
     return o == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-int ToPixels(qreal points, int dpi)
+int toPixels(qreal points, int dpi)
 {
     return static_cast<int>(std::lround(points * dpi / 72.0));
 }
 
 // A PDF that Qt finished writing ends with its end-of-file marker; anything
 // shorter was cut off (full disk) and must not be printed.
-bool IsCompletePdf(const QString& path)
+bool isCompletePdf(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
@@ -46,14 +46,14 @@ bool IsCompletePdf(const QString& path)
 
 // CUPS asks its server for answers in the language of our locale; a French
 // locale gets them in French.
-bool SpeaksFrench(const cups_lang_t* lang)
+bool speaksFrench(const cups_lang_t* lang)
 {
     return lang && std::string(lang->language).rfind("fr", 0) == 0;
 }
 
 // What CUPS's refusals of a job mean, in words a person at the printer can
 // act on; CUPS's own text is English outside a French locale.
-const char* RefusalReason(int status)
+const char* refusalReason(int status)
 {
     switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
@@ -93,12 +93,12 @@ const char* RefusalReason(int status)
 
 } // namespace
 
-std::string CupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaksFrench)
+std::string cupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaksFrench)
 {
     std::string reason;
     if (cupsSpeaksFrench && cupsText && *cupsText)
         reason = cupsText;
-    else if (const char* known = RefusalReason(status))
+    else if (const char* known = refusalReason(status))
         reason = known;
     else
         // A name a technician can look up, not an English sentence.
@@ -106,7 +106,7 @@ std::string CupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaks
     return "L'imprimante sélectionnée a refusé l'impression : " + reason;
 }
 
-int PrintResolution(QSizeF paperInches)
+int printResolution(QSizeF paperInches)
 {
     constexpr double kMaxPixels = 12e6;
     constexpr int kDpi = 300;
@@ -131,7 +131,7 @@ CupsPrintDevice::CupsPrintDevice(const QPrinterInfo& info)
     // that frame and turn them ourselves in Metrics().
     layout.setUnits(QPageLayout::Point);
     sheetMargins_ = layout.minimumMargins();
-    printer_.setResolution(PrintResolution(layout.pageSize().size(QPageSize::Inch)));
+    printer_.setResolution(printResolution(layout.pageSize().size(QPageSize::Inch)));
 }
 
 CupsPrintDevice::~CupsPrintDevice()
@@ -157,8 +157,8 @@ PageOrientation CupsPrintDevice::Orientation()
 
 void CupsPrintDevice::SetOrientation(PageOrientation orientation)
 {
-    if (!printer_.setPageOrientation(ToQt(orientation))
-        || printer_.pageLayout().orientation() != ToQt(orientation))
+    if (!printer_.setPageOrientation(toQt(orientation))
+        || printer_.pageLayout().orientation() != toQt(orientation))
         throw Exception(kUnsupported);
 }
 
@@ -170,10 +170,10 @@ PageMetrics CupsPrintDevice::Metrics()
     const int dpi = printer_.resolution();
     const QPageLayout layout = printer_.pageLayout();
     const QRect sheet = layout.fullRectPixels(dpi);
-    int left = ToPixels(sheetMargins_.left(), dpi);
-    int top = ToPixels(sheetMargins_.top(), dpi);
-    int right = ToPixels(sheetMargins_.right(), dpi);
-    int bottom = ToPixels(sheetMargins_.bottom(), dpi);
+    int left = toPixels(sheetMargins_.left(), dpi);
+    int top = toPixels(sheetMargins_.top(), dpi);
+    int right = toPixels(sheetMargins_.right(), dpi);
+    int bottom = toPixels(sheetMargins_.bottom(), dpi);
     if (layout.orientation() == QPageLayout::Landscape) {
         const int l = left, t = top, r = right, b = bottom;
         left = b;
@@ -229,7 +229,7 @@ void CupsPrintDevice::EndDoc()
     const bool written = painter_.end();
     printer_.setOutputFileName(QString());
     const QString file = spool_ ? spool_->fileName() : QString();
-    if (!written || file.isEmpty() || !IsCompletePdf(file)) {
+    if (!written || file.isEmpty() || !isCompletePdf(file)) {
         spool_.reset();
         throw Exception("La page n'a pas pu être préparée pour l'impression (disque plein ?)");
     }
@@ -258,8 +258,8 @@ void CupsPrintDevice::Submit(const QString& file)
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "",
                                    static_cast<int>(options.size()), options.data());
     if (job == 0)
-        throw Exception(CupsRefusalMessage(cupsLastError(), cupsLastErrorString(),
-                                           SpeaksFrench(cupsLangDefault())));
+        throw Exception(cupsRefusalMessage(cupsLastError(), cupsLastErrorString(),
+                                           speaksFrench(cupsLangDefault())));
 }
 
 void CupsPrintDevice::Abort()
@@ -270,7 +270,7 @@ void CupsPrintDevice::Abort()
     spool_.reset();
 }
 
-std::unique_ptr<PrintDevice> MakeDefaultCupsPrinter()
+std::unique_ptr<PrintDevice> makeDefaultCupsPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())

@@ -54,14 +54,14 @@ private:
 
 // Device pixels per inch for a sheet of `paperInches`: 300, less on sheets so
 // large that the page image would pass about 12 million pixels.
-int PrintResolution(QSizeF paperInches);
+int printResolution(QSizeF paperInches);
 
 // The message for a job that CUPS refused with IPP `status`: CUPS's own
 // text where it speaks French, else the program's words for that status.
-std::string CupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaksFrench);
+std::string cupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaksFrench);
 
 // The printer object for CUPS's default destination of this moment.
 // Throws "Aucune imprimante par défaut sélectionnée" when there is none.
-std::unique_ptr<PrintDevice> MakeDefaultCupsPrinter();
+std::unique_ptr<PrintDevice> makeDefaultCupsPrinter();
 
 } // namespace trazolo

@@ -1,11 +1,11 @@
 #include "recovery.h"
 
 #include "application.h"
+#include "document_names.h"
 #include "errors.h"
 #include "large_memory.h"
 #include "main_window.h"
 #include "message_boxes.h"
-#include "picture_document.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -292,7 +292,7 @@ void RecoveryKeeper::startWriting()
          h = height_]() mutable {
             yieldToTheDrawing();
             try {
-                WriteRecoveryFile(path, copy, pixels.get(), w, h);
+                writeRecoveryFile(path, copy, pixels.get(), w, h);
             } catch (const std::exception& e) {
                 // Tried again after the next step; a message every few seconds
                 // would stop the drawing, and the picture itself is intact.
@@ -367,7 +367,7 @@ void RecoveryKeeper::WriteNow()
         return;
     try {
         const Bitmap& picture = form_.Engine.Picture;
-        WriteRecoveryFile(localPath(CopyPath()), describe(), picture.data(), picture.width(), picture.height());
+        writeRecoveryFile(localPath(CopyPath()), describe(), picture.data(), picture.width(), picture.height());
         copyOnDisk_ = true;
         seenVersion_ = form_.Engine.History.Version();
         pending_ = false;
@@ -433,7 +433,7 @@ void RecoveryKeeper::OfferLeftCopies()
             continue; // its program is still running
         bool taken = false;
         try {
-            RecoveryCopy copy = ReadRecoveryFile(localPath(file.filePath()));
+            RecoveryCopy copy = readRecoveryFile(localPath(file.filePath()));
             switch (askConfirmation(&form_, questionFor(copy))) {
             case Answer::Oui:
                 // Ours from now on: removed when saved, kept if this run ends badly too.

@@ -56,7 +56,7 @@ Settings loadSettings(const QString& path)
         warn(path, QStringLiteral("fichier trop grand, réglages par défaut"));
         return {};
     }
-    const ParsedSettings parsed = ParseSettings(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), isKeyName);
+    const ParsedSettings parsed = parseSettings(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), isKeyName);
     for (const std::string& line : parsed.Warnings)
         warn(path, QString::fromStdString(line));
     return parsed.Values;
@@ -71,7 +71,7 @@ QString saveSettings(const Settings& settings, const QString& path)
     if (info.exists() && !info.isWritable())
         return QStringLiteral("le fichier %1 est protégé en écriture").arg(QDir::toNativeSeparators(path));
     QSaveFile file(path);
-    const std::string text = FormatSettings(settings);
+    const std::string text = formatSettings(settings);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit())
         return file.errorString();

@@ -28,7 +28,7 @@ int keyOfName(const QString& name)
     return keys[0].key() == Qt::Key_unknown ? 0 : keys[0].key();
 }
 
-SwitchInputs::SwitchInputs(QWidget* window, Edge edge) : QObject(window), window_(window), edge_(std::move(edge))
+SwitchInputs::SwitchInputs(QWidget* window) : QObject(window), window_(window)
 {
     qApp->installEventFilter(this);
 }
@@ -84,13 +84,13 @@ bool SwitchInputs::filterKey(QEvent* event)
         event->accept();
         return true;
     case QEvent::KeyPress:
-        edge_(*input, true, true); // an auto-repeat finds the input held already
+        emit switchEdge(*input, true, true); // an auto-repeat finds the input held already
         return true;
     default:
         // The desktop's auto-repeat may send releases too: only the last one
         // ends the hold.
         if (!key->isAutoRepeat())
-            edge_(*input, false, true);
+            emit switchEdge(*input, false, true);
         return true;
     }
 }
@@ -100,7 +100,7 @@ void SwitchInputs::releaseKeys()
     // The window loses the keyboard: a held key's release will not come.
     for (SwitchInput input : {SwitchInput::Space, SwitchInput::Enter, SwitchInput::Key})
         if (inputs_.has(input))
-            edge_(input, false, false);
+            emit switchEdge(input, false, false);
 }
 
 bool SwitchInputs::eventFilter(QObject* watched, QEvent* event)
@@ -118,7 +118,7 @@ bool SwitchInputs::eventFilter(QObject* watched, QEvent* event)
             return false;
         // The second press of a double click is no new press.
         if (event->type() != QEvent::MouseButtonDblClick)
-            edge_(SwitchInput::Right, event->type() == QEvent::MouseButtonPress, true);
+            emit switchEdge(SwitchInput::Right, event->type() == QEvent::MouseButtonPress, true);
         return true;
     }
     case QEvent::ContextMenu:

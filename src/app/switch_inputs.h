@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -20,13 +19,19 @@ std::int64_t switchClockMs();
 // dialog or a menu, where they keep their ordinary meaning. Installed on the
 // application, so that no control and no shortcut sees them first.
 class SwitchInputs : public QObject {
+    Q_OBJECT
+
 public:
-    using Edge = std::function<void(SwitchInput input, bool down, bool completes)>;
-    SwitchInputs(QWidget* window, Edge edge);
+    explicit SwitchInputs(QWidget* window);
     ~SwitchInputs() override;
 
     // Which inputs are switches, and the extra key (Qt::Key, 0 for none).
     void setSwitches(SwitchInputSet inputs, int extraKey);
+
+signals:
+    // `completes` is false for a release that must not count (the keyboard
+    // went elsewhere while the key was down).
+    void switchEdge(trazolo::SwitchInput input, bool down, bool completes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +43,6 @@ private:
     void releaseKeys();
 
     QWidget* window_;
-    Edge edge_;
     SwitchInputSet inputs_;
     int extraKey_ = 0;
 };

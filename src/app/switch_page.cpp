@@ -128,7 +128,7 @@ QWidget* SwitchPage::buildInputs()
     auto* column = new QVBoxLayout(group);
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         inputs_[i] = new QCheckBox(QString::fromUtf8(kInputLabels[i]), group);
-        inputs_[i]->setObjectName(QStringLiteral("input_") + QString::fromLatin1(SwitchInputName(inputAt(i)).data()));
+        inputs_[i]->setObjectName(QStringLiteral("input_") + QString::fromLatin1(switchInputName(inputAt(i)).data()));
         connect(inputs_[i], &QCheckBox::toggled, this, &SwitchPage::updateEnabled);
         if (inputAt(i) != SwitchInput::Key) {
             column->addWidget(inputs_[i]);
@@ -188,7 +188,7 @@ QWidget* SwitchPage::buildMode()
     auto* row = new QHBoxLayout;
     for (std::size_t i = 0; i < advance_.size(); ++i) {
         advance_[i] = new QCheckBox(QString::fromUtf8(kShortLabels[i]), group);
-        advance_[i]->setObjectName(QStringLiteral("advance_") + QString::fromLatin1(SwitchInputName(inputAt(i)).data()));
+        advance_[i]->setObjectName(QStringLiteral("advance_") + QString::fromLatin1(switchInputName(inputAt(i)).data()));
         row->addWidget(advance_[i]);
     }
     column->addLayout(row);

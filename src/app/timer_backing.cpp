@@ -2,19 +2,12 @@
 
 namespace trazolo {
 
-TimerBacking::TimerBacking(TTimer& model, std::function<void()> onTick, QObject* parent)
-    : QObject(parent), model_(model)
+TimerBacking::TimerBacking(const TTimer& model, QObject* parent) : QObject(parent), model_(model)
 {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(model_.Interval());
-    connect(&timer_, &QTimer::timeout, this, std::move(onTick));
-    model_.OnChange = [this] { follow(); };
+    connect(&timer_, &QTimer::timeout, this, &TimerBacking::timeout);
     follow();
-}
-
-TimerBacking::~TimerBacking()
-{
-    model_.OnChange = nullptr;
 }
 
 void TimerBacking::follow()

@@ -39,53 +39,57 @@ void etchedLine(QPainter& p, int y, int width)
 
 } // namespace
 
-void ClickRule::press(const QMouseEvent& event, const std::function<void()>& onPress)
+bool ClickRule::press(const QMouseEvent& event)
 {
     armed_ = event.button() == Qt::LeftButton;
-    if (armed_ && onPress)
-        onPress();
+    return armed_;
 }
 
-void ClickRule::release(const QMouseEvent& event, QSize size, const std::function<void()>& onClick,
-                        const std::function<void()>& onLost)
+ClickRule::Release ClickRule::release(const QMouseEvent& event, QSize size)
 {
     if (event.button() != Qt::LeftButton || !armed_)
-        return;
+        return Release::None;
     armed_ = false;
-    const std::function<void()>& then =
-        QRect(QPoint(0, 0), size).contains(event.position().toPoint()) ? onClick : onLost;
-    if (then)
-        then();
+    return QRect(QPoint(0, 0), size).contains(event.position().toPoint()) ? Release::Click : Release::Lost;
 }
 
-ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
+void ClickSurface::mousePressEvent(QMouseEvent* event)
 {
-    setMouseTracking(true);
+    if (click_.press(*event))
+        emit pressed();
 }
 
-void ClientArea::mousePressEvent(QMouseEvent* event)
-{
-    click_.press(*event, OnPress);
-}
-
-void ClientArea::mouseDoubleClickEvent(QMouseEvent*)
+void ClickSurface::mouseDoubleClickEvent(QMouseEvent*)
 {
     click_.doubleClick();
 }
 
-void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+void ClickSurface::mouseReleaseEvent(QMouseEvent* event)
 {
-    click_.release(*event, size(), OnClick, OnClickLost);
+    switch (click_.release(*event, size())) {
+    case ClickRule::Release::Click:
+        emit clicked();
+        break;
+    case ClickRule::Release::Lost:
+        emit clickLost();
+        break;
+    case ClickRule::Release::None:
+        break;
+    }
 }
 
-void ClientArea::mouseMoveEvent(QMouseEvent*)
+void ClickSurface::mouseMoveEvent(QMouseEvent*)
 {
-    if (OnMouseMove)
-        OnMouseMove();
+    emit mouseMoved();
+}
+
+ClientArea::ClientArea(QWidget* parent) : ClickSurface(parent)
+{
+    setMouseTracking(true);
 }
 
 Panel::Panel(QWidget* parent, BevelKind outer, BevelKind inner, QColor colour)
-    : QWidget(parent), outer_(outer), inner_(inner), colour_(colour)
+    : ClickSurface(parent), outer_(outer), inner_(inner), colour_(colour)
 {
 }
 
@@ -115,27 +119,6 @@ void Panel::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(r, Qt::AlignCenter, caption_);
     }
-}
-
-void Panel::mousePressEvent(QMouseEvent* event)
-{
-    click_.press(*event, OnPress);
-}
-
-void Panel::mouseDoubleClickEvent(QMouseEvent*)
-{
-    click_.doubleClick();
-}
-
-void Panel::mouseReleaseEvent(QMouseEvent* event)
-{
-    click_.release(*event, size(), OnClick, OnClickLost);
-}
-
-void Panel::mouseMoveEvent(QMouseEvent*)
-{
-    if (OnMouseMove)
-        OnMouseMove();
 }
 
 void Bevel::paintEvent(QPaintEvent*)
@@ -278,8 +261,7 @@ TrackBar::TrackBar(QWidget* parent, int minimum, int maximum, int position, int 
 
 void TrackBar::changeLater()
 {
-    if (OnChange)
-        QMetaObject::invokeMethod(this, [this] { OnChange(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TrackBar::changedByUser, Qt::QueuedConnection);
 }
 
 void TrackBar::paintEvent(QPaintEvent*)

@@ -25,27 +25,31 @@ inline const QColor WindowColour{0xFF, 0xFF, 0xFF};
 // disarms, so its release is never a second click.
 class ClickRule {
 public:
-    // A left press runs onPress: a click may follow.
-    void press(const QMouseEvent& event, const std::function<void()>& onPress);
+    enum class Release { None, Click, Lost };
+    // True for a left press: a click may follow.
+    bool press(const QMouseEvent& event);
     void doubleClick() { armed_ = false; }
-    // The release of an armed left press runs onClick when it completes a
-    // click on a surface of `size`, onLost when it comes outside.
-    void release(const QMouseEvent& event, QSize size, const std::function<void()>& onClick,
-                 const std::function<void()>& onLost);
+    // The release of an armed left press completes a click on a surface of
+    // `size`, or loses it when it comes outside.
+    Release release(const QMouseEvent& event, QSize size);
 
 private:
     bool armed_ = false;
 };
 
-// The window's own background: every point of the client area that no
-// control covers. Children stop mouse events from reaching it.
-class ClientArea : public QWidget {
+// A widget that takes left clicks by the ClickRule and tells of pointer
+// moves; one nobody listens to still stops them reaching its parent.
+class ClickSurface : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit ClientArea(QWidget* parent);
-    std::function<void()> OnPress;     // the left button went down: a click may follow
-    std::function<void()> OnClick;
-    std::function<void()> OnClickLost; // released outside: no click
-    std::function<void()> OnMouseMove;
+    using QWidget::QWidget;
+
+signals:
+    void pressed();   // the left button went down: a click may follow
+    void clicked();   // ... and came up inside: a whole click
+    void clickLost(); // ... and came up outside: no click
+    void mouseMoved();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,11 +61,19 @@ private:
     ClickRule click_;
 };
 
+// The window's own background: every point of the client area that no
+// control covers. Children stop mouse events from reaching it.
+class ClientArea : public ClickSurface {
+public:
+    explicit ClientArea(QWidget* parent);
+};
+
 enum class BevelKind { None, Raised, Lowered };
 
 // A panel: a face colour, an outer and an inner one-pixel bevel, and an
-// optional centred caption.
-class Panel : public QWidget {
+// optional centred caption. Only the target panel's clicks and mouse moves
+// are listened to.
+class Panel : public ClickSurface {
 public:
     Panel(QWidget* parent, BevelKind outer, BevelKind inner, QColor colour);
     QColor color() const { return colour_; }
@@ -70,25 +82,14 @@ public:
     void setColor(const QColor& colour);
     void setCaption(const QString& caption);
 
-    // Set for the target panel only: it then takes clicks and mouse moves.
-    std::function<void()> OnPress;
-    std::function<void()> OnClick;
-    std::function<void()> OnClickLost;
-    std::function<void()> OnMouseMove;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     BevelKind outer_;
     BevelKind inner_;
     QColor colour_;
     QString caption_;
-    ClickRule click_;
 };
 
 // An etched line along the top edge.
@@ -176,17 +177,22 @@ private:
     QWidget* grip_;
 };
 
-// A horizontal slider whose OnChange runs on each of the user's actions
-// (mouse, wheel, keyboard), also one that leaves it where it was, and never
-// when the program sets its position. The keys move
+// A horizontal slider that signals changedByUser on each of the user's
+// actions (mouse, wheel, keyboard), also one that leaves it where it was, and
+// never when the program sets its position. The keys move
 // it as on the desktop it comes from: Up and Page Up towards the minimum.
 //
 // Its channel shows a selection range, highlighted, as the desktop's sliders
 // with a selection do; both of the program's cover their whole range.
 class TrackBar : public QSlider {
+    Q_OBJECT
+
 public:
     TrackBar(QWidget* parent, int minimum, int maximum, int position, int selStart, int selEnd);
-    std::function<void()> OnChange;
+
+signals:
+    // Queued: the slider stands at its new place when it arrives.
+    void changedByUser();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -32,17 +32,17 @@ int roundedInterval(int numerator, int position)
 
 } // namespace
 
-int ScanInterval(int position)
+int scanInterval(int position)
 {
     return roundedInterval(5000, position);
 }
 
-int DrawingInterval(int position)
+int drawingInterval(int position)
 {
     return roundedInterval(1000, position);
 }
 
-void Engine::FormShow()
+void Engine::start()
 {
     ToolIndicator = 2;
     DirectionIndicator = 29;
@@ -61,7 +61,7 @@ void Engine::FormShow()
     History.Clear();
 }
 
-void Engine::Timer2Timer()
+void Engine::scanStep()
 {
     if (ItemIndex < EndEntry)
         ++ItemIndex;
@@ -72,27 +72,27 @@ void Engine::Timer2Timer()
         ItemIndex = DirectionHead;
         return;
     }
-    if (const int button = ButtonOfEntry(ItemIndex); button != 0)
+    if (const int button = buttonOfEntry(ItemIndex); button != 0)
         DownButton = button;
 }
 
-void Engine::ScanButtonClicked(int button)
+void Engine::moveHighlight(int button)
 {
     if (button >= 1 && button <= ScanButtonCount)
         DownButton = button;
 }
 
-void Engine::TrackBar1Change(int position)
+void Engine::setScanSpeed(int position)
 {
-    Timer2.setInterval(ScanInterval(position));
+    Timer2.setInterval(scanInterval(position));
 }
 
-void Engine::TrackBar2Change(int position)
+void Engine::setDrawingSpeed(int position)
 {
-    Timer1.setInterval(DrawingInterval(position));
+    Timer1.setInterval(drawingInterval(position));
 }
 
-void Engine::FormClick()
+void Engine::press()
 {
     const int p = ItemIndex;
     if (p == FillEntry) {
@@ -171,7 +171,7 @@ void Engine::chooseColour(int entry)
 
 void Engine::chooseDirection(int entry)
 {
-    DirectionIndicator = ButtonOfEntry(entry);
+    DirectionIndicator = buttonOfEntry(entry);
     if (entry == HomeEntry)
         ItemIndex = ToolHead;
 }

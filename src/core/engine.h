@@ -26,7 +26,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // --- scanning selector ---
-    int ItemIndex = -1;        // the scan position (ComboBox1.ItemIndex)
+    int ItemIndex = -1;        // the scan position: an entry of scan_list.h
     int DownButton = 0;        // the scan button shown down, 0 for none
     TTimer Timer1{false, 100}; // drawing step
     TTimer Timer2{true, 2500}; // scan step
@@ -39,9 +39,9 @@ public:
     int DirectionIndicator = 0; // Image6
 
     // --- drawing state ---
-    Bitmap Picture;           // Image1's bitmap; empty until FormShow
+    Bitmap Picture;           // Image1's bitmap; empty until start
     TCanvas Canvas{Picture};  // Image1.Canvas
-    Bitmap Swatch;            // Image4's bitmap; empty until FormShow
+    Bitmap Swatch;            // Image4's bitmap; empty until start
     TCanvas SwatchCanvas{Swatch};
     int CursorX = 0;
     int CursorY = 0;
@@ -68,17 +68,18 @@ public:
 
     // The drawing part of the first showing of the window: pencil and house
     // in the indicators, black swatch, white picture in a black frame.
-    void FormShow();
+    void start();
 
-    void Timer2Timer();      // scan step
-    void FormClick();        // switch press, with the hand-over
-    void Timer1Timer();      // drawing step
+    void scanStep(); // Timer2's tick: the highlight moves to the next entry
+    void press();    // a switch press on the entry on offer, with the hand-over
+    void drawStep(); // Timer1's tick: the cursor moves one pixel, drawing as the tool says
     void TraceEllipse();
     void TraceRectangle();
-    void TrackBar1Change(int position);
-    void TrackBar2Change(int position);
+    // Speeds from the sliders' positions: scan 1..10, drawing 1..25.
+    void setScanSpeed(int position);
+    void setDrawingSpeed(int position);
     // A mouse click on a scan button: it goes down, the highlighted one pops up.
-    void ScanButtonClicked(int button);
+    void moveHighlight(int button);
 
     TColor CurrentColor() const { return SwatchCanvas.Brush.Color(); }
 
@@ -127,7 +128,7 @@ private:
 };
 
 // Timer intervals from the sliders: nearest whole millisecond, halves to even.
-int ScanInterval(int position);    // 5000 / position
-int DrawingInterval(int position); // 1000 / position
+int scanInterval(int position);    // 5000 / position
+int drawingInterval(int position); // 1000 / position
 
 } // namespace trazolo

@@ -81,7 +81,7 @@ void Engine::clampCursor()
     }
 }
 
-void Engine::Timer1Timer()
+void Engine::drawStep()
 {
     clampCursor();
     // Read before anything is drawn in this step.

@@ -48,19 +48,19 @@ constexpr std::array<ScanEntry, ScanEntryCount> kScanList{{
 }};
 } // namespace
 
-const std::array<ScanEntry, ScanEntryCount>& ScanList()
+const std::array<ScanEntry, ScanEntryCount>& scanList()
 {
     return kScanList;
 }
 
-int ButtonOfEntry(int entry)
+int buttonOfEntry(int entry)
 {
     if (entry < 0 || entry >= ScanEntryCount)
         return 0;
     return kScanList[static_cast<std::size_t>(entry)].Button;
 }
 
-int EntryOfButton(int button)
+int entryOfButton(int button)
 {
     if (button >= 1 && button <= 8)
         return button;

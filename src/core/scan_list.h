@@ -22,11 +22,11 @@ inline constexpr int EndEntry = 36;
 inline constexpr int ScanButtonCount = 33;
 
 // The fixed scan list, entries 0 to 36; labels are UTF-8.
-const std::array<ScanEntry, ScanEntryCount>& ScanList();
+const std::array<ScanEntry, ScanEntryCount>& scanList();
 
 // 0 when the entry has no button.
-int ButtonOfEntry(int entry);
+int buttonOfEntry(int entry);
 // The entry a scan button (1..33) stands for.
-int EntryOfButton(int button);
+int entryOfButton(int button);
 
 } // namespace trazolo

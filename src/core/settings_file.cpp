@@ -56,7 +56,7 @@ bool readInputs(std::string_view value, SwitchSettings& s, const KeyNameCheck& i
             read.KeyName = std::string(name);
             return true;
         }
-        const auto input = SwitchInputNamed(item);
+        const auto input = switchInputNamed(item);
         if (!input || *input == SwitchInput::Key)
             return false;
         read.Inputs.set(*input);
@@ -75,7 +75,7 @@ bool readAdvance(std::string_view value, SwitchSettings& s)
     const bool ok = eachListItem(value, [&](std::string_view item) {
         // "key:<name>" is accepted for "key", so that a script may copy the
         // item of `inputs`.
-        const auto input = SwitchInputNamed(item.starts_with(KeyPrefix) ? "key" : item);
+        const auto input = switchInputNamed(item.starts_with(KeyPrefix) ? "key" : item);
         if (input)
             read.set(*input);
         return input.has_value();
@@ -94,7 +94,7 @@ std::string inputList(SwitchInputSet inputs, const std::string& keyName, bool wi
             continue;
         if (!out.empty())
             out += ", ";
-        out += SwitchInputName(input);
+        out += switchInputName(input);
         if (input == SwitchInput::Key && !keyName.empty())
             out += ":" + keyName;
     }
@@ -208,7 +208,7 @@ const KeyRow kKeys[] = {
      resetSwitch<&SwitchSettings::LongPressMs>},
     {"switch", "long_press_action", "none",
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
-         if (!IsLongPressAction(v))
+         if (!isLongPressAction(v))
              return false;
          s.Switch.LongPressAction = std::string(v);
          return true;
@@ -273,7 +273,7 @@ std::string lineWarning(int line, const std::string& what)
 
 } // namespace
 
-ParsedSettings ParseSettings(std::string_view text, const KeyNameCheck& isKeyName)
+ParsedSettings parseSettings(std::string_view text, const KeyNameCheck& isKeyName)
 {
     ParsedSettings out;
     if (!isUtf8(text)) {
@@ -323,7 +323,7 @@ ParsedSettings ParseSettings(std::string_view text, const KeyNameCheck& isKeyNam
     return out;
 }
 
-std::string FormatSettings(const Settings& settings)
+std::string formatSettings(const Settings& settings)
 {
     std::string out = "# Réglages de Trazolo, écrits par la boîte « Réglages... » (man trazolo).\n";
     std::string_view section;

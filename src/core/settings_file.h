@@ -33,9 +33,9 @@ struct ParsedSettings {
 // lines, blank lines and comment lines starting with '#' or ';'. A refused
 // key or value leaves that key at its default and adds one warning; text
 // that is not UTF-8 or holds a NUL byte is refused as a whole.
-ParsedSettings ParseSettings(std::string_view text, const KeyNameCheck& isKeyName);
+ParsedSettings parseSettings(std::string_view text, const KeyNameCheck& isKeyName);
 
 // The whole file for these settings, every key written.
-std::string FormatSettings(const Settings& settings);
+std::string formatSettings(const Settings& settings);
 
 } // namespace trazolo

@@ -111,11 +111,11 @@ SwitchVerdict SwitchControl::accept(SwitchInput input, std::int64_t since)
     // A gliding cursor stops on any input, as a press stops it.
     if (settings_.advances(input) && !engine_.Timer1.Enabled()) {
         tell(SwitchVerdict::Advanced, input);
-        engine_.Timer2Timer();
+        engine_.scanStep();
         return SwitchVerdict::Advanced;
     }
     tell(SwitchVerdict::Pressed, input);
-    engine_.FormClick();
+    engine_.press();
     return SwitchVerdict::Pressed;
 }
 
@@ -125,7 +125,7 @@ SwitchVerdict SwitchControl::longPress(SwitchInput input)
     if (OnLongPress && OnLongPress(settings_.LongPressAction))
         return SwitchVerdict::LongPressed;
     tell(SwitchVerdict::Pressed, input);
-    engine_.FormClick();
+    engine_.press();
     return SwitchVerdict::Pressed;
 }
 

@@ -13,7 +13,7 @@ namespace trazolo {
 
 // What became of one edge of a switch input.
 enum class SwitchVerdict {
-    Pressed,       // the press acted on the scan position (Engine::FormClick)
+    Pressed,       // the press acted on the scan position (Engine::press)
     Advanced,      // step mode: the highlight moved one entry
     LongPressed,   // the long-press action ran
     Waiting,       // down noted; the press is decided at its release

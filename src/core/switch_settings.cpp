@@ -12,12 +12,12 @@ constexpr std::array<std::string_view, SwitchInputCount> kInputNames{
 
 } // namespace
 
-std::string_view SwitchInputName(SwitchInput input)
+std::string_view switchInputName(SwitchInput input)
 {
     return kInputNames[static_cast<std::size_t>(input)];
 }
 
-std::optional<SwitchInput> SwitchInputNamed(std::string_view name)
+std::optional<SwitchInput> switchInputNamed(std::string_view name)
 {
     const auto it = std::find(kInputNames.begin(), kInputNames.end(), name);
     if (it == kInputNames.end())
@@ -39,7 +39,7 @@ void SwitchInputSet::set(SwitchInput input, bool on)
         bits_ &= ~bit(input);
 }
 
-bool IsLongPressAction(std::string_view name)
+bool isLongPressAction(std::string_view name)
 {
     return std::any_of(LongPressActions.begin(), LongPressActions.end(),
                        [name](const LongPressActionRow& row) { return row.Name == name; });

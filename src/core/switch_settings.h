@@ -12,8 +12,8 @@ enum class SwitchInput { Left, Space, Enter, Right, Controller, Key };
 inline constexpr int SwitchInputCount = 6;
 
 // Names of the inputs in the settings file, in SwitchInput order.
-std::string_view SwitchInputName(SwitchInput input);
-std::optional<SwitchInput> SwitchInputNamed(std::string_view name);
+std::string_view switchInputName(SwitchInput input);
+std::optional<SwitchInput> switchInputNamed(std::string_view name);
 
 // A set of switch inputs.
 class SwitchInputSet {
@@ -43,7 +43,7 @@ inline constexpr std::array LongPressActions{
     LongPressActionRow{"none", "Aucune : appui normal"},
     LongPressActionRow{"undo", "annuler le dernier tracé"},
 };
-bool IsLongPressAction(std::string_view name);
+bool isLongPressAction(std::string_view name);
 
 // Bounds of the timing settings, in milliseconds.
 inline constexpr int MaxFilterMs = 2000;      // ignore repeat and hold

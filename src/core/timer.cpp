@@ -9,7 +9,6 @@ void TTimer::setEnabled(bool enabled)
     enabled_ = enabled;
     if (enabled_)
         ++starts_;
-    changed();
 }
 
 void TTimer::setInterval(int milliseconds)
@@ -19,13 +18,6 @@ void TTimer::setInterval(int milliseconds)
     interval_ = milliseconds;
     if (enabled_)
         ++starts_;
-    changed();
-}
-
-void TTimer::changed()
-{
-    if (OnChange)
-        OnChange();
 }
 
 } // namespace trazolo

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace trazolo {
 
 // The state of one of the program's two timers. The core never reads a clock:
-// the shell backs each TTimer with a real timer and calls the tick handler;
-// tests call it directly.
+// the shell backs each TTimer with a real timer, brings it in line after each
+// handler that may change the state, and calls the tick handler; tests call
+// it directly.
 //
-// Rules the backing timer must follow, announced through OnChange:
+// Rules the backing timer must follow:
 // - enabling a running timer, or giving it the interval it already has,
-//   changes nothing (no OnChange, the countdown runs on);
+//   changes nothing (the countdown runs on);
 // - enabling a stopped timer starts a full interval;
 // - a new interval on a running timer restarts the countdown.
 class TTimer {
@@ -26,11 +26,7 @@ public:
     // How many times a countdown began (each start or restart); for tests.
     std::uint64_t CountdownStarts() const { return starts_; }
 
-    // Called after every change that the backing timer must follow.
-    std::function<void()> OnChange;
-
 private:
-    void changed();
 
     bool enabled_;
     int interval_;

@@ -116,7 +116,7 @@ bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome, const 
 DecodedPicture readAnswer(int fd, const DecodeOrder& order)
 {
     const auto kind = static_cast<PictureKind>(order.kind);
-    const char* invalidMessage = InvalidPictureMessage(kind);
+    const char* invalidMessage = invalidPictureMessage(kind);
     // Sealed, the answer can no longer change or shrink under the mapping,
     // even if something of the decoding process were still alive.
     if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0) throw Exception(invalidMessage);
@@ -129,7 +129,7 @@ DecodedPicture readAnswer(int fd, const DecodeOrder& order)
         throw Exception("Erreur de lecture du flux");
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 && h.fullHeight > 0
         && !sizeAllowed(h.fullWidth, h.fullHeight))
-        throw Exception(TooLargeMessage(h.fullWidth, h.fullHeight));
+        throw Exception(tooLargeMessage(h.fullWidth, h.fullHeight));
     if (h.outcome != static_cast<std::uint32_t>(DecodeOutcome::Picture) || !sizesFit(h, order)
         || static_cast<std::uint64_t>(st.st_size) != kPixelsOffset + pixelBytes(h.width, h.height)
         || (h.hasFormat && (kind != PictureKind::Bitmap || order.previewSide != 0 || !validBitCount(h.bitCount)

@@ -254,12 +254,12 @@ void DecoderProcess::kill()
 DecodeJob::DecodeJob(const std::string& program, const std::string& path, int previewSide,
                      const DecodeLimits& limits, std::unique_ptr<DecoderProcess> process)
 {
-    order_.kind = static_cast<std::uint32_t>(PictureKindOfName(path));
+    order_.kind = static_cast<std::uint32_t>(pictureKindOfName(path));
     order_.previewSide = static_cast<std::uint32_t>(previewSide > 0 ? previewSide : 0);
     order_.cpuSeconds = limits.cpuSeconds;
     order_.memoryBytes = limits.memoryBytes;
     const bool given = process != nullptr;
-    int file = OpenPictureFile(path);
+    int file = openPictureFile(path);
     try {
         process_ = given ? std::move(process) : takeProcess(program);
     } catch (...) {
@@ -311,11 +311,11 @@ void DecodeJob::wait()
 DecodedPicture DecodeJob::take()
 {
     wait();
-    if (said_ != 1) throw Exception(InvalidPictureMessage(kind()));
+    if (said_ != 1) throw Exception(invalidPictureMessage(kind()));
     return readAnswer(answer_, order_);
 }
 
-LoadedPicture ReadPictureIsolated(const std::string& program, const std::string& path, const DecodeLimits& limits)
+LoadedPicture readPictureIsolated(const std::string& program, const std::string& path, const DecodeLimits& limits)
 {
     DecodeJob job(program, path, 0, limits);
     return job.take().loaded;

@@ -89,7 +89,7 @@ private:
 
 // Opens and decodes a picture file through a new decoding process, waiting
 // for it: for tools and tests. Throws like DecodeJob.
-LoadedPicture ReadPictureIsolated(const std::string& program, const std::string& path,
+LoadedPicture readPictureIsolated(const std::string& program, const std::string& path,
                                   const DecodeLimits& limits = defaultDecodeLimits());
 
 } // namespace trazolo::picture

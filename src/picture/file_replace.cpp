@@ -1,4 +1,4 @@
-#include "bmp_writer.h"
+#include "file_replace.h"
 
 #include "errors.h"
 #include "file_descriptor.h"

@@ -87,7 +87,7 @@ std::uint8_t overWhite(std::uint8_t c, std::uint32_t alpha)
 
 Bitmap decodePng(const Candidate& c)
 {
-    SetImageReaderLimit();
+    setImageReaderLimit();
     QImage image;
     if (!image.loadFromData(c.data.data(), static_cast<int>(c.data.size()), "PNG")
         || image.width() != c.width || image.height() != c.height)

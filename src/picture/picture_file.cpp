@@ -3,6 +3,7 @@
 #include "bmp_writer.h"
 #include "decoder.h"
 #include "errors.h"
+#include "file_replace.h"
 
 #include <QImageReader>
 
@@ -28,12 +29,12 @@ std::string extensionOf(const std::string& path)
 
 } // namespace
 
-bool PictureSizeAllowed(std::int64_t width, std::int64_t height)
+bool pictureSizeAllowed(std::int64_t width, std::int64_t height)
 {
     return picture::sizeAllowed(width, height);
 }
 
-std::string TooLargeMessage(std::int64_t width, std::int64_t height)
+std::string tooLargeMessage(std::int64_t width, std::int64_t height)
 {
     const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     if (width > picture::kMaxSide || height > picture::kMaxSide)
@@ -42,14 +43,14 @@ std::string TooLargeMessage(std::int64_t width, std::int64_t height)
     return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxPixels) + " pixels)";
 }
 
-void SetImageReaderLimit()
+void setImageReaderLimit()
 {
     constexpr std::int64_t megabytes =
         (picture::kMaxPixels * picture::kMaxDecodedBytesPerPixel + (1 << 20) - 1) >> 20;
     QImageReader::setAllocationLimit(static_cast<int>(megabytes));
 }
 
-PictureKind PictureKindOfName(const std::string& path)
+PictureKind pictureKindOfName(const std::string& path)
 {
     const std::string shown = extensionOf(path);
     std::string ext = shown;
@@ -62,7 +63,7 @@ PictureKind PictureKindOfName(const std::string& path)
     throw Exception("Extension de fichier graphique inconnue (." + shown + ")");
 }
 
-const char* InvalidPictureMessage(PictureKind kind)
+const char* invalidPictureMessage(PictureKind kind)
 {
     switch (kind) {
     case PictureKind::Icon: return "Image icône incorrecte";
@@ -73,7 +74,7 @@ const char* InvalidPictureMessage(PictureKind kind)
     return "Image bitmap incorrecte";
 }
 
-int OpenPictureFile(const std::string& path)
+int openPictureFile(const std::string& path)
 {
     // Non-blocking: a FIFO opens at once and reads as empty.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -85,7 +86,7 @@ int OpenPictureFile(const std::string& path)
     return fd;
 }
 
-void WriteBitmapFile(const std::string& path, const Bitmap& picture,
+void writeBitmapFile(const std::string& path, const Bitmap& picture,
                      const std::optional<BmpFormat>& format)
 {
     picture::replaceFile(path, picture::encodeBmp(picture, format));

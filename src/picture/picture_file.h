@@ -29,37 +29,37 @@ struct LoadedPicture {
 
 // The kind of picture a file name stands for, by its extension (any case).
 // Throws trazolo::Exception "Extension de fichier graphique inconnue (.%s)".
-PictureKind PictureKindOfName(const std::string& path);
+PictureKind pictureKindOfName(const std::string& path);
 
 // The message for a file of `kind` that holds no picture of its kind.
-const char* InvalidPictureMessage(PictureKind kind);
+const char* invalidPictureMessage(PictureKind kind);
 
 // Opens a picture file for reading (close-on-exec); the caller closes it.
 // Throws trazolo::Exception "Ne peut ouvrir le fichier %s".
-int OpenPictureFile(const std::string& path);
+int openPictureFile(const std::string& path);
 
 // Reads the open file `fd` whole and decodes it as `kind` in this process.
 // Icons give their largest, deepest image, transparent pixels white; metafiles
 // are drawn on white at their own size at 96 pixels per inch. Pictures beyond
-// 64 Mpixel or 32768 pixels a side are refused, with TooLargeMessage, before
+// 64 Mpixel or 32768 pixels a side are refused, with tooLargeMessage, before
 // anything is allocated.
 // Throws trazolo::Exception with the program's French message on failure.
 // The program itself reads through the decoding process (decoder_client.h):
 // these readers run inside it, in the tests and in the fuzzers.
-LoadedPicture ReadPicture(int fd, PictureKind kind);
+LoadedPicture readPicture(int fd, PictureKind kind);
 
 // The three steps above for a file name.
-LoadedPicture ReadPictureFile(const std::string& path);
+LoadedPicture readPictureFile(const std::string& path);
 
 // Whether a picture of this size is within the limit that files and the
 // clipboard share, and the message that refuses one beyond it, naming its
 // size and the bound it passes.
-bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
-std::string TooLargeMessage(std::int64_t width, std::int64_t height);
+bool pictureSizeAllowed(std::int64_t width, std::int64_t height);
+std::string tooLargeMessage(std::int64_t width, std::int64_t height);
 
 // Lets Qt's image readers, which also decode the clipboard's images, build
 // any picture within that limit: Qt's own default stops near 32 Mpixel.
-void SetImageReaderLimit();
+void setImageReaderLimit();
 
 // Writes `picture` as a Windows bitmap file, in `format` when given (24 bits
 // otherwise). A file that the user may not write is left alone. Where the
@@ -70,7 +70,7 @@ void SetImageReaderLimit();
 // A symbolic link is followed to the file it names, which may not exist yet.
 // Either way a failed write leaves the old file whole.
 // Throws trazolo::Exception with the program's French message on failure.
-void WriteBitmapFile(const std::string& path, const Bitmap& picture,
+void writeBitmapFile(const std::string& path, const Bitmap& picture,
                      const std::optional<BmpFormat>& format);
 
 } // namespace trazolo

@@ -73,22 +73,22 @@ DecodeWork& decodeWork()
 
 } // namespace picture
 
-LoadedPicture ReadPicture(int fd, PictureKind kind)
+LoadedPicture readPicture(int fd, PictureKind kind)
 {
     try {
         return picture::decodePictureFile(fd, kind);
     } catch (const DecodeError& e) {
         if (e.fault == DecodeFault::Truncated) throw Exception("Erreur de lecture du flux");
-        if (e.fault == DecodeFault::TooLarge) throw Exception(TooLargeMessage(e.width, e.height));
-        throw Exception(InvalidPictureMessage(kind));
+        if (e.fault == DecodeFault::TooLarge) throw Exception(tooLargeMessage(e.width, e.height));
+        throw Exception(invalidPictureMessage(kind));
     }
 }
 
-LoadedPicture ReadPictureFile(const std::string& path)
+LoadedPicture readPictureFile(const std::string& path)
 {
-    const PictureKind kind = PictureKindOfName(path);
-    const picture::FileDescriptor file(OpenPictureFile(path));
-    return ReadPicture(file.get(), kind);
+    const PictureKind kind = pictureKindOfName(path);
+    const picture::FileDescriptor file(openPictureFile(path));
+    return readPicture(file.get(), kind);
 }
 
 namespace picture {

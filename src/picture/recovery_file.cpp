@@ -169,12 +169,12 @@ private:
 
 } // namespace
 
-void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy)
+void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy)
 {
-    WriteRecoveryFile(path, copy, copy.Picture.data(), copy.Picture.width(), copy.Picture.height());
+    writeRecoveryFile(path, copy, copy.Picture.data(), copy.Picture.width(), copy.Picture.height());
 }
 
-void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
+void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
                        int height)
 {
     const std::vector<std::uint8_t> header = headerOf(copy, width, height);
@@ -213,7 +213,7 @@ void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     }
 }
 
-RecoveryCopy ReadRecoveryFile(const std::string& path)
+RecoveryCopy readRecoveryFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -23,15 +23,15 @@ struct RecoveryCopy {
 // Writes the copy to a new file beside `path`, flushes it to disk and renames
 // it over `path`: a reader finds the old copy or the new one, whole. Throws
 // trazolo::Exception with the French message.
-void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy);
+void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy);
 // The same with the pixels given apart (rows of `width` words, top to
 // bottom, laid out as a Bitmap's); `copy.Picture` is not read.
-void WriteRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
+void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
                        int height);
 
 // Reads a copy back. A file that is not a recovery copy of this program, or
 // one that was cut short or damaged, is refused with its French message;
 // every size is checked before anything is allocated.
-RecoveryCopy ReadRecoveryFile(const std::string& path);
+RecoveryCopy readRecoveryFile(const std::string& path);
 
 } // namespace trazolo

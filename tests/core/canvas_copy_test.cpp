@@ -8,9 +8,9 @@
 #include <vector>
 
 using namespace trazolo;
-using trazolo::test::FromRows;
+using trazolo::test::fromRows;
 using trazolo::test::Grid;
-using trazolo::test::Rows;
+using trazolo::test::rowsOf;
 
 namespace {
 
@@ -30,12 +30,12 @@ class CopyRect : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(CopyRect, StretchesNearestNeighbour)
 {
     const CopyCase& c = GetParam();
-    const Bitmap source = FromRows(c.source);
+    const Bitmap source = fromRows(c.source);
     Bitmap b(8, 5);
     TCanvas canvas(b);
     canvas.CopyMode = c.mode;
     canvas.CopyRect(c.to, source, c.from);
-    EXPECT_EQ(Grid(b), Rows(c.after));
+    EXPECT_EQ(Grid(b), rowsOf(c.after));
     EXPECT_TRUE(b.Modified);
 }
 
@@ -65,24 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CanvasCopyRect, WhitenessIgnoresTheSource)
 {
-    Bitmap b = FromRows({"#####", "#rrr#", "#####"});
+    Bitmap b = fromRows({"#####", "#rrr#", "#####"});
     TCanvas canvas(b);
     canvas.CopyMode = cmWhiteness;
     canvas.CopyRect({0, 0, 5, 3}, b, {0, 0, 5, 3});
-    EXPECT_EQ(Grid(b), Rows({".....", ".....", "....."}));
-    Bitmap part = FromRows({"#####", "#rrr#", "#####"});
+    EXPECT_EQ(Grid(b), rowsOf({".....", ".....", "....."}));
+    Bitmap part = fromRows({"#####", "#rrr#", "#####"});
     TCanvas partCanvas(part);
     partCanvas.CopyMode = cmWhiteness;
     partCanvas.CopyRect({-2, 1, 3, 9}, Bitmap(), {0, 0, 0, 0});
-    EXPECT_EQ(Grid(part), Rows({"#####", "...r#", "...##"}));
+    EXPECT_EQ(Grid(part), rowsOf({"#####", "...r#", "...##"}));
 }
 
 TEST(CanvasCopyRect, OverlappingCopyWithinOneBitmapReadsTheOriginal)
 {
-    Bitmap b = FromRows({"rgbyf#......"});
+    Bitmap b = fromRows({"rgbyf#......"});
     TCanvas canvas(b);
     canvas.CopyRect({2, 0, 8, 1}, b, {0, 0, 6, 1});
-    EXPECT_EQ(Grid(b), Rows({"rgrgbyf#...."}));
+    EXPECT_EQ(Grid(b), rowsOf({"rgrgbyf#...."}));
 }
 
 struct DrawCase {
@@ -96,11 +96,11 @@ class Draw : public ::testing::TestWithParam<DrawCase> {};
 TEST_P(Draw, PlacesTheGraphicAtItsOwnSizeClipped)
 {
     const DrawCase& c = GetParam();
-    const Bitmap graphic = FromRows({"rgb", "#ny"});
+    const Bitmap graphic = fromRows({"rgb", "#ny"});
     Bitmap b(6, 4);
     TCanvas canvas(b);
     canvas.Draw(c.x, c.y, graphic);
-    EXPECT_EQ(Grid(b), Rows(c.after));
+    EXPECT_EQ(Grid(b), rowsOf(c.after));
     EXPECT_TRUE(b.Modified);
 }
 
@@ -117,15 +117,15 @@ TEST(CanvasDraw, EmptyGraphicDrawsNothing)
     Bitmap b(3, 2);
     TCanvas canvas(b);
     canvas.Draw(0, 0, Bitmap());
-    EXPECT_EQ(Grid(b), Rows({"...", "..."}));
+    EXPECT_EQ(Grid(b), rowsOf({"...", "..."}));
 }
 
 TEST(CanvasDraw, OwnBitmapOntoItself)
 {
-    Bitmap b = FromRows({"rg..", "#n..", "...."});
+    Bitmap b = fromRows({"rg..", "#n..", "...."});
     TCanvas canvas(b);
     canvas.Draw(1, 1, b);
-    EXPECT_EQ(Grid(b), Rows({"rg..", "#rg.", ".#n."}));
+    EXPECT_EQ(Grid(b), rowsOf({"rg..", "#rg.", ".#n."}));
 }
 
 } // namespace

@@ -14,9 +14,9 @@
 #include <vector>
 
 using namespace trazolo;
-using trazolo::test::FromRows;
+using trazolo::test::fromRows;
 using trazolo::test::Grid;
-using trazolo::test::Rows;
+using trazolo::test::rowsOf;
 
 namespace {
 
@@ -41,11 +41,11 @@ class FloodFill : public ::testing::TestWithParam<FillCase> {};
 TEST_P(FloodFill, PaintsTheEdgeJoinedArea)
 {
     const FillCase& c = GetParam();
-    Bitmap b = FromRows(c.before);
+    Bitmap b = fromRows(c.before);
     TCanvas canvas(b);
     canvas.Brush.setColor(c.brush);
     canvas.FloodFill(c.x, c.y, c.target);
-    EXPECT_EQ(Grid(b), Rows(c.after));
+    EXPECT_EQ(Grid(b), rowsOf(c.after));
     EXPECT_TRUE(b.Modified);
 }
 
@@ -232,12 +232,12 @@ TEST(CanvasFloodFill, WholePictureFillsWithoutRunningOutOfStack)
 
 TEST(CanvasFloodFill, ClearBrushIsMadeSolidBySettingItsColour)
 {
-    Bitmap b = FromRows({"....", "....", "...."});
+    Bitmap b = fromRows({"....", "....", "...."});
     TCanvas canvas(b);
     canvas.Brush.setStyle(bsClear);
     canvas.Brush.setColor(clRed);
     canvas.FloodFill(1, 1, clWhite);
-    EXPECT_EQ(Grid(b), Rows({"rrrr", "rrrr", "rrrr"}));
+    EXPECT_EQ(Grid(b), rowsOf({"rrrr", "rrrr", "rrrr"}));
 }
 
 } // namespace

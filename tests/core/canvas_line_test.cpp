@@ -8,9 +8,9 @@
 #include <vector>
 
 using namespace trazolo;
-using trazolo::test::FromRows;
+using trazolo::test::fromRows;
 using trazolo::test::Grid;
-using trazolo::test::Rows;
+using trazolo::test::rowsOf;
 
 namespace {
 
@@ -33,14 +33,14 @@ class LineTo : public ::testing::TestWithParam<LineCase> {};
 TEST_P(LineTo, PaintsExpectedPixels)
 {
     const LineCase& c = GetParam();
-    Bitmap b = FromRows(c.before);
+    Bitmap b = fromRows(c.before);
     TCanvas canvas(b);
     canvas.Pen.Width = c.width;
     canvas.Pen.Mode = c.mode;
     canvas.Pen.Color = c.color;
     canvas.MoveTo(c.x0, c.y0);
     canvas.LineTo(c.x1, c.y1);
-    EXPECT_EQ(Grid(b), Rows(c.after));
+    EXPECT_EQ(Grid(b), rowsOf(c.after));
     EXPECT_EQ(canvas.PenX(), c.x1);
     EXPECT_EQ(canvas.PenY(), c.y1);
     EXPECT_TRUE(b.Modified);
@@ -151,7 +151,7 @@ TEST(Canvas, ConsecutiveLinesContinueFromThePenPosition)
     canvas.MoveTo(1, 1);
     canvas.LineTo(4, 1);
     canvas.LineTo(4, 4);
-    EXPECT_EQ(Grid(b), Rows({"............", ".####.......", "....#.......", "....#.......", "............",
+    EXPECT_EQ(Grid(b), rowsOf({"............", ".####.......", "....#.......", "....#.......", "............",
                              "............", "............", "............", "............"}));
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 using namespace trazolo;
-using trazolo::test::FromRows;
+using trazolo::test::fromRows;
 using trazolo::test::Grid;
-using trazolo::test::Rows;
+using trazolo::test::rowsOf;
 
 namespace {
 
@@ -44,13 +44,13 @@ TEST_P(ShapeBox, FollowsTheBoxRuleInEveryCornerOrder)
     const int corners[4][4] = {
         {c.x1, c.y1, c.x2, c.y2}, {c.x2, c.y2, c.x1, c.y1}, {c.x1, c.y2, c.x2, c.y1}, {c.x2, c.y1, c.x1, c.y2}};
     for (const auto& k : corners) {
-        Bitmap b = FromRows(kWhite12x9);
+        Bitmap b = fromRows(kWhite12x9);
         TCanvas canvas(b);
         canvas.Brush.setColor(clRed);
         if (c.clearBrush)
             canvas.Brush.setStyle(bsClear);
         drawShape(canvas, c.shape, k[0], k[1], k[2], k[3]);
-        EXPECT_EQ(Grid(b), Rows(c.after)) << "corners " << k[0] << "," << k[1] << " " << k[2] << "," << k[3];
+        EXPECT_EQ(Grid(b), rowsOf(c.after)) << "corners " << k[0] << "," << k[1] << " " << k[2] << "," << k[3];
         EXPECT_TRUE(b.Modified);
     }
 }

@@ -25,7 +25,7 @@ TEST_P(ScanTick, AdvancesAndHighlights)
     Engine e;
     e.ItemIndex = c.from;
     e.DownButton = 7;
-    e.Timer2Timer();
+    e.scanStep();
     EXPECT_EQ(e.ItemIndex, c.to);
     EXPECT_EQ(e.DownButton, c.down);
     EXPECT_TRUE(e.Timer2.Enabled());
@@ -50,7 +50,7 @@ TEST(EngineScan, UndisturbedCycleLapsInTheDirectionGroup)
             expected.push_back(p);
     std::vector<int> seen;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        e.Timer2Timer();
+        e.scanStep();
         seen.push_back(e.ItemIndex);
     }
     EXPECT_EQ(seen, expected);
@@ -60,7 +60,7 @@ TEST(EngineScan, FirstTickHighlightsNothing)
 {
     Engine e;
     EXPECT_EQ(e.ItemIndex, -1);
-    e.Timer2Timer();
+    e.scanStep();
     EXPECT_EQ(e.ItemIndex, 0);
     EXPECT_EQ(e.DownButton, 0);
 }
@@ -98,7 +98,7 @@ TEST(EngineScan, ClickOnAScanButtonOnlyMovesTheHighlight)
     Session s;
     s.scanTicks(3);
     const std::uint64_t starts = s.e.Timer2.CountdownStarts();
-    s.e.ScanButtonClicked(15);
+    s.e.moveHighlight(15);
     EXPECT_EQ(s.e.DownButton, 15);
     EXPECT_EQ(s.e.ItemIndex, 2);
     EXPECT_EQ(s.e.Timer2.CountdownStarts(), starts);
@@ -107,8 +107,8 @@ TEST(EngineScan, ClickOnAScanButtonOnlyMovesTheHighlight)
     EXPECT_EQ(s.e.CurrentColor(), clBlack);
     s.scanTicks(1);
     EXPECT_EQ(s.e.DownButton, 9);
-    s.e.ScanButtonClicked(0);
-    s.e.ScanButtonClicked(34);
+    s.e.moveHighlight(0);
+    s.e.moveHighlight(34);
     EXPECT_EQ(s.e.DownButton, 9);
 }
 
@@ -116,7 +116,7 @@ TEST(EngineSliders, ScanIntervalForEveryPosition)
 {
     const int expected[] = {5000, 2500, 1667, 1250, 1000, 833, 714, 625, 556, 500};
     for (int position = 1; position <= 10; ++position)
-        EXPECT_EQ(ScanInterval(position), expected[position - 1]) << "position " << position;
+        EXPECT_EQ(scanInterval(position), expected[position - 1]) << "position " << position;
 }
 
 TEST(EngineSliders, DrawingIntervalForEveryPosition)
@@ -124,16 +124,16 @@ TEST(EngineSliders, DrawingIntervalForEveryPosition)
     const int expected[] = {1000, 500, 333, 250, 200, 167, 143, 125, 111, 100, 91, 83, 77,
                             71,   67,  62,  59,  56,  53,  50,  48,  45,  43,  42,  40};
     for (int position = 1; position <= 25; ++position)
-        EXPECT_EQ(DrawingInterval(position), expected[position - 1]) << "position " << position;
+        EXPECT_EQ(drawingInterval(position), expected[position - 1]) << "position " << position;
 }
 
 TEST(EngineSliders, HalvesGoToTheEvenNeighbourAndNoPositionDividesByZero)
 {
-    EXPECT_EQ(DrawingInterval(16), 62);  // 62.5
-    EXPECT_EQ(DrawingInterval(80), 12);  // 12.5
-    EXPECT_EQ(DrawingInterval(400), 2);  // 2.5
-    EXPECT_EQ(DrawingInterval(0), 1000);
-    EXPECT_EQ(ScanInterval(-3), 5000);
+    EXPECT_EQ(drawingInterval(16), 62);  // 62.5
+    EXPECT_EQ(drawingInterval(80), 12);  // 12.5
+    EXPECT_EQ(drawingInterval(400), 2);  // 2.5
+    EXPECT_EQ(drawingInterval(0), 1000);
+    EXPECT_EQ(scanInterval(-3), 5000);
 }
 
 TEST(EngineSliders, ScanSliderRetimesTheRunningScan)
@@ -141,9 +141,9 @@ TEST(EngineSliders, ScanSliderRetimesTheRunningScan)
     Engine e;
     EXPECT_EQ(e.Timer2.Interval(), 2500);
     const std::uint64_t starts = e.Timer2.CountdownStarts();
-    e.TrackBar1Change(2); // 2500: same value, countdown runs on
+    e.setScanSpeed(2); // 2500: same value, countdown runs on
     EXPECT_EQ(e.Timer2.CountdownStarts(), starts);
-    e.TrackBar1Change(3);
+    e.setScanSpeed(3);
     EXPECT_EQ(e.Timer2.Interval(), 1667);
     EXPECT_EQ(e.Timer2.CountdownStarts(), starts + 1);
     EXPECT_TRUE(e.Timer2.Enabled());
@@ -152,15 +152,15 @@ TEST(EngineSliders, ScanSliderRetimesTheRunningScan)
 TEST(EngineSliders, DrawingSliderWhileStoppedKeepsTheValueForTheNextStart)
 {
     Session s;
-    s.e.TrackBar2Change(16);
+    s.e.setDrawingSpeed(16);
     EXPECT_EQ(s.e.Timer1.Interval(), 62);
     EXPECT_FALSE(s.e.Timer1.Enabled());
     EXPECT_EQ(s.e.Timer1.CountdownStarts(), 0u);
     s.pressOn(32);
     EXPECT_EQ(s.e.Timer1.CountdownStarts(), 1u);
-    s.e.TrackBar2Change(16);
+    s.e.setDrawingSpeed(16);
     EXPECT_EQ(s.e.Timer1.CountdownStarts(), 1u);
-    s.e.TrackBar2Change(25);
+    s.e.setDrawingSpeed(25);
     EXPECT_EQ(s.e.Timer1.Interval(), 40);
     EXPECT_EQ(s.e.Timer1.CountdownStarts(), 2u);
 }
@@ -174,27 +174,23 @@ TEST(TTimerRules, CountdownStartsOnlyWhenTheBackingTimerMustRestart)
         bool enable;
         int interval; // 0: change Enabled instead
         std::uint64_t starts;
-        int changes;
     };
     const Step steps[] = {
-        {"enable a running timer", true, 0, 0, 0},
-        {"same interval", true, 2500, 0, 0},
-        {"new interval while running", true, 1000, 1, 1},
-        {"disable", false, 0, 1, 2},
-        {"disable again", false, 0, 1, 2},
-        {"new interval while stopped", false, 700, 1, 3},
-        {"enable a stopped timer", true, 0, 2, 4},
+        {"enable a running timer", true, 0, 0},
+        {"same interval", true, 2500, 0},
+        {"new interval while running", true, 1000, 1},
+        {"disable", false, 0, 1},
+        {"disable again", false, 0, 1},
+        {"new interval while stopped", false, 700, 1},
+        {"enable a stopped timer", true, 0, 2},
     };
     TTimer timer(true, 2500);
-    int changes = 0;
-    timer.OnChange = [&changes] { ++changes; };
     for (const Step& step : steps) {
         if (step.interval == 0)
             timer.setEnabled(step.enable);
         else
             timer.setInterval(step.interval);
         EXPECT_EQ(timer.CountdownStarts(), step.starts) << step.what;
-        EXPECT_EQ(changes, step.changes) << step.what;
         EXPECT_EQ(timer.Enabled(), step.enable) << step.what;
     }
     EXPECT_EQ(timer.Interval(), 700);

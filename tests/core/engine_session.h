@@ -19,7 +19,7 @@ struct Session {
     SwitchControl control{e, settingsUnderTest()};
     std::int64_t clockMs = 0;
 
-    Session() { e.FormShow(); }
+    Session() { e.start(); }
 
     // A click: down and up 80 ms apart, on the scan position at the release.
     void press()
@@ -37,12 +37,12 @@ struct Session {
     void scanTicks(int n)
     {
         for (int i = 0; i < n; ++i)
-            e.Timer2Timer();
+            e.scanStep();
     }
     void drawSteps(int n)
     {
         for (int i = 0; i < n; ++i)
-            e.Timer1Timer();
+            e.drawStep();
     }
     // Puts the cursor somewhere with its marker over it, as earlier steps would.
     void placeCursor(int x, int y)

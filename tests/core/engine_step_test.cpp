@@ -9,7 +9,7 @@
 
 using namespace trazolo;
 using trazolo::test::Grid;
-using trazolo::test::Rows;
+using trazolo::test::rowsOf;
 using trazolo::test::Session;
 
 namespace {
@@ -20,10 +20,10 @@ void expectMarkerOverCursor(const Engine& e)
     EXPECT_EQ(e.MarkerTop, Image1Top + e.CursorY - 4);
 }
 
-TEST(EngineStart, FormShowPaintsTheFreshPicture)
+TEST(EngineStart, StartPaintsTheFreshPicture)
 {
     Engine e;
-    e.FormShow();
+    e.start();
     EXPECT_EQ(e.ToolIndicator, 2);
     EXPECT_EQ(e.DirectionIndicator, 29);
     EXPECT_EQ(e.Swatch.width(), 33);
@@ -32,8 +32,8 @@ TEST(EngineStart, FormShowPaintsTheFreshPicture)
     EXPECT_EQ(e.CurrentColor(), clBlack);
     ASSERT_EQ(e.Picture.width(), 561);
     ASSERT_EQ(e.Picture.height(), 417);
-    EXPECT_EQ(Grid(e.Picture, 0, 0, 4, 3), Rows({"####", "#...", "#..."}));
-    EXPECT_EQ(Grid(e.Picture, 557, 414, 4, 3), Rows({"...#", "...#", "####"}));
+    EXPECT_EQ(Grid(e.Picture, 0, 0, 4, 3), rowsOf({"####", "#...", "#..."}));
+    EXPECT_EQ(Grid(e.Picture, 557, 414, 4, 3), rowsOf({"...#", "...#", "####"}));
     EXPECT_EQ(e.Picture.pixel(280, 208), clWhite);
     EXPECT_TRUE(e.Picture.Modified);
     EXPECT_EQ(e.Canvas.Pen.Width, 1);
@@ -78,7 +78,7 @@ TEST(EngineStep, RedPencilDownRightFromTheCorner)
 
     s.drawSteps(5);
     EXPECT_EQ(Grid(s.e.Picture, 0, 0, 8, 8),
-              Rows({"r#######", "#r......", "#.r.....", "#..r....", "#...r...", "#....r..", "#.......", "#......."}));
+              rowsOf({"r#######", "#r......", "#.r.....", "#..r....", "#...r...", "#....r..", "#.......", "#......."}));
     EXPECT_EQ(s.e.MarkerCross, 0);
     EXPECT_EQ(s.e.CoordinatesText, "6 , 6");
 }
@@ -115,7 +115,7 @@ TEST(EngineStep, ClampPlacesTheMarkerAbsolutely)
     s.e.MarkerLeft = 100;
     s.e.MarkerTop = 100;
     s.e.ItemIndex = 31;
-    s.e.Timer1Timer();
+    s.e.drawStep();
     EXPECT_EQ(s.e.MarkerLeft, Image1Left - 4);
     EXPECT_EQ(s.e.MarkerTop, Image1Top + 412);
     EXPECT_EQ(s.e.CoordinatesText, "0 , 416");
@@ -144,7 +144,7 @@ TEST(EngineStep, PushingLeftAtTheEdgeRepaintsOnlyTheEdgePixel)
     s.placeCursor(0, 100);
     s.pressOn(30);
     s.drawSteps(5);
-    EXPECT_EQ(Grid(s.e.Picture, 0, 98, 3, 5), Rows({"#..", "#..", "r..", "#..", "#.."}));
+    EXPECT_EQ(Grid(s.e.Picture, 0, 98, 3, 5), rowsOf({"#..", "#..", "r..", "#..", "#.."}));
     EXPECT_EQ(s.e.CoordinatesText, "-1 , 100");
     EXPECT_EQ(s.e.MarkerLeft, Image1Left - 5);
 }
@@ -214,11 +214,11 @@ TEST(EngineStep, EraserLeavesARoundWhiteBandWhateverTheColour)
     s.pressOn(4);
     s.pressOn(32);
     s.drawSteps(10);
-    EXPECT_EQ(Grid(s.e.Picture, 105, 91, 1, 19), Rows({"#", "#", ".", ".", ".", ".", ".", ".", ".", ".", ".", ".",
+    EXPECT_EQ(Grid(s.e.Picture, 105, 91, 1, 19), rowsOf({"#", "#", ".", ".", ".", ".", ".", ".", ".", ".", ".", ".",
                                                        ".", ".", ".", ".", ".", "#", "#"}));
     // Round ends: 7 pixels out on the five middle rows, less further up and down.
     EXPECT_EQ(Grid(s.e.Picture, 92, 93, 3, 15),
-              Rows({"###", "###", "###", "##.", "##.", "#..", "#..", "#..", "#..", "#..", "##.", "##.", "###", "###",
+              rowsOf({"###", "###", "###", "##.", "##.", "#..", "#..", "#..", "#..", "#..", "##.", "##.", "###", "###",
                     "###"}));
     EXPECT_EQ(s.e.Picture.pixel(117, 100), clWhite);
     EXPECT_EQ(s.e.Picture.pixel(118, 100), clBlack);
@@ -237,7 +237,7 @@ TEST(EngineStep, EllipseTenStepsDownRight)
     EXPECT_EQ(s.e.CursorX, 110);
     EXPECT_EQ(s.e.CursorY, 110);
     EXPECT_EQ(Grid(s.e.Picture, 99, 99, 12, 12),
-              Rows({"............", "...#####....", "..#.....#...", ".#.......#..", ".#.......#..", ".#.......#..",
+              rowsOf({"............", "...#####....", "..#.....#...", ".#.......#..", ".#.......#..", ".#.......#..",
                     ".#.......#..", ".#.......#..", "..#.....#...", "...#####....", "............",
                     "............"}));
     // Nothing of the earlier outlines is left anywhere else.
@@ -261,7 +261,7 @@ TEST(EngineStep, RectangleFiveStepsUpLeft)
     EXPECT_EQ(s.e.CursorX, 195);
     EXPECT_EQ(s.e.CursorY, 195);
     EXPECT_EQ(Grid(s.e.Picture, 194, 194, 8, 8),
-              Rows({"........", "........", "..####..", "..#..#..", "..#..#..", "..####..", "........", "........"}));
+              rowsOf({"........", "........", "..####..", "..#..#..", "..#..#..", "..####..", "........", "........"}));
 }
 
 TEST(EngineStep, StraightStepsDrawALineAndLeaveTheOutline)
@@ -271,15 +271,15 @@ TEST(EngineStep, StraightStepsDrawALineAndLeaveTheOutline)
     s.pressOn(5);
     s.stroke(35, 4);
     const std::string withOutline = Grid(s.e.Picture, 49, 49, 7, 10);
-    EXPECT_EQ(withOutline, Rows({".......", ".###...", ".#.#...", ".###...", ".......", ".......", ".......",
+    EXPECT_EQ(withOutline, rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".......", ".......",
                                  ".......", ".......", "......."}));
     s.stroke(34, 3);
     EXPECT_EQ(Grid(s.e.Picture, 49, 49, 7, 10),
-              Rows({".......", ".###...", ".#.#...", ".###...", ".......", ".....#.", ".....#.", ".....#.",
+              rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".....#.", ".....#.", ".....#.",
                     ".......", "......."}));
     s.stroke(35, 1);
     EXPECT_EQ(Grid(s.e.Picture, 49, 49, 7, 10),
-              Rows({".......", "..##...", ".#..#..", ".#..#..", ".#..#..", ".#..##.", ".#..##.", "..##.#.",
+              rowsOf({".......", "..##...", ".#..#..", ".#..#..", ".#..#..", ".#..##.", ".#..##.", "..##.#.",
                     ".......", "......."}));
 }
 
@@ -293,9 +293,9 @@ TEST(EngineStep, ColourChangeBetweenTracesLeavesTheMixOfBothColours)
     // Redrawn in NOT-XOR red: NOT (red XOR black) is aqua, then the new
     // outline covers all of it but the middle pixel.
     s.stroke(35, 1);
-    EXPECT_EQ(Grid(s.e.Picture, 50, 50, 4, 4), Rows({"rrr.", "rar.", "rrr.", "...."}));
+    EXPECT_EQ(Grid(s.e.Picture, 50, 50, 4, 4), rowsOf({"rrr.", "rar.", "rrr.", "...."}));
     s.stroke(35, 1);
-    EXPECT_EQ(Grid(s.e.Picture, 50, 50, 5, 5), Rows({"rrrr.", "ra.r.", "r..r.", "rrrr.", "....."}));
+    EXPECT_EQ(Grid(s.e.Picture, 50, 50, 5, 5), rowsOf({"rrrr.", "ra.r.", "r..r.", "rrrr.", "....."}));
 }
 
 TEST(EngineStep, OtherScanPositionsOnlyRefreshCrossAndText)
@@ -346,7 +346,7 @@ TEST(EngineStep, LinesAfterAFillUseTheWidthOfTheToolBefore)
     s.placeCursor(300, 300);
     s.pressOn(32);
     s.drawSteps(1);
-    EXPECT_EQ(Grid(s.e.Picture, 299, 298, 4, 5), Rows({"....", "rrrr", "rrrr", "rrrr", "...."}));
+    EXPECT_EQ(Grid(s.e.Picture, 299, 298, 4, 5), rowsOf({"....", "rrrr", "rrrr", "rrrr", "...."}));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ std::string Grid(const Bitmap& b)
     return Grid(b, 0, 0, b.width(), b.height());
 }
 
-std::string Rows(const std::vector<std::string_view>& rows)
+std::string rowsOf(const std::vector<std::string_view>& rows)
 {
     std::string out;
     for (std::string_view row : rows) {
@@ -64,7 +64,7 @@ std::string Rows(const std::vector<std::string_view>& rows)
     return out;
 }
 
-Bitmap FromRows(const std::vector<std::string_view>& rows)
+Bitmap fromRows(const std::vector<std::string_view>& rows)
 {
     const int height = static_cast<int>(rows.size());
     const int width = height == 0 ? 0 : static_cast<int>(rows.begin()->size());

@@ -21,9 +21,9 @@ std::string Grid(const Bitmap& b);
 std::string Grid(const Bitmap& b, int x, int y, int w, int h);
 
 // Rows written as a list of strings, joined the way Grid prints them.
-std::string Rows(const std::vector<std::string_view>& rows);
+std::string rowsOf(const std::vector<std::string_view>& rows);
 
 // A bitmap painted after the rows.
-Bitmap FromRows(const std::vector<std::string_view>& rows);
+Bitmap fromRows(const std::vector<std::string_view>& rows);
 
 } // namespace trazolo::test

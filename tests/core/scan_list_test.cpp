@@ -6,5 +6,5 @@ using namespace trazolo;
 
 TEST(ScanList, HasThirtySevenEntries)
 {
-    EXPECT_EQ(ScanList().size(), 37u);
+    EXPECT_EQ(scanList().size(), 37u);
 }

@@ -36,7 +36,7 @@ class SettingsFile : public ::testing::TestWithParam<FileCase> {};
 TEST_P(SettingsFile, GivesTheDefaultOfEachRefusedKeyAndOneLineForIt)
 {
     const FileCase& c = GetParam();
-    const ParsedSettings parsed = ParseSettings(c.text, knownKey);
+    const ParsedSettings parsed = parseSettings(c.text, knownKey);
     EXPECT_EQ(parsed.Values.Switch, withChanges(c.expected));
     Settings others;
     if (c.expectedCuesAndDisplay)
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
 {
     for (const Settings& settings : {Settings{}, test::everyKeyChanged()}) {
-        const ParsedSettings back = ParseSettings(FormatSettings(settings), knownKey);
+        const ParsedSettings back = parseSettings(formatSettings(settings), knownKey);
         EXPECT_EQ(back.Values, settings);
         EXPECT_TRUE(back.Warnings.empty());
     }
@@ -151,7 +151,7 @@ TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
 
 TEST(SettingsFile, DefaultsWriteEveryKeyOnce)
 {
-    const std::string text = FormatSettings(Settings{});
+    const std::string text = formatSettings(Settings{});
     for (const char* line : {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n", "mode = auto\n",
                              "advance = space\n", "long_press_ms = 0\n", "long_press_action = none\n", "[cues]\n",
                              "sound = none\n", "[display]\n", "highlight = standard\n", "highlight_colour = yellow\n",

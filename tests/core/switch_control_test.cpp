@@ -19,7 +19,7 @@ struct Rig {
     SwitchControl control;
     std::vector<SwitchVerdict> told;
 
-    explicit Rig(const SwitchSettings& s) : control(e, (e.FormShow(), s))
+    explicit Rig(const SwitchSettings& s) : control(e, (e.start(), s))
     {
         control.OnEvent = [this](const SwitchEvent& event) { told.push_back(event.Verdict); };
     }
@@ -27,7 +27,7 @@ struct Rig {
     void offer(int entry)
     {
         e.ItemIndex = entry;
-        e.DownButton = ButtonOfEntry(entry);
+        e.DownButton = buttonOfEntry(entry);
     }
     int count(SwitchVerdict v) const { return static_cast<int>(std::count(told.begin(), told.end(), v)); }
 };
@@ -112,7 +112,7 @@ TEST_P(HoldDuration, ActsOnTheEntryOfferedWhenThePressBegan)
     r.offer(4); // "Gomme", SpeedButton4 highlighted
     EXPECT_EQ(r.control.down(c.input, 5000), SwitchVerdict::Waiting);
     if (c.tickDuringHold)
-        r.e.Timer2Timer(); // "Ellipse" on offer now
+        r.e.scanStep(); // "Ellipse" on offer now
     EXPECT_EQ(r.control.up(c.input, 5000 + c.holdMs), c.verdict);
     if (c.verdict == SwitchVerdict::Pressed) {
         EXPECT_EQ(r.e.ToolIndicator, 4);
@@ -171,7 +171,7 @@ TEST_P(HeldKey, AutoRepeatIsNoNewPress)
     EXPECT_EQ(r.control.down(SwitchInput::Space, 0), c.firstDown);
     // The desktop repeats a held key every 33 ms after a 500 ms delay.
     for (int t = 500; t < 1500; t += 33) {
-        r.e.Timer2Timer();
+        r.e.scanStep();
         EXPECT_EQ(r.control.down(SwitchInput::Space, t), SwitchVerdict::AutoRepeat) << t;
     }
     EXPECT_EQ(r.control.up(SwitchInput::Space, 1500), c.release);
@@ -251,7 +251,7 @@ TEST(StepModeRule, AWholeStrokeWithTwoSwitchesAndNoScanTimer)
     EXPECT_TRUE(r.e.Timer1.Enabled());
     EXPECT_FALSE(r.e.Timer2.Enabled());
     for (int i = 0; i < 10; ++i)
-        r.e.Timer1Timer();
+        r.e.drawStep();
     tap(SwitchInput::Space); // the advancing switch stops the cursor too
     EXPECT_FALSE(r.e.Timer1.Enabled());
     EXPECT_FALSE(r.e.Timer2.Enabled());
@@ -314,8 +314,8 @@ TEST(LongPress, NoneActsAsANormalPressAndAnActionReplacesIt)
         };
         r.offer(2);
         EXPECT_EQ(r.control.down(SwitchInput::Space, 0), SwitchVerdict::Waiting);
-        r.e.Timer2Timer();
-        r.e.Timer2Timer();
+        r.e.scanStep();
+        r.e.scanStep();
         EXPECT_EQ(r.control.up(SwitchInput::Space, 1500),
                   shellPerforms ? SwitchVerdict::LongPressed : SwitchVerdict::Pressed);
         EXPECT_EQ(asked, std::vector<std::string>{"none"});
@@ -323,7 +323,7 @@ TEST(LongPress, NoneActsAsANormalPressAndAnActionReplacesIt)
         // A shorter press is a normal one, on the entry of its beginning.
         r.offer(16);
         r.control.down(SwitchInput::Space, 5000);
-        r.e.Timer2Timer();
+        r.e.scanStep();
         EXPECT_EQ(r.control.up(SwitchInput::Space, 6499), SwitchVerdict::Pressed);
         EXPECT_EQ(r.e.CurrentColor(), clRed);
         EXPECT_EQ(asked.size(), 1u);

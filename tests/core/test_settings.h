@@ -21,7 +21,7 @@ inline SwitchSettings settingsUnderTest()
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        const ParsedSettings parsed = ParseSettings(text.str(), [](std::string_view) { return true; });
+        const ParsedSettings parsed = parseSettings(text.str(), [](std::string_view) { return true; });
         if (!in || !parsed.Warnings.empty()) {
             std::fprintf(stderr, "%s: %s\n", path,
                          parsed.Warnings.empty() ? "unreadable" : parsed.Warnings.front().c_str());

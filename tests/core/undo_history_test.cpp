@@ -126,7 +126,7 @@ const StepCase kSteps[] = {
          s.drawSteps(7);
          s.e.ItemIndex = 35;
          s.drawSteps(12);
-         s.e.FormClick();
+         s.e.press();
      }},
     {"RectangleOverTheDrawing", drawSomething,
      [](Session& s) {
@@ -216,10 +216,10 @@ TEST(History, AStrokeMayBeUndoneWhileItRunsAndGoesOnFromItsStart)
     EXPECT_EQ(s.e.MarkerLeft, Image1Left + 100 - 4);
     EXPECT_TRUE(s.e.Timer1.Enabled()) << "the stroke runs on";
     s.drawSteps(5);
-    s.e.FormClick();
-    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::Rows({".#####.."}));
+    s.e.press();
+    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::rowsOf({".#####.."}));
     ASSERT_TRUE(s.e.Undo());
-    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::Rows({"........"}));
+    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::rowsOf({"........"}));
     EXPECT_FALSE(s.e.CanUndo());
 }
 

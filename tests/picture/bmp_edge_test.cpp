@@ -78,7 +78,7 @@ TEST_F(BmpEdge, RunLengthJumpsEarlyEndAndOverrunsAreSafe)
         0, 3, 2, 3, 2, 0, // literal g b g, padded
         0, 1,          // end of picture: the top row stays colour 0
     });
-    const LoadedPicture p = ReadPictureFile(write("rle.bmp", bmpFile(4, 4, 8, 1, kPalette, rle)));
+    const LoadedPicture p = readPictureFile(write("rle.bmp", bmpFile(4, 4, 8, 1, kPalette, rle)));
     const Bitmap expected = bitmapFromRows({"kkkk", "kgbg", "kkkk", "rrrr"}, kLegend);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(p.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
@@ -90,7 +90,7 @@ TEST_F(BmpEdge, RunLengthJumpsEarlyEndAndOverrunsAreSafe)
 TEST_F(BmpEdge, RunLengthDataCutShortIsAReadError)
 {
     const std::string rle = bytes({4, 1, 0, 0, 4});
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(write("cut.bmp", bmpFile(4, 4, 8, 1, kPalette, rle))); }),
+    EXPECT_EQ(messageOf([&] { readPictureFile(write("cut.bmp", bmpFile(4, 4, 8, 1, kPalette, rle))); }),
               "Erreur de lecture du flux");
 }
 
@@ -110,7 +110,7 @@ class BmpHeader : public BmpEdge, public ::testing::WithParamInterface<HeaderCas
 TEST_P(BmpHeader, IsRefusedWithTheRightMessage)
 {
     const HeaderCase& c = GetParam();
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(write("x.bmp", c.content)); }), c.message);
+    EXPECT_EQ(messageOf([&] { readPictureFile(write("x.bmp", c.content)); }), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,7 +26,7 @@ class GoodBitmap : public ::testing::TestWithParam<GoodCase> {};
 TEST_P(GoodBitmap, DecodesToTheReferencePixels)
 {
     const GoodCase& c = GetParam();
-    const LoadedPicture loaded = ReadPictureFile(testData(c.file));
+    const LoadedPicture loaded = readPictureFile(testData(c.file));
     EXPECT_EQ(loaded.Kind, PictureKind::Bitmap);
     EXPECT_FALSE(loaded.Picture.Modified);
     EXPECT_TRUE(samePixels(loaded.Picture, QImage(QString::fromStdString(testData(c.reference)))));
@@ -88,7 +88,7 @@ TEST_P(BrokenBitmap, IsRefusedOrDecodedSafely)
     const FileOutcome& c = GetParam();
     std::string message;
     try {
-        const LoadedPicture loaded = ReadPictureFile(test::testData(c.file));
+        const LoadedPicture loaded = readPictureFile(test::testData(c.file));
         EXPECT_FALSE(loaded.Picture.empty());
     } catch (const Exception& e) {
         message = e.what();
@@ -135,7 +135,7 @@ class QuestionableBitmap : public ::testing::TestWithParam<GoodCase> {};
 TEST_P(QuestionableBitmap, DecodesToTheReferencePixels)
 {
     const GoodCase& c = GetParam();
-    const LoadedPicture loaded = ReadPictureFile(test::testData(c.file));
+    const LoadedPicture loaded = readPictureFile(test::testData(c.file));
     EXPECT_TRUE(test::samePixels(loaded.Picture, QImage(QString::fromStdString(test::testData(c.reference))),
                                  c.tolerance));
     ASSERT_TRUE(loaded.Format.has_value());

@@ -24,10 +24,10 @@ protected:
 // Written back in its own pixel format, a picture reads back the same.
 TEST_P(BmpRoundTrip, KeepsPixelFormatAndPixels)
 {
-    const LoadedPicture original = ReadPictureFile(testData(GetParam()));
+    const LoadedPicture original = readPictureFile(testData(GetParam()));
     const std::string copy = folder_.path("copy.bmp");
-    WriteBitmapFile(copy, original.Picture, original.Format);
-    const LoadedPicture again = ReadPictureFile(copy);
+    writeBitmapFile(copy, original.Picture, original.Format);
+    const LoadedPicture again = readPictureFile(copy);
     ASSERT_TRUE(again.Format.has_value());
     EXPECT_EQ(again.Format->BitCount, original.Format->BitCount);
     EXPECT_EQ(again.Format->Palette, original.Format->Palette);
@@ -65,8 +65,8 @@ TEST(BmpWrite, PalettePicturesTakeTheNearestColour)
     BmpFormat twoColours;
     twoColours.BitCount = 1;
     twoColours.Palette = {clBlack, clWhite};
-    WriteBitmapFile(folder.path("two.bmp"), drawn, twoColours);
-    const LoadedPicture back = ReadPictureFile(folder.path("two.bmp"));
+    writeBitmapFile(folder.path("two.bmp"), drawn, twoColours);
+    const LoadedPicture back = readPictureFile(folder.path("two.bmp"));
     const Bitmap expected = test::bitmapFromRows({"kkww", "kwkw"}, kLegend);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(back.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
@@ -78,7 +78,7 @@ TEST(BmpWrite, NewPictureIs24BitsWithPaddedRows)
 {
     test::TempFolder folder;
     const Bitmap drawn = test::bitmapFromRows({"krs", "nyk"}, kLegend);
-    WriteBitmapFile(folder.path("new.bmp"), drawn, std::nullopt);
+    writeBitmapFile(folder.path("new.bmp"), drawn, std::nullopt);
     const std::string file = test::readText(folder.path("new.bmp"));
     EXPECT_EQ(file.size(), 14u + 40u + 2u * 12u);
     EXPECT_EQ(file.substr(0, 2), "BM");
@@ -86,7 +86,7 @@ TEST(BmpWrite, NewPictureIs24BitsWithPaddedRows)
     // The bottom row comes first: navy is stored as bytes B, G, R.
     EXPECT_EQ(static_cast<unsigned char>(file[54]), 0x80);
     EXPECT_EQ(static_cast<unsigned char>(file[56]), 0x00);
-    const LoadedPicture back = ReadPictureFile(folder.path("new.bmp"));
+    const LoadedPicture back = readPictureFile(folder.path("new.bmp"));
     EXPECT_EQ(back.Format->BitCount, 24);
     EXPECT_EQ(back.Picture.pixel(1, 0), clRed);
     EXPECT_EQ(back.Picture.pixel(1, 1), clYellow);
@@ -124,7 +124,7 @@ class BmpCannotCreate : public BmpWriteFailure, public ::testing::WithParamInter
 TEST_P(BmpCannotCreate, ReportsTheFullPathAndLeavesFilesAlone)
 {
     const std::string path = GetParam().path(folder_);
-    EXPECT_EQ(messageOf([&] { WriteBitmapFile(path, picture_, std::nullopt); }), "Ne peut créer le fichier " + path);
+    EXPECT_EQ(messageOf([&] { writeBitmapFile(path, picture_, std::nullopt); }), "Ne peut créer le fichier " + path);
     expectOldIntact();
 }
 
@@ -144,7 +144,7 @@ TEST_F(BmpWriteFailure, FullDeviceIsAWriteError)
 {
     const std::string link = folder_.path("plein.bmp");
     std::filesystem::create_symlink("/dev/full", link);
-    EXPECT_EQ(messageOf([&] { WriteBitmapFile(link, picture_, std::nullopt); }), "Erreur d'écriture dans le flux");
+    EXPECT_EQ(messageOf([&] { writeBitmapFile(link, picture_, std::nullopt); }), "Erreur d'écriture dans le flux");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
@@ -157,7 +157,7 @@ TEST_F(BmpWriteFailure, WriteStoppedShortKeepsTheOldFile)
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = messageOf([&] { WriteBitmapFile(old_, picture_, std::nullopt); });
+    const std::string message = messageOf([&] { writeBitmapFile(old_, picture_, std::nullopt); });
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(message, "Erreur d'écriture dans le flux");
@@ -170,12 +170,12 @@ TEST_F(BmpWriteFailure, ReplacingKeepsPermissionsAndLinks)
     ASSERT_EQ(::chmod(old_.c_str(), 0640), 0);
     const std::string link = folder_.path("lien.bmp");
     std::filesystem::create_symlink(old_, link);
-    WriteBitmapFile(link, picture_, std::nullopt);
+    writeBitmapFile(link, picture_, std::nullopt);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     struct stat st {};
     ASSERT_EQ(::stat(old_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadPictureFile(old_).Picture.pixel(63, 63), clRed);
+    EXPECT_EQ(readPictureFile(old_).Picture.pixel(63, 63), clRed);
     EXPECT_EQ(filesInFolder(), 2u);
 }
 

@@ -56,7 +56,7 @@ TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
     const auto start = std::chrono::steady_clock::now();
     std::string message;
     LoadedPicture loaded;
-    message = messageOf([&] { loaded = ReadPictureIsolated(kMisbehaving, path, limits); });
+    message = messageOf([&] { loaded = readPictureIsolated(kMisbehaving, path, limits); });
     EXPECT_EQ(message, GetParam().message);
     if (message.empty()) {
         EXPECT_EQ(loaded.Picture.pixel(1, 1), clRed);
@@ -99,13 +99,13 @@ TEST(DecoderProgram, MissingOrNotExecutableCannotBeStarted)
     test::writeText(plain, "#!/bin/sh\n");
     ::chmod(plain.c_str(), 0644);
     for (const std::string& program : {folder.path("absent"), plain, folder.path("")}) {
-        EXPECT_EQ(messageOf([&] { ReadPictureIsolated(program, picture); }),
+        EXPECT_EQ(messageOf([&] { readPictureIsolated(program, picture); }),
                   "Ne peut lancer le lecteur d'images " + program);
     }
     // The file's own faults come first, as when reading in process.
-    EXPECT_EQ(messageOf([&] { ReadPictureIsolated(folder.path("absent"), folder.path("x.png")); }),
+    EXPECT_EQ(messageOf([&] { readPictureIsolated(folder.path("absent"), folder.path("x.png")); }),
               "Extension de fichier graphique inconnue (.png)");
-    EXPECT_EQ(messageOf([&] { ReadPictureIsolated(folder.path("absent"), folder.path("none.bmp")); }),
+    EXPECT_EQ(messageOf([&] { readPictureIsolated(folder.path("absent"), folder.path("none.bmp")); }),
               "Ne peut ouvrir le fichier " + folder.path("none.bmp"));
 }
 
@@ -152,8 +152,8 @@ TEST(DecoderProgram, EveryTestPictureReadsAsInProcess)
             if (!entry.is_regular_file() || (ext != ".bmp" && ext != ".ico" && ext != ".emf" && ext != ".wmf"))
                 continue;
             const std::string path = entry.path().string();
-            const Outcome inside = outcomeOf([&] { return ReadPictureFile(path); });
-            const Outcome isolated = outcomeOf([&] { return ReadPictureIsolated(kDecoder, path); });
+            const Outcome inside = outcomeOf([&] { return readPictureFile(path); });
+            const Outcome isolated = outcomeOf([&] { return readPictureIsolated(kDecoder, path); });
             EXPECT_TRUE(sameOutcome(inside, isolated)) << path;
             ++compared;
         }
@@ -171,7 +171,7 @@ TEST(DecoderProgram, PreviewIsFittedAndKnowsTheFullSize)
                           Case{"ico/python.ico", 16, 16, 16, 0, 0}}) {
         DecodeJob job(kDecoder, test::testData(c.file), c.side, defaultDecodeLimits());
         const DecodedPicture got = job.take();
-        const LoadedPicture whole = ReadPictureFile(test::testData(c.file));
+        const LoadedPicture whole = readPictureFile(test::testData(c.file));
         EXPECT_EQ(got.loaded.Picture.width(), c.width) << c.file;
         EXPECT_EQ(got.loaded.Picture.height(), c.height) << c.file;
         EXPECT_EQ(got.fullWidth, c.fullWidth ? c.fullWidth : whole.Picture.width()) << c.file;

@@ -192,7 +192,7 @@ TEST_P(SaveOver, KeepsWhatItMustAndRefusesWhatItMay)
     const std::vector<std::string> entries = entriesOf(folder);
     const Bitmap picture(64, 64, clRed);
 
-    const std::string message = messageAsSaver([&] { WriteBitmapFile(path, picture, std::nullopt); });
+    const std::string message = messageAsSaver([&] { writeBitmapFile(path, picture, std::nullopt); });
 
     const FileState after = stateOf(file);
     switch (GetParam().outcome) {
@@ -207,7 +207,7 @@ TEST_P(SaveOver, KeepsWhatItMustAndRefusesWhatItMay)
     case Outcome::InPlace:
     case Outcome::Created:
         EXPECT_EQ(message, "");
-        EXPECT_EQ(ReadPictureFile(file).Picture.pixel(63, 63), clRed);
+        EXPECT_EQ(readPictureFile(file).Picture.pixel(63, 63), clRed);
         if (GetParam().outcome == Outcome::InPlace) {
             EXPECT_EQ(after.inode, before.inode);
         }

@@ -35,7 +35,7 @@ TEST_P(HostileFile, OpensOrIsRefusedWithinItsBudget)
     const std::string path = std::string(TRAZOLO_HOSTILE_DIR) + "/" + c.file;
     LoadedPicture loaded;
     const auto start = std::chrono::steady_clock::now();
-    const std::string message = messageOf([&] { loaded = ReadPictureFile(path); });
+    const std::string message = messageOf([&] { loaded = readPictureFile(path); });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const std::int64_t work = picture::decodeWork().*c.counter;
     std::cout << c.file << ": " << (message.empty() ? "opened" : message) << " in " << took.count()
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostileFile, RunsPastTheEdgeLeaveTheRestOfThePicture)
 {
-    const LoadedPicture loaded = ReadPictureFile(std::string(TRAZOLO_HOSTILE_DIR) + "/bmp-rle-runs-outside.bmp");
+    const LoadedPicture loaded = readPictureFile(std::string(TRAZOLO_HOSTILE_DIR) + "/bmp-rle-runs-outside.bmp");
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(loaded.Picture.pixel(x, y), y == 63 ? clBlue : clWhite) << x << "," << y;

@@ -26,7 +26,7 @@ class Icon : public ::testing::TestWithParam<IconCase> {};
 TEST_P(Icon, OpensItsLargestImage)
 {
     const IconCase& c = GetParam();
-    const LoadedPicture loaded = ReadPictureFile(testData(c.file));
+    const LoadedPicture loaded = readPictureFile(testData(c.file));
     EXPECT_EQ(loaded.Kind, PictureKind::Icon);
     EXPECT_EQ(loaded.Picture.width(), c.width);
     EXPECT_EQ(loaded.Picture.height(), c.height);
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Icon,
 // Transparent pixels (AND mask, alpha) become white on the picture.
 TEST(IconPixels, MaskedPixelsBecomeWhite)
 {
-    const LoadedPicture loaded = ReadPictureFile(testData("ico/hopper_mask.ico"));
+    const LoadedPicture loaded = readPictureFile(testData("ico/hopper_mask.ico"));
     const QImage reference(QString::fromStdString(testData("ico/reference/hopper_mask.png")));
     QImage onWhite(reference.size(), QImage::Format_RGB32);
     onWhite.fill(Qt::white);
@@ -58,7 +58,7 @@ TEST(IconPixels, MaskedPixelsBecomeWhite)
 
 TEST(IconPixels, AlphaIsBlendedOverWhite)
 {
-    const LoadedPicture loaded = ReadPictureFile(testData("ico/python.ico"));
+    const LoadedPicture loaded = readPictureFile(testData("ico/python.ico"));
     EXPECT_EQ(loaded.Picture.pixel(0, 0), clWhite);
     bool coloured = false;
     for (int y = 0; y < loaded.Picture.height(); ++y)
@@ -79,7 +79,7 @@ class BrokenIcon : public ::testing::TestWithParam<BrokenCase> {};
 // refused for that size from the header, nothing allocated.
 TEST_P(BrokenIcon, IsRefused)
 {
-    EXPECT_EQ(messageOf([] { ReadPictureFile(testData(GetParam().file)); }), GetParam().message);
+    EXPECT_EQ(messageOf([] { readPictureFile(testData(GetParam().file)); }), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,7 +119,7 @@ TEST_F(PngIcon, LargePngWithinTheLimitOpens)
     big = QImage();
     const std::string path = folder_.path("grande.ico");
     test::writeText(path, iconWithPng(png));
-    const LoadedPicture loaded = ReadPictureFile(path);
+    const LoadedPicture loaded = readPictureFile(path);
     EXPECT_EQ(loaded.Picture.width(), 5800);
     EXPECT_EQ(loaded.Picture.pixel(5799, 5799), clBlue);
 }
@@ -133,7 +133,7 @@ TEST_F(PngIcon, PngBeyondTheLimitIsRefusedForItsSize)
     header.append(QByteArray("\x08\x02\0\0\0", 5));
     const std::string path = folder_.path("immense.ico");
     test::writeText(path, iconWithPng(header));
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }),
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }),
               "Image trop grande (9000 x 9000 pixels, au plus 67108864 pixels)");
 }
 

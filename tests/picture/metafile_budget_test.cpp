@@ -100,7 +100,7 @@ TEST_P(SlowMetafile, OpensOrIsRefusedWithoutFreezing)
 {
     const std::string path = std::string(TRAZOLO_REGRESSIONS) + "/" + GetParam();
     const auto start = std::chrono::steady_clock::now();
-    const std::string message = messageOf([&] { ReadPictureFile(path); });
+    const std::string message = messageOf([&] { readPictureFile(path); });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::cout << GetParam() << ": " << (message.empty() ? "opened" : message) << " in " << took.count() << " s\n";
     EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect") << message;

@@ -28,7 +28,7 @@ class Metafile : public ::testing::TestWithParam<MetafileCase> {};
 TEST_P(Metafile, OpensAtItsOwnSizeWithSomethingDrawn)
 {
     const MetafileCase& c = GetParam();
-    const LoadedPicture loaded = ReadPictureFile(testData(c.file));
+    const LoadedPicture loaded = readPictureFile(testData(c.file));
     EXPECT_EQ(loaded.Kind, c.kind);
     EXPECT_NEAR(loaded.Picture.width(), c.width, c.width * c.leeway);
     EXPECT_NEAR(loaded.Picture.height(), c.height, c.height * c.leeway);
@@ -73,7 +73,7 @@ class RefusedMetafile : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedMetafile, FailsWithTheFormatsMessage)
 {
-    EXPECT_EQ(messageOf([] { ReadPictureFile(testData(GetParam().file)); }), GetParam().message);
+    EXPECT_EQ(messageOf([] { readPictureFile(testData(GetParam().file)); }), GetParam().message);
 }
 
 // The last file is sound, but the record player refuses one of its records.
@@ -102,7 +102,7 @@ TEST_F(HandMadeMetafile, HugeFrameIsRefusedBeforeDrawing)
 {
     // rclFrame right edge 2 km: far above the pixel budget.
     const std::string path = patched("emf/drawing.emf", 32, 200000000, "huge.emf");
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }),
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }),
               "Image trop grande (7559055 x 110 pixels, au plus 32768 pixels de côté)");
 }
 
@@ -116,7 +116,7 @@ TEST_F(HandMadeMetafile, HugePlaceableBoxIsRefusedBeforeDrawing)
     content[15] = 0;
     const std::string path = folder_.path("huge.wmf");
     test::writeText(path, content);
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }),
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }),
               "Image trop grande (3145632 x 131424 pixels, au plus 32768 pixels de côté)");
 }
 
@@ -124,7 +124,7 @@ TEST_F(HandMadeMetafile, RecordRunningPastTheEndIsRefused)
 {
     // The second record claims 64 KB.
     const std::string path = patched("emf/drawing.emf", 208 + 4, 65536, "long.emf");
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }), "MetaFichier incorrect");
 }
 
 // Coordinates in the billions draw like coordinates at the edge of the
@@ -138,7 +138,7 @@ TEST_F(HandMadeMetafile, HugeCoordinatesStillDraw)
             content[at + static_cast<std::size_t>(i)] = static_cast<char>(huge[at % 8 == 0 ? 0 : 1] >> (8 * i));
     const std::string path = folder_.path("loin.emf");
     test::writeText(path, content);
-    const LoadedPicture loaded = ReadPictureFile(path);
+    const LoadedPicture loaded = readPictureFile(path);
     EXPECT_EQ(loaded.Picture.width(), 110);
     EXPECT_EQ(loaded.Picture.height(), 110);
 }
@@ -148,8 +148,8 @@ TEST_F(HandMadeMetafile, HugeCoordinatesStillDraw)
 TEST_F(HandMadeMetafile, LargestRecordFieldIsNotTrusted)
 {
     const std::string path = patched("wmf/drawing.wmf", 22 + 12, 0x7FFFFFFF, "record.wmf");
-    const LoadedPicture lied = ReadPictureFile(path);
-    const LoadedPicture original = ReadPictureFile(testData("wmf/drawing.wmf"));
+    const LoadedPicture lied = readPictureFile(path);
+    const LoadedPicture original = readPictureFile(testData("wmf/drawing.wmf"));
     ASSERT_EQ(lied.Picture.width(), original.Picture.width());
     ASSERT_EQ(lied.Picture.height(), original.Picture.height());
     const auto count = static_cast<std::ptrdiff_t>(original.Picture.width()) * original.Picture.height();
@@ -160,14 +160,14 @@ TEST_F(HandMadeMetafile, WmfRecordRunningPastTheEndIsRefused)
 {
     // The first record after the header claims a million words.
     const std::string path = patched("wmf/drawing.wmf", 22 + 18, 1000000, "long.wmf");
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "MetaFichier incorrect");
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }), "MetaFichier incorrect");
 }
 
 TEST_F(HandMadeMetafile, EmptyFilesAreRefused)
 {
     for (const char* name : {"vide.emf", "vide.wmf"}) {
         test::writeText(folder_.path(name), "");
-        EXPECT_EQ(messageOf([&] { ReadPictureFile(folder_.path(name)); }), "MetaFichier incorrect") << name;
+        EXPECT_EQ(messageOf([&] { readPictureFile(folder_.path(name)); }), "MetaFichier incorrect") << name;
     }
 }
 
@@ -184,7 +184,7 @@ class FuzzRegression : public ::testing::TestWithParam<const char*> {};
 TEST_P(FuzzRegression, OpensOrIsRefusedCleanly)
 {
     const std::string path = std::string(TRAZOLO_REGRESSIONS) + "/" + GetParam();
-    const std::string message = messageOf([&] { ReadPictureFile(path); });
+    const std::string message = messageOf([&] { readPictureFile(path); });
     EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect" || message == "Erreur de lecture du flux")
         << message;
 }

@@ -28,10 +28,10 @@ protected:
 
 TEST_F(PictureFile, ExtensionIsComparedWithoutRegardToCase)
 {
-    const LoadedPicture loaded = ReadPictureFile(copyOf("bmp/good/pal8.bmp", "DESSIN.BMP"));
+    const LoadedPicture loaded = readPictureFile(copyOf("bmp/good/pal8.bmp", "DESSIN.BMP"));
     EXPECT_EQ(loaded.Kind, PictureKind::Bitmap);
     EXPECT_EQ(loaded.Picture.width(), 127);
-    EXPECT_EQ(ReadPictureFile(copyOf("ico/python.ico", "Icone.Ico")).Kind, PictureKind::Icon);
+    EXPECT_EQ(readPictureFile(copyOf("ico/python.ico", "Icone.Ico")).Kind, PictureKind::Icon);
 }
 
 struct ExtensionCase {
@@ -48,8 +48,8 @@ class UnknownExtension : public PictureFile, public ::testing::WithParamInterfac
 TEST_P(UnknownExtension, IsRefusedByName)
 {
     const std::string path = copyOf("bmp/good/pal8.bmp", GetParam().name);
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), GetParam().message);
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(folder_.path("absent-") + GetParam().name); }), GetParam().message);
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }), GetParam().message);
+    EXPECT_EQ(messageOf([&] { readPictureFile(folder_.path("absent-") + GetParam().name); }), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnknownExtension,
@@ -62,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Names, UnknownExtension,
 TEST_F(PictureFile, FileThatCannotBeOpenedNamesItsFullPath)
 {
     const std::string missing = folder_.path("absent.bmp");
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(missing); }), "Ne peut ouvrir le fichier " + missing);
+    EXPECT_EQ(messageOf([&] { readPictureFile(missing); }), "Ne peut ouvrir le fichier " + missing);
     const std::string folder = folder_.path("dossier.wmf");
     std::filesystem::create_directory(folder);
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(folder); }), "Ne peut ouvrir le fichier " + folder);
+    EXPECT_EQ(messageOf([&] { readPictureFile(folder); }), "Ne peut ouvrir le fichier " + folder);
 }
 
 TEST_F(PictureFile, DotInAFolderNameIsNotAnExtension)
@@ -73,15 +73,15 @@ TEST_F(PictureFile, DotInAFolderNameIsNotAnExtension)
     std::filesystem::create_directory(folder_.path("images.bmp"));
     const std::string path = folder_.path("images.bmp/dessin");
     test::writeText(path, "BM");
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "Extension de fichier graphique inconnue (.)");
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }), "Extension de fichier graphique inconnue (.)");
 }
 
 // Bitmap data saved under an icon's name is read by the icon reader.
 TEST_F(PictureFile, BitmapSavedUnderAnIconNameDoesNotReadBack)
 {
     const std::string path = folder_.path("dessin.ico");
-    WriteBitmapFile(path, Bitmap(8, 8, clRed), std::nullopt);
-    EXPECT_EQ(messageOf([&] { ReadPictureFile(path); }), "Image icône incorrecte");
+    writeBitmapFile(path, Bitmap(8, 8, clRed), std::nullopt);
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }), "Image icône incorrecte");
 }
 
 std::size_t openDescriptors()
@@ -122,7 +122,7 @@ TEST_F(PictureFile, FileTooLargeForMemoryIsClosedAfterTheFailure)
         const std::size_t before = openDescriptors();
         std::string message;
         try {
-            ReadPictureFile(path);
+            readPictureFile(path);
         } catch (const Exception& e) {
             message = e.what();
         } catch (...) {

@@ -60,9 +60,9 @@ void writeBytes(const std::string& path, const std::vector<char>& bytes)
 TEST_F(RecoveryFolder, GivesBackPixelsNameAndFormatExactly)
 {
     const RecoveryCopy written = sample();
-    WriteRecoveryFile(path("a.secours"), written);
+    writeRecoveryFile(path("a.secours"), written);
     EXPECT_FALSE(fs::exists(path("a.secours.nouvelle"))) << "the temporary file is renamed";
-    const RecoveryCopy read = ReadRecoveryFile(path("a.secours"));
+    const RecoveryCopy read = readRecoveryFile(path("a.secours"));
     ASSERT_EQ(read.Picture.width(), 7);
     ASSERT_EQ(read.Picture.height(), 5);
     for (int y = 0; y < 5; ++y)
@@ -85,8 +85,8 @@ TEST_F(RecoveryFolder, APictureOfSeveralMegabytesComesBackWhole)
     for (int y = 0; y < 703; ++y)
         for (int x = 0; x < 1001; ++x)
             written.Picture.setPixel(x, y, static_cast<TColor>((x * 7919u + y * 104729u) & 0xFFFFFFu));
-    WriteRecoveryFile(path("big.secours"), written);
-    const RecoveryCopy read = ReadRecoveryFile(path("big.secours"));
+    writeRecoveryFile(path("big.secours"), written);
+    const RecoveryCopy read = readRecoveryFile(path("big.secours"));
     ASSERT_EQ(read.Picture.width(), 1001);
     ASSERT_EQ(read.Picture.height(), 703);
     EXPECT_TRUE(std::equal(read.Picture.data(), read.Picture.data() + 1001 * 703, written.Picture.data()));
@@ -104,12 +104,12 @@ class BadRecoveryFile : public RecoveryFolder, public ::testing::WithParamInterf
 // any picture is made of it.
 TEST_P(BadRecoveryFile, IsRefusedWithItsMessage)
 {
-    WriteRecoveryFile(path("b.secours"), sample());
+    writeRecoveryFile(path("b.secours"), sample());
     std::vector<char> bytes = bytesOf(path("b.secours"));
     GetParam().spoil(bytes);
     writeBytes(path("b.secours"), bytes);
     try {
-        ReadRecoveryFile(path("b.secours"));
+        readRecoveryFile(path("b.secours"));
         FAIL() << "read";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), GetParam().message);
@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecoveryFolder, AFailedWriteLeavesTheOldCopyWhole)
 {
-    WriteRecoveryFile(path("c.secours"), sample());
+    writeRecoveryFile(path("c.secours"), sample());
     fs::create_directory(path("c.secours.nouvelle")); // the temporary cannot be made
     RecoveryCopy other = sample();
     other.Name = "autre";
-    EXPECT_THROW(WriteRecoveryFile(path("c.secours"), other), Exception);
-    EXPECT_EQ(ReadRecoveryFile(path("c.secours")).Name, sample().Name);
+    EXPECT_THROW(writeRecoveryFile(path("c.secours"), other), Exception);
+    EXPECT_EQ(readRecoveryFile(path("c.secours")).Name, sample().Name);
 }
 
 } // namespace

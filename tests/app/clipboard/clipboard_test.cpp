@@ -3,6 +3,7 @@
 #include "main_window.h"
 #include "engine.h"
 #include "errors.h"
+#include "test_seams.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,7 +18,7 @@ namespace {
 
 // Pixel grids: one character a pixel, rows top to bottom.
 // '.' white, 'K' black, 'R' red, 'G' green, 'B' blue, 'Y' yellow.
-TColor ColorOf(char c)
+TColor colorOf(char c)
 {
     switch (c) {
     case 'K': return clBlack;
@@ -29,31 +30,31 @@ TColor ColorOf(char c)
     }
 }
 
-char CharOf(TColor c)
+char charOf(TColor c)
 {
     for (char ch : QByteArray("KRGBY."))
-        if (ColorOf(ch) == c)
+        if (colorOf(ch) == c)
             return ch;
     return '?';
 }
 
-Bitmap BitmapOf(const QStringList& grid)
+Bitmap bitmapOf(const QStringList& grid)
 {
     Bitmap b(static_cast<int>(grid.first().size()), static_cast<int>(grid.size()));
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
-            b.setPixel(x, y, ColorOf(grid[y][x].toLatin1()));
+            b.setPixel(x, y, colorOf(grid[y][x].toLatin1()));
     b.Modified = false;
     return b;
 }
 
-QStringList GridOf(const Bitmap& b)
+QStringList gridOf(const Bitmap& b)
 {
     QStringList rows;
     for (int y = 0; y < b.height(); ++y) {
         QString row;
         for (int x = 0; x < b.width(); ++x)
-            row += QLatin1Char(CharOf(b.pixel(x, y)));
+            row += QLatin1Char(charOf(b.pixel(x, y)));
         rows << row;
     }
     return rows;
@@ -61,20 +62,20 @@ QStringList GridOf(const Bitmap& b)
 
 // The grid as another program might offer it, in `format`; ' ' is a fully
 // transparent pixel (only in formats with alpha).
-QImage ImageOf(const QStringList& grid, QImage::Format format)
+QImage imageOfGrid(const QStringList& grid, QImage::Format format)
 {
     QImage image(static_cast<int>(grid.first().size()), static_cast<int>(grid.size()),
                  QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const char ch = grid[y][x].toLatin1();
-            const TColor c = ColorOf(ch);
+            const TColor c = colorOf(ch);
             image.setPixel(x, y, ch == ' ' ? qRgba(0, 0, 0, 0) : qRgb(redOf(c), greenOf(c), blueOf(c)));
         }
     return image.convertToFormat(format);
 }
 
-bool SameImage(const QImage& a, const Bitmap& b)
+bool sameImage(const QImage& a, const Bitmap& b)
 {
     return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == ImageOfBitmap(b);
 }
@@ -97,7 +98,7 @@ public:
     QImage Image() override { return ImageVanishes ? QImage() : Held.value_or(QImage()); }
 };
 
-std::optional<std::string> Run(const std::function<void()>& command)
+std::optional<std::string> run(const std::function<void()>& command)
 {
     try {
         command();
@@ -112,7 +113,7 @@ struct DrawnPicture {
     Engine engine;
     DrawnPicture()
     {
-        engine.FormShow();
+        engine.start();
         engine.Canvas.Pen.Color = clRed;
         engine.Canvas.MoveTo(10, 10);
         engine.Canvas.LineTo(300, 200);
@@ -174,12 +175,12 @@ void ClipboardTest::paste()
     QFETCH(QImage::Format, format);
     QFETCH(QStringList, expected);
 
-    Bitmap bitmap = BitmapOf(picture);
+    Bitmap bitmap = bitmapOf(picture);
     TCanvas canvas(bitmap);
     SystemClipboard clipboard;
-    QGuiApplication::clipboard()->setImage(ImageOf(image, format));
-    PastePicture(clipboard, canvas);
-    QCOMPARE(GridOf(bitmap), expected);
+    QGuiApplication::clipboard()->setImage(imageOfGrid(image, format));
+    pastePicture(clipboard, canvas);
+    QCOMPARE(gridOf(bitmap), expected);
     QVERIFY(bitmap.Modified);
 }
 
@@ -199,7 +200,7 @@ void ClipboardTest::pasteWithoutImageDoesNothing()
     DrawnPicture before;
     DrawnPicture p;
     SystemClipboard clipboard;
-    QCOMPARE(Run([&] { PastePicture(clipboard, p.engine.Canvas); }), std::nullopt);
+    QCOMPARE(run([&] { pastePicture(clipboard, p.engine.Canvas); }), std::nullopt);
     QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
@@ -207,7 +208,7 @@ void ClipboardTest::pasteWithoutImageDoesNothing()
 namespace {
 
 // A PNG chunk: length, type, data and the CRC that libpng checks.
-QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 {
     QByteArray chunk;
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -229,15 +230,15 @@ QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
 // What another program may leave on the clipboard: a PNG whose header
 // announces `width` x `height` and whose pixels are cut off, beside the image
 // flavour that makes the clipboard offer an image Qt cannot build.
-QMimeData* UndecodablePng(quint32 width, quint32 height)
+QMimeData* undecodablePng(quint32 width, quint32 height)
 {
     QByteArray header;
     for (quint32 side : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
             header.append(static_cast<char>(side >> shift));
     header.append(QByteArray("\x08\x02\0\0\0", 5));
-    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header)
-                           + PngChunk("IDAT", QByteArray(16, 'x'));
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+                           + pngChunk("IDAT", QByteArray(16, 'x'));
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), png);
     data->setData(QStringLiteral("application/x-qt-image"), png);
@@ -276,10 +277,10 @@ void ClipboardTest::pasteRefusalLosesNothing()
         fake.Held->fill(Qt::blue);
     } else {
         const QStringList size = offered.mid(4).split(QLatin1Char('x'));
-        QGuiApplication::clipboard()->setMimeData(UndecodablePng(size[0].toUInt(), size[1].toUInt()));
+        QGuiApplication::clipboard()->setMimeData(undecodablePng(size[0].toUInt(), size[1].toUInt()));
         clipboard = &system;
     }
-    QCOMPARE(Run([&] { PastePicture(*clipboard, p.engine.Canvas); }), std::optional<std::string>(message.toStdString()));
+    QCOMPARE(run([&] { pastePicture(*clipboard, p.engine.Canvas); }), std::optional<std::string>(message.toStdString()));
     QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
@@ -295,16 +296,16 @@ void ClipboardTest::copyPutsWholeBitmap()
 {
     QFETCH(QSize, size);
     Engine engine;
-    engine.FormShow(); // white, in a one-pixel black frame
+    engine.start(); // white, in a one-pixel black frame
     if (size != QSize(PictureWidth, PictureHeight)) {
         engine.Picture = Bitmap(size.width(), size.height(), clBlue);
         engine.Picture.setPixel(size.width() - 1, size.height() - 1, clRed);
     }
     engine.Picture.Modified = false;
     SystemClipboard clipboard;
-    CopyPicture(clipboard, engine.Picture);
+    copyPicture(clipboard, engine.Picture);
     const QImage held = QGuiApplication::clipboard()->image();
-    QVERIFY(SameImage(held, engine.Picture));
+    QVERIFY(sameImage(held, engine.Picture));
     QVERIFY(!engine.Picture.Modified);
     if (size == QSize(PictureWidth, PictureHeight)) {
         QCOMPARE(held.pixel(0, 0), qRgb(0, 0, 0));
@@ -318,7 +319,7 @@ void ClipboardTest::cutThenPasteRestores()
     DrawnPicture before;
     DrawnPicture p;
     SystemClipboard clipboard;
-    CutPicture(clipboard, p.engine.Canvas);
+    cutPicture(clipboard, p.engine.Canvas);
     QVERIFY(p.engine.Picture.Modified);
     QImage white(PictureWidth, PictureHeight, QImage::Format_RGBX8888);
     white.fill(Qt::white);
@@ -326,7 +327,7 @@ void ClipboardTest::cutThenPasteRestores()
     QCOMPARE(p.engine.Canvas.CopyMode, cmSrcCopy);
 
     p.engine.Picture.Modified = false;
-    PastePicture(clipboard, p.engine.Canvas);
+    pastePicture(clipboard, p.engine.Canvas);
     QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
 }
@@ -347,11 +348,11 @@ void ClipboardTest::refusedClipboardLosesNothing()
     DrawnPicture p;
     FakeClipboard clipboard;
     clipboard.Refuses = true;
-    const auto failure = Run([&] {
+    const auto failure = run([&] {
         if (cut)
-            CutPicture(clipboard, p.engine.Canvas);
+            cutPicture(clipboard, p.engine.Canvas);
         else
-            CopyPicture(clipboard, p.engine.Picture);
+            copyPicture(clipboard, p.engine.Picture);
     });
     QVERIFY(failure.has_value());
     QVERIFY(failure->find("presse-papiers n'a pas pu recevoir le dessin") != std::string::npos);
@@ -364,8 +365,8 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
     DrawnPicture before;
     DrawnPicture p;
     SystemClipboard clipboard;
-    CopyPicture(clipboard, p.engine.Picture);
-    PastePicture(clipboard, p.engine.Canvas);
+    copyPicture(clipboard, p.engine.Picture);
+    pastePicture(clipboard, p.engine.Canvas);
     QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
     QCOMPARE(p.engine.Picture.width(), PictureWidth);
@@ -376,7 +377,7 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
 void ClipboardTest::windowCommandsKeepDocument()
 {
     QStringList shown;
-    setFailureDisplay([&](const QString& text) { shown << text; });
+    testSeams().FailureDisplay = [&](const QString& text) { shown << text; };
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -386,7 +387,7 @@ void ClipboardTest::windowCommandsKeepDocument()
 
     form.Couper1->trigger();
     QCOMPARE(form.Engine.Picture.pixel(0, 0), clWhite);
-    QGuiApplication::clipboard()->setImage(ImageOf({"RRRRRRRRRRRR"}, QImage::Format_RGB32).scaled(2000, 1000));
+    QGuiApplication::clipboard()->setImage(imageOfGrid({"RRRRRRRRRRRR"}, QImage::Format_RGB32).scaled(2000, 1000));
     form.Coller1->trigger();
     QCOMPARE(form.Engine.Picture.pixel(560, 416), clRed);
     QCOMPARE(form.Engine.Picture.width(), PictureWidth);
@@ -397,7 +398,7 @@ void ClipboardTest::windowCommandsKeepDocument()
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(form.CurrentFile, file);
     QCOMPARE(before.pixel(0, 0), clBlack);
-    setFailureDisplay(nullptr);
+    testSeams().FailureDisplay = nullptr;
 }
 
 QTEST_MAIN(ClipboardTest)

@@ -10,6 +10,7 @@
 #include "message_boxes.h"
 #include "picture_dialogs.h"
 #include "picture_file.h"
+#include "test_seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ public:
 
     void install()
     {
-        trazolo::setConfirmationHook([this](const QString& text) {
+        trazolo::testSeams().Confirmation = [this](const QString& text) {
             asked << text;
             if (answers.empty()) {
                 ranOut = true;
@@ -57,8 +58,8 @@ public:
             const trazolo::Answer a = answers.front();
             answers.pop_front();
             return a;
-        });
-        trazolo::PictureDialog::setHook([this](QFileDialog& dialog) {
+        };
+        trazolo::testSeams().PictureDialog = [this](QFileDialog& dialog) {
             dialogs.push_back(
                 {dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
             if (paths.empty()) {
@@ -71,15 +72,15 @@ public:
                 return false;
             dialog.selectFile(path);
             return true;
-        });
-        trazolo::setFailureDisplay([this](const QString& text) { failures << text; });
+        };
+        trazolo::testSeams().FailureDisplay = [this](const QString& text) { failures << text; };
     }
 
     static void uninstall()
     {
-        trazolo::setConfirmationHook({});
-        trazolo::PictureDialog::setHook({});
-        trazolo::setFailureDisplay({});
+        trazolo::testSeams().Confirmation = nullptr;
+        trazolo::testSeams().PictureDialog = nullptr;
+        trazolo::testSeams().FailureDisplay = nullptr;
     }
 };
 
@@ -146,7 +147,7 @@ inline int bitCountOnDisk(const QString& path)
 
 inline trazolo::LoadedPicture readBack(const QString& path)
 {
-    return trazolo::ReadPictureFile(QFile::encodeName(path).toStdString());
+    return trazolo::readPictureFile(QFile::encodeName(path).toStdString());
 }
 
 inline bool samePixels(const trazolo::Bitmap& a, const trazolo::Bitmap& b)

@@ -44,18 +44,18 @@ QString eventOf(const QString& line)
 int replayedScanPosition(const QString& log, bool& scanning)
 {
     trazolo::Engine engine;
-    engine.FormShow();
+    engine.start();
     QFile f(log);
     if (f.open(QIODevice::ReadOnly)) {
         QTextStream in(&f);
         for (QString line; in.readLineInto(&line);) {
             const QString what = eventOf(line);
             if (what == "timer2")
-                engine.Timer2Timer();
+                engine.scanStep();
             else if (what == "timer1")
-                engine.Timer1Timer();
+                engine.drawStep();
             else if (what == "press")
-                engine.FormClick();
+                engine.press();
         }
     }
     scanning = engine.Timer2.Enabled();

@@ -1,6 +1,7 @@
 #include "message_boxes.h"
 
 #include "desktop_look.h"
+#include "test_seams.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,13 +130,13 @@ void MessageBoxesTest::centredOnTheScreen()
 void MessageBoxesTest::hookAnswersInsteadOfTheBox()
 {
     QString asked;
-    trazolo::setConfirmationHook([&asked](const QString& text) {
+    trazolo::testSeams().Confirmation = [&asked](const QString& text) {
         asked = text;
         return Answer::Non;
-    });
+    };
     QCOMPARE(trazolo::askConfirmation(nullptr, QStringLiteral("texte")), Answer::Non);
     QCOMPARE(asked, QStringLiteral("texte"));
-    trazolo::setConfirmationHook({});
+    trazolo::testSeams().Confirmation = nullptr;
     QCOMPARE(askAndAct([](QMessageBox* box) { buttonLabelled(box, "Annuler")->click(); }), Answer::Annuler);
 }
 

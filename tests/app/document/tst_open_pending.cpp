@@ -56,7 +56,8 @@ private:
 void OpenPendingTest::scanGoesOnWhileAFileThatNeverAnswersIsRefused()
 {
     form_->SetDocumentName(path("avant.bmp"));
-    form_->Engine.TrackBar1Change(50); // a scan step every 100 ms
+    form_->Engine.setScanSpeed(50); // a scan step every 100 ms
+    form_->Timer2->follow();
     drawSomething(*form_);
     const Bitmap drawing = form_->Engine.Picture;
     QElapsedTimer sinceTick;

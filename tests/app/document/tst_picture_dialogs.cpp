@@ -3,6 +3,7 @@
 #include "desktop_look.h"
 #include "app_paths.h"
 #include "application.h"
+#include "test_seams.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -27,7 +28,7 @@ private slots:
     void init();
     void cleanup()
     {
-        PictureDialog::setHook({});
+        trazolo::testSeams().PictureDialog = nullptr;
         trazolo::setDecoderProgram(QStringLiteral(TRAZOLO_DECODER));
     }
     void settings_data();
@@ -58,7 +59,7 @@ namespace {
 const QString TestData = QStringLiteral(TRAZOLO_TESTDATA);
 
 // Types `typed` in the name field as a person would and confirms.
-PictureDialog::Hook typing(const QString& typed)
+std::function<bool(QFileDialog&)> typing(const QString& typed)
 {
     return [typed](QFileDialog& dialog) {
         dialog.selectFile(typed);
@@ -143,7 +144,7 @@ void PictureDialogsTest::typedNames()
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
     PictureDialog picture(purpose);
-    PictureDialog::setHook(typing(typed));
+    trazolo::testSeams().PictureDialog = typing(typed);
     QCOMPARE(picture.exec(nullptr, dir_.path()), QDir(dir_.path()).filePath(chosen));
 }
 
@@ -152,11 +153,11 @@ void PictureDialogsTest::remembersTheLastConfirmedChoice()
     PictureDialog open(Purpose::Open);
     PictureDialog save(Purpose::Save);
     const QString chosen = QDir(dir_.path()).filePath("dessin.bmp");
-    PictureDialog::setHook([&](QFileDialog& dialog) {
+    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
         dialog.selectNameFilter(QStringLiteral("Icônes (*.ico)"));
         dialog.selectFile(chosen);
         return true;
-    });
+    };
     QCOMPARE(open.exec(nullptr, dir_.path()), chosen);
     QCOMPARE(open.nameFilter(), QStringLiteral("Icônes (*.ico)"));
 
@@ -173,13 +174,13 @@ void PictureDialogsTest::remembersTheLastConfirmedChoice()
 void PictureDialogsTest::cancelKeepsTheLastChoice()
 {
     PictureDialog open(Purpose::Open);
-    PictureDialog::setHook(typing("premier.bmp"));
+    trazolo::testSeams().PictureDialog = typing("premier.bmp");
     open.exec(nullptr, dir_.path());
-    PictureDialog::setHook([](QFileDialog& dialog) {
+    trazolo::testSeams().PictureDialog = [](QFileDialog& dialog) {
         dialog.selectNameFilter(QStringLiteral("MetaFichiers (*.wmf)"));
         dialog.selectFile(QStringLiteral("second.wmf"));
         return false;
-    });
+    };
     QVERIFY(open.exec(nullptr, dir_.path()).isEmpty());
     QCOMPARE(open.fileName(), QDir(dir_.path()).filePath("premier.bmp"));
     QCOMPARE(open.nameFilter(), QStringLiteral("Bitmaps (*.bmp)"));
@@ -356,13 +357,13 @@ void PictureDialogsTest::closingReleasesWhatItDrewFromThePixmapCache()
     const QString before = QStringLiteral("trazolo-test-before");
     QPixmapCache::insert(before, QPixmap(8, 8));
     QString drawn;
-    PictureDialog::setHook([&drawn](QFileDialog& dialog) {
+    trazolo::testSeams().PictureDialog = [&drawn](QFileDialog& dialog) {
         dialog.resize(640, 400);
         QPixmap shot = dialog.grab();
         drawn = QStringLiteral("trazolo-test-drawn");
         QPixmapCache::insert(drawn, shot);
         return false;
-    });
+    };
     PictureDialog picture(Purpose::Open);
     picture.exec(nullptr, dir_.path());
     QPixmap found;
@@ -380,7 +381,7 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
     PictureDialog open(Purpose::Open);
     QFileDialog* first = nullptr;
     bool listed = false;
-    PictureDialog::setHook([&](QFileDialog& dialog) {
+    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
         first = &dialog;
         dialog.selectFile(folder + "/pal8.bmp");
         // Pointed at in the list, once the folder is read.
@@ -392,7 +393,7 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
         });
         dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("brouillon");
         return false;
-    });
+    };
     QVERIFY(open.exec(nullptr, folder).isEmpty());
     QVERIFY(listed);
 
@@ -400,7 +401,7 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
     QString typed;
     bool previewShown = true;
     bool selected = true;
-    PictureDialog::setHook([&](QFileDialog& dialog) {
+    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
         second = &dialog;
         typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         previewShown = dialog.findChild<trazolo::PicturePreview*>()->hasPicture();
@@ -411,7 +412,7 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
                 selected = true;
         dialog.selectFile(folder + "/pal8w124.bmp");
         return true;
-    });
+    };
     QCOMPARE(open.exec(nullptr, folder), folder + "/pal8w124.bmp");
     QVERIFY(first != nullptr);
     QCOMPARE(second, first);
@@ -420,12 +421,12 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
     QVERIFY(!selected);
 
     QString previewed;
-    PictureDialog::setHook([&](QFileDialog& dialog) {
+    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
         const auto* preview = dialog.findChild<trazolo::PicturePreview*>();
         previewSettled(*preview);
         previewed = preview->sizeText();
         return false;
-    });
+    };
     open.exec(nullptr, folder);
     QCOMPARE(previewed, QStringLiteral("124 x 61 pixels"));
 }

@@ -3,6 +3,7 @@
 // helper is told where the page is. A missing page says nothing.
 #include "application.h"
 #include "help_launcher.h"
+#include "test_seams.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +46,7 @@ class HelpLauncherTest : public QObject {
 private slots:
     void cleanup()
     {
-        setFailureDisplay({});
+        testSeams().FailureDisplay = nullptr;
         qputenv("PATH", path_);
         qunsetenv("BROWSER");
     }
@@ -103,7 +104,7 @@ void HelpLauncherTest::launch()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QStringList messages;
-    setFailureDisplay([&messages](const QString& text) { messages << text; });
+    testSeams().FailureDisplay = [&messages](const QString& text) { messages << text; };
 
     LaunchFile(page);
     QTRY_VERIFY(noOpenerRunning());

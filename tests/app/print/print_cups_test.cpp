@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "printer.h"
 #include "printer_cups.h"
+#include "test_seams.h"
 
 #include <QDir>
 #include <QImage>
@@ -27,7 +28,7 @@ using namespace trazolo;
 
 namespace {
 
-QString Run(const QString& program, const QStringList& args)
+QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
@@ -36,7 +37,7 @@ QString Run(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int ActiveJobs()
+int activeJobs()
 {
     cups_job_t* jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
@@ -44,7 +45,7 @@ int ActiveJobs()
     return n;
 }
 
-int AllJobs()
+int allJobs()
 {
     cups_job_t* jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
@@ -52,7 +53,7 @@ int AllJobs()
     return n;
 }
 
-QSet<QString> PdfFiles()
+QSet<QString> pdfFiles()
 {
     const QDir out(qEnvironmentVariable("PDF_OUT"));
     const QStringList names = out.entryList({"*.pdf"}, QDir::Files);
@@ -64,12 +65,12 @@ QSet<QString> PdfFiles()
 
 // Waits until the print system is idle and returns the PDFs that appeared
 // since `before`.
-QStringList NewPdfs(const QSet<QString>& before, int expected)
+QStringList newPdfs(const QSet<QString>& before, int expected)
 {
     QStringList fresh;
     const bool done = QTest::qWaitFor([&] {
-        fresh = QStringList((PdfFiles() - before).values());
-        return ActiveJobs() == 0 && fresh.size() >= expected;
+        fresh = QStringList((pdfFiles() - before).values());
+        return activeJobs() == 0 && fresh.size() >= expected;
     }, 60000);
     if (!done)
         qWarning() << "print system still busy or no PDF";
@@ -78,17 +79,17 @@ QStringList NewPdfs(const QSet<QString>& before, int expected)
 
 // The printed page as it lies on the landscape page: cups-pdf writes an
 // upright sheet with the landscape page turned a quarter anticlockwise.
-QImage LandscapePage(const QString& pdf)
+QImage landscapePage(const QString& pdf)
 {
     QTemporaryDir dir;
-    Run("pdftoppm", {"-r", "300", "-singlefile", pdf, dir.filePath("page")});
+    run("pdftoppm", {"-r", "300", "-singlefile", pdf, dir.filePath("page")});
     const QImage upright(dir.filePath("page.ppm"));
     return upright.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_RGB32);
 }
 
 // Yellow and navy chequers, a red first column, a lime last column, a blue
 // first row and a black last row: any blending shows as a colour of its own.
-Bitmap ChequeredPicture()
+Bitmap chequeredPicture()
 {
     Bitmap b(PictureWidth, PictureHeight);
     for (int y = 0; y < PictureHeight; ++y)
@@ -106,19 +107,19 @@ Bitmap ChequeredPicture()
     return b;
 }
 
-QRgb Rgb(TColor c)
+QRgb qrgbOf(TColor c)
 {
     return qRgb(redOf(c), greenOf(c), blueOf(c));
 }
 
 // The page shows picture pixel (i, j) at the centre of its block.
-QPoint BlockCentre(const QRect& dest, int i, int j)
+QPoint blockCentre(const QRect& dest, int i, int j)
 {
     return {dest.left() + static_cast<int>((i + 0.5) * dest.width() / PictureWidth),
             dest.top() + static_cast<int>((j + 0.5) * dest.height() / PictureHeight)};
 }
 
-bool SamePixels(const Bitmap& a, const Bitmap& b)
+bool samePixels(const Bitmap& a, const Bitmap& b)
 {
     return a.width() == b.width() && a.height() == b.height()
         && std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
@@ -154,7 +155,7 @@ void PrintCupsTest::noDefaultPrinter()
 {
     QVERIFY(QPrinterInfo::defaultPrinter().isNull());
     try {
-        MakeDefaultCupsPrinter();
+        makeDefaultCupsPrinter();
         QFAIL("a printer object without a default printer");
     } catch (const Exception& e) {
         QCOMPARE(std::string(e.what()), std::string("Aucune imprimante par défaut sélectionnée"));
@@ -207,43 +208,43 @@ void PrintCupsTest::printedPageShowsPicture()
     QFETCH(QString, queue);
     QFETCH(QRect, dest);
     CupsPrintDevice printer(QPrinterInfo::printerInfo(queue));
-    const Bitmap picture = ChequeredPicture();
-    const QSet<QString> before = PdfFiles();
-    PrintPicture(printer, picture);
+    const Bitmap picture = chequeredPicture();
+    const QSet<QString> before = pdfFiles();
+    printPicture(printer, picture);
     QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
     QVERIFY(!picture.Modified);
 
-    const QStringList pdfs = NewPdfs(before, 1);
+    const QStringList pdfs = newPdfs(before, 1);
     QCOMPARE(pdfs.size(), 1);
-    QVERIFY(Run("pdfinfo", {pdfs.first()}).contains(QRegularExpression("Pages:\\s+1\\n")));
-    const QImage page = LandscapePage(pdfs.first());
+    QVERIFY(run("pdfinfo", {pdfs.first()}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    const QImage page = landscapePage(pdfs.first());
     QVERIFY(page.width() > page.height());
 
     // The PDF holds the page image pixel for pixel, losslessly: exactly the
     // stretched picture, each picture pixel a block of device pixels.
     QTemporaryDir images;
-    const QString list = Run("pdfimages", {"-list", pdfs.first()});
+    const QString list = run("pdfimages", {"-list", pdfs.first()});
     QCOMPARE(list.count(QRegularExpression("\\n\\s+1\\s+\\d+\\s+image")), 1);
     QVERIFY2(!list.contains("jpeg"), qPrintable(list));
-    Run("pdfimages", {pdfs.first(), images.filePath("img")});
+    run("pdfimages", {pdfs.first(), images.filePath("img")});
     const QImage stored(images.filePath("img-000.ppm"));
     QCOMPARE(stored.size(), dest.size());
     QVERIFY(stored.convertToFormat(QImage::Format_RGBX8888)
-            == ImageOfBitmap(StretchedPicture(picture, dest.width(), dest.height())));
+            == ImageOfBitmap(stretchedPicture(picture, dest.width(), dest.height())));
 
     // On the rendered sheet each block shows its picture pixel's colour. The
     // renderer may mix the odd pixel along block edges: the sheet is a
     // fraction of a device pixel larger than the page image.
     for (int j = 1; j < PictureHeight - 1; j += 7)
         for (int i = 1; i < PictureWidth - 1; i += 5)
-            QCOMPARE(page.pixel(BlockCentre(dest, i, j)), Rgb((i + j) % 2 ? clYellow : clNavy));
+            QCOMPARE(page.pixel(blockCentre(dest, i, j)), qrgbOf((i + j) % 2 ? clYellow : clNavy));
     // Edges, to within a device pixel: the renderer rounds the sheet's
     // fraction of a pixel.
     const int midY = dest.center().y(), midX = dest.center().x();
-    QCOMPARE(page.pixel(dest.left() + 1, midY), Rgb(clRed));
-    QCOMPARE(page.pixel(dest.right() - 1, midY), Rgb(clLime));
-    QCOMPARE(page.pixel(midX, dest.top() + 1), Rgb(clBlue));
-    QCOMPARE(page.pixel(midX, dest.bottom() - 1), Rgb(clBlack));
+    QCOMPARE(page.pixel(dest.left() + 1, midY), qrgbOf(clRed));
+    QCOMPARE(page.pixel(dest.right() - 1, midY), qrgbOf(clLime));
+    QCOMPARE(page.pixel(midX, dest.top() + 1), qrgbOf(clBlue));
+    QCOMPARE(page.pixel(midX, dest.bottom() - 1), qrgbOf(clBlack));
     if (dest.left() > 0) {
         QCOMPARE(page.pixel(dest.left() - 2, midY), qRgb(255, 255, 255));
         QCOMPARE(page.pixel(dest.right() + 3, midY), qRgb(255, 255, 255));
@@ -255,31 +256,31 @@ void PrintCupsTest::printedPageShowsPicture()
 void PrintCupsTest::abandonedJobLeavesNothing()
 {
     CupsPrintDevice printer(QPrinterInfo::printerInfo("Q"));
-    const int jobs = AllJobs();
-    const QSet<QString> before = PdfFiles();
+    const int jobs = allJobs();
+    const QSet<QString> before = pdfFiles();
     printer.SetOrientation(PageOrientation::Landscape);
     printer.Metrics();
     printer.BeginDoc();
-    printer.Draw(0, 0, ChequeredPicture());
+    printer.Draw(0, 0, chequeredPicture());
     printer.Abort();
     QVERIFY(!printer.Printing());
-    QCOMPARE(AllJobs(), jobs);
-    QCOMPARE(PdfFiles(), before);
+    QCOMPARE(allJobs(), jobs);
+    QCOMPARE(pdfFiles(), before);
 }
 
 // The queue goes away while the page is being made: CUPS refuses the job,
 // the user is told why, nothing stays queued, and the orientation is back.
 void PrintCupsTest::refusedJobIsAbandoned()
 {
-    Run("lpadmin", {"-p", "R", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-E"});
+    run("lpadmin", {"-p", "R", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-E"});
     CupsPrintDevice printer(QPrinterInfo::printerInfo("R"));
     QVERIFY(!QPrinterInfo::printerInfo("R").isNull());
-    const int jobs = AllJobs();
+    const int jobs = allJobs();
     printer.SetOrientation(PageOrientation::Portrait);
     printer.Metrics();
     printer.BeginDoc();
-    printer.Draw(0, 0, ChequeredPicture());
-    Run("lpadmin", {"-x", "R"});
+    printer.Draw(0, 0, chequeredPicture());
+    run("lpadmin", {"-x", "R"});
     std::optional<std::string> failure;
     try {
         printer.EndDoc();
@@ -289,16 +290,16 @@ void PrintCupsTest::refusedJobIsAbandoned()
     QCOMPARE(QString::fromStdString(failure.value_or("printed")),
              QStringLiteral("L'imprimante sélectionnée a refusé l'impression : erreur interne du service d'impression"));
     QVERIFY(!printer.Printing());
-    QCOMPARE(AllJobs(), jobs);
+    QCOMPARE(allJobs(), jobs);
 }
 
 void PrintCupsTest::printerGoneSincePreviousPrint()
 {
-    Run("lpadmin", {"-p", "G", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-E"});
+    run("lpadmin", {"-p", "G", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-E"});
     CupsPrintDevice printer(QPrinterInfo::printerInfo("G"));
-    Run("lpadmin", {"-x", "G"});
+    run("lpadmin", {"-x", "G"});
     try {
-        PrintPicture(printer, ChequeredPicture());
+        printPicture(printer, chequeredPicture());
         QFAIL("printed on a removed queue");
     } catch (const Exception& e) {
         QCOMPARE(std::string(e.what()), std::string("Imprimante sélectionnée incorrecte"));
@@ -311,14 +312,14 @@ void PrintCupsTest::printerGoneSincePreviousPrint()
 void PrintCupsTest::jobThatCannotStart()
 {
     CupsPrintDevice printer(QPrinterInfo::printerInfo("Q"));
-    const int jobs = AllJobs();
+    const int jobs = allJobs();
     const QByteArray tmp = qgetenv("TMPDIR");
     QTemporaryFile notAFolder;
     QVERIFY(notAFolder.open());
     qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
     std::optional<std::string> failure;
     try {
-        PrintPicture(printer, ChequeredPicture());
+        printPicture(printer, chequeredPicture());
     } catch (const Exception& e) {
         failure = e.what();
     }
@@ -327,7 +328,7 @@ void PrintCupsTest::jobThatCannotStart()
              std::string("L'impression n'a pas pu commencer sur l'imprimante sélectionnée"));
     QVERIFY(!printer.Printing());
     QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
-    QCOMPARE(AllJobs(), jobs);
+    QCOMPARE(allJobs(), jobs);
 }
 
 // Through the window's own command: no default printer is reported and the
@@ -335,32 +336,32 @@ void PrintCupsTest::jobThatCannotStart()
 // printing changes neither the picture, its mark, the file nor the caption.
 void PrintCupsTest::printCommandKeepsDocument()
 {
-    SetPrintDeviceFactory(MakeDefaultCupsPrinter);
+    setPrintDeviceFactory(makeDefaultCupsPrinter);
     QStringList shown;
-    setFailureDisplay([&](const QString& text) { shown << text; });
+    testSeams().FailureDisplay = [&](const QString& text) { shown << text; };
     TForm1 form;
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Engine.Picture = ChequeredPicture();
+    form.Engine.Picture = chequeredPicture();
     const QString caption = form.windowTitle();
     const QString file = form.CurrentFile;
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(shown, QStringList{"Aucune imprimante par défaut sélectionnée."});
 
-    Run("lpadmin", {"-d", "Q"});
-    const QSet<QString> before = PdfFiles();
+    run("lpadmin", {"-d", "Q"});
+    const QSet<QString> before = pdfFiles();
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(NewPdfs(before, 1).size(), 1);
+    QCOMPARE(newPdfs(before, 1).size(), 1);
     // The same printer object prints again.
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(NewPdfs(before, 2).size(), 2);
+    QCOMPARE(newPdfs(before, 2).size(), 2);
     QCOMPARE(shown.size(), 1);
     QVERIFY(!form.Engine.Picture.Modified);
-    QVERIFY(SamePixels(form.Engine.Picture, ChequeredPicture()));
+    QVERIFY(samePixels(form.Engine.Picture, chequeredPicture()));
     QCOMPARE(form.CurrentFile, file);
     QCOMPARE(form.windowTitle(), caption);
-    setFailureDisplay(nullptr);
+    testSeams().FailureDisplay = nullptr;
 }
 
 // The program's own application object, whose failure handler shows the

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(trazolo::PageOrientation)
 namespace {
 
 // Each pixel names its own place: x + 1000 * y.
-Bitmap NumberedPicture(int width, int height)
+Bitmap numberedPicture(int width, int height)
 {
     Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
@@ -28,14 +28,14 @@ Bitmap NumberedPicture(int width, int height)
     return b;
 }
 
-int SourceX(TColor c) { return static_cast<int>(c % 1000); }
-int SourceY(TColor c) { return static_cast<int>(c / 1000); }
+int sourceX(TColor c) { return static_cast<int>(c % 1000); }
+int sourceY(TColor c) { return static_cast<int>(c / 1000); }
 
 // Runs the command and returns the message it failed with, if any.
-std::optional<std::string> Print(FakePrinter& printer, const Bitmap& picture)
+std::optional<std::string> print(FakePrinter& printer, const Bitmap& picture)
 {
     try {
-        PrintPicture(printer, picture);
+        printPicture(printer, picture);
     } catch (const Exception& e) {
         return std::string(e.what());
     }
@@ -87,7 +87,7 @@ void PrintTest::destination()
     QFETCH(int, offsetX);
     QFETCH(int, offsetY);
     QFETCH(QRect, expected);
-    const TRect r = PrintDestination(PageMetrics{pageWidth, pageHeight, offsetX, offsetY});
+    const TRect r = printDestination(PageMetrics{pageWidth, pageHeight, offsetX, offsetY});
     QCOMPARE(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), expected);
     // The margins inside the printable area equal the offsets on both sides.
     QCOMPARE(pageWidth - r.Right, offsetX);
@@ -112,7 +112,7 @@ void PrintTest::stretchMakesBlocks()
 {
     QFETCH(int, width);
     QFETCH(int, height);
-    const Bitmap page = StretchedPicture(NumberedPicture(561, 417), width, height);
+    const Bitmap page = stretchedPicture(numberedPicture(561, 417), width, height);
     QCOMPARE(page.width(), width);
     QCOMPARE(page.height(), height);
     auto checkAxis = [](int length, int sourceLength, auto sourceAt) {
@@ -134,17 +134,17 @@ void PrintTest::stretchMakesBlocks()
         QVERIFY(longest - shortest <= 1);
     };
     for (int y : {0, height / 2, height - 1})
-        checkAxis(width, 561, [&](int x) { return SourceX(page.pixel(x, y)); });
+        checkAxis(width, 561, [&](int x) { return sourceX(page.pixel(x, y)); });
     for (int x : {0, width / 3, width - 1})
-        checkAxis(height, 417, [&](int y) { return SourceY(page.pixel(x, y)); });
+        checkAxis(height, 417, [&](int y) { return sourceY(page.pixel(x, y)); });
     // A pixel's row and column come from its own axis only.
-    QCOMPARE(SourceY(page.pixel(width - 1, 0)), 0);
-    QCOMPARE(SourceX(page.pixel(0, height - 1)), 0);
+    QCOMPARE(sourceY(page.pixel(width - 1, 0)), 0);
+    QCOMPARE(sourceX(page.pixel(0, height - 1)), 0);
 }
 
 void PrintTest::stretchTakesOnlyTopLeftOfLargerPicture()
 {
-    const Bitmap page = StretchedPicture(NumberedPicture(900, 700), 561, 417);
+    const Bitmap page = stretchedPicture(numberedPicture(900, 700), 561, 417);
     QCOMPARE(page.pixel(0, 0), TColor(0));
     QCOMPARE(page.pixel(560, 416), TColor(560 + 1000 * 416));
 }
@@ -153,7 +153,7 @@ void PrintTest::stretchPrintsWhiteBeyondSmallerPicture()
 {
     // A 100 x 50 picture on a page twice the source size: its pixels are 2 x 2
     // blocks in the top left corner, and the rest of the page is white.
-    const Bitmap page = StretchedPicture(NumberedPicture(100, 50), 1122, 834);
+    const Bitmap page = stretchedPicture(numberedPicture(100, 50), 1122, 834);
     QCOMPARE(page.pixel(199, 99), TColor(99 + 1000 * 49));
     QCOMPARE(page.pixel(198, 98), TColor(99 + 1000 * 49));
     QCOMPARE(page.pixel(200, 0), clWhite);
@@ -201,7 +201,7 @@ void PrintTest::orientationAndJob()
     printer.AbortFailsToo = abortFailsToo;
     printer.Current = before;
     const Bitmap picture(PictureWidth, PictureHeight);
-    const auto failure = Print(printer, picture);
+    const auto failure = print(printer, picture);
 
     QCOMPARE(failure.has_value(), fails);
     if (fails)
@@ -221,7 +221,7 @@ void PrintTest::printIntoDestination()
     picture.setPixel(0, 0, clRed);
     picture.setPixel(560, 416, clBlue);
     picture.Modified = false;
-    QVERIFY(!Print(printer, picture));
+    QVERIFY(!print(printer, picture));
     QCOMPARE(printer.Drawn.Left, 30);
     QCOMPARE(printer.Drawn.Top, 25);
     QCOMPARE(printer.Drawn.Right, 960);
@@ -236,7 +236,7 @@ void PrintTest::pageWithoutRoom()
 {
     FakePrinter printer;
     printer.Page = PageMetrics{100, 720, 50, 25};
-    const auto failure = Print(printer, Bitmap(PictureWidth, PictureHeight));
+    const auto failure = print(printer, Bitmap(PictureWidth, PictureHeight));
     QCOMPARE(failure.value_or("printed"), std::string("Opération non supportée par l'imprimante sélectionnée"));
     QCOMPARE(printer.Begun, 0);
     QCOMPARE(printer.Current, PageOrientation::Portrait);
@@ -249,9 +249,9 @@ void PrintTest::secondPrintWhilePrintingFails()
     std::optional<std::string> inner;
     printer.WhileDrawing = [&] {
         if (!inner)
-            inner = Print(printer, picture).value_or("printed");
+            inner = print(printer, picture).value_or("printed");
     };
-    QVERIFY(!Print(printer, picture));
+    QVERIFY(!print(printer, picture));
     QCOMPARE(inner.value_or(""), std::string("Impression en cours"));
     QCOMPARE(printer.Begun, 1);
     QCOMPARE(printer.Ended, 1);
@@ -264,9 +264,9 @@ void PrintTest::printWorksAfterFailedOne()
     FakePrinter printer;
     const Bitmap picture(PictureWidth, PictureHeight);
     printer.FailAt = FakePrinter::DrawPage;
-    QVERIFY(Print(printer, picture));
+    QVERIFY(print(printer, picture));
     printer.FailAt = FakePrinter::None;
-    QVERIFY(!Print(printer, picture));
+    QVERIFY(!print(printer, picture));
     QCOMPARE(printer.Begun, 2);
     QCOMPARE(printer.Ended, 1);
     QCOMPARE(printer.Drawn.Right, 960);
@@ -275,21 +275,21 @@ void PrintTest::printWorksAfterFailedOne()
 void PrintTest::printerObjectMadeOnceFromDefault()
 {
     int made = 0;
-    SetPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
+    setPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
         ++made;
         throw Exception("Aucune imprimante par défaut sélectionnée");
     });
     QVERIFY_THROWS_EXCEPTION(Exception, Printer());
     QCOMPARE(made, 1);
     // A default printer chosen later is found by the next Print.
-    SetPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
+    setPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
         ++made;
         return std::make_unique<FakePrinter>();
     });
     PrintDevice& first = Printer();
     QCOMPARE(&Printer(), &first);
     QCOMPARE(made, 2);
-    SetPrintDeviceFactory(MakeDefaultCupsPrinter);
+    setPrintDeviceFactory(makeDefaultCupsPrinter);
 }
 
 // CUPS answers in the language of the locale: its own text is used where
@@ -329,7 +329,7 @@ void PrintTest::refusalIsToldInFrench()
     QFETCH(bool, french);
     QFETCH(QString, message);
     const QByteArray text = cupsText.toUtf8();
-    QCOMPARE(QString::fromStdString(CupsRefusalMessage(status, text.constData(), french)), message);
+    QCOMPARE(QString::fromStdString(cupsRefusalMessage(status, text.constData(), french)), message);
 }
 
 QTEST_MAIN(PrintTest)

@@ -355,9 +355,9 @@ void SwitchShellTest::longPressUndoesTheLastStep()
     form().ApplySettings(s);
     Engine& e = form().Engine;
     e.ItemIndex = 16; // "Rouge"
-    e.FormClick();
+    e.press();
     e.ItemIndex = 3; // "Remplissage": the black frame at the cursor turns red
-    e.FormClick();
+    e.press();
     QCOMPARE(e.Picture.pixel(0, 0), clRed);
     QSignalSpy presses(&form(), &TForm1::SwitchPressed);
     QWidget* focus = form().TrackBar1;

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "pictures.h"
 #include "scan_button.h"
+#include "test_seams.h"
 #include "timer_backing.h"
 #include "test_support.h"
 #include "widgets.h"
@@ -160,7 +161,7 @@ void WindowTest::failureText()
 void WindowTest::failuresReachTheDefaultHandler()
 {
     QStringList shown;
-    setFailureDisplay([&shown](const QString& text) { shown << text; });
+    testSeams().FailureDisplay = [&shown](const QString& text) { shown << text; };
 
     // From the window's own handlers.
     runGuarded([] { throw Exception("Ne peut créer le fichier /x/y.bmp"); });

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "pictures.h"
 #include "scan_button.h"
+#include "test_seams.h"
 #include "timer_backing.h"
 #include "test_support.h"
 #include "widgets.h"
@@ -31,7 +32,7 @@ using namespace shelltest;
 
 void WindowTest::init()
 {
-    setFailureDisplay(nullptr);
+    testSeams().FailureDisplay = nullptr;
     form_ = std::make_unique<TForm1>();
     about_ = std::make_unique<TForm2>(form_.get());
     form_->Form2 = about_.get();
@@ -43,7 +44,7 @@ void WindowTest::cleanup()
 {
     about_.reset();
     form_.reset();
-    setFailureDisplay(nullptr);
+    testSeams().FailureDisplay = nullptr;
 }
 
 void WindowTest::startUpState()
@@ -213,8 +214,8 @@ void WindowTest::switchPresses()
 void WindowTest::scanButtonClickOnlyMovesTheHighlight()
 {
     TForm1& f = *form_;
-    f.Engine.Timer2Timer();
-    f.Engine.Timer2Timer();
+    f.Engine.scanStep();
+    f.Engine.scanStep();
     f.Timer2Timer(); // "Trait" on offer
     QVERIFY(f.SpeedButtons[2]->isChecked());
     QSignalSpy presses(form_.get(), &TForm1::SwitchPressed);
@@ -400,7 +401,8 @@ void WindowTest::timerBackingRestartsOnlyWhenNeeded_data()
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("countdowns");
 
-    // E enable, D disable, I<n> interval, F follow the model again.
+    // E enable, D disable, I<n> interval, each followed by the backing as a
+    // handler does; F follow the model again with nothing changed.
     QTest::newRow("stopped") << "" << false << 100 << 0;
     QTest::newRow("enabled") << "E" << true << 100 << 1;
     QTest::newRow("enabled twice") << "E E" << true << 100 << 1;
@@ -421,16 +423,15 @@ void WindowTest::timerBackingRestartsOnlyWhenNeeded()
     QFETCH(int, interval);
     QFETCH(int, countdowns);
     TTimer model(false, 100);
-    TimerBacking backing(model, [] {}, nullptr);
+    TimerBacking backing(model, nullptr);
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("E"))
             model.setEnabled(true);
         else if (step == QLatin1String("D"))
             model.setEnabled(false);
-        else if (step == QLatin1String("F"))
-            backing.follow();
-        else
+        else if (step != QLatin1String("F"))
             model.setInterval(step.mid(1).toInt());
+        backing.follow();
     }
     QCOMPARE(backing.timer().isActive(), active);
     QCOMPARE(backing.timer().interval(), interval);

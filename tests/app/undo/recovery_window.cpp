@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "message_boxes.h"
 #include "recovery.h"
+#include "test_seams.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,13 +31,13 @@ private slots:
         QVERIFY(keeper_->Active());
         form_->Recovery = keeper_.get();
         shown_.clear();
-        setFailureDisplay([this](const QString& text) { shown_ << text; });
+        testSeams().FailureDisplay = [this](const QString& text) { shown_ << text; };
     }
 
     void cleanup()
     {
-        setFailureDisplay(nullptr);
-        setConfirmationHook(nullptr);
+        testSeams().FailureDisplay = nullptr;
+        testSeams().Confirmation = nullptr;
         form_->Recovery = nullptr;
         keeper_.reset();
         form_.reset();
@@ -99,10 +100,10 @@ private slots:
         file.close();
         const Bitmap before = form_->Engine.Picture;
         bool asked = false;
-        setConfirmationHook([&asked](const QString&) {
+        testSeams().Confirmation = [&asked](const QString&) {
             asked = true;
             return Answer::Oui;
-        });
+        };
         keeper_->OfferLeftCopies();
         QVERIFY(!asked);
         QCOMPARE(shown_, QStringList({QStringLiteral("Copie de secours endommagée.")}));
@@ -120,12 +121,12 @@ private slots:
         copy.Picture = Bitmap(20, 10, clRed);
         copy.Name = "/tmp/dessins/chat.bmp";
         copy.SavedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toSecsSinceEpoch();
-        WriteRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(), copy);
+        writeRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(), copy);
         QStringList questions;
-        setConfirmationHook([&questions](const QString& text) {
+        testSeams().Confirmation = [&questions](const QString& text) {
             questions << text;
             return Answer::Oui;
-        });
+        };
         keeper_->OfferLeftCopies();
         QCOMPARE(questions,
                  QStringList({QStringLiteral("Le dessin chat.bmp n'avait pas été enregistré quand Trazolo s'est "

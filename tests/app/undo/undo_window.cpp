@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "test_seams.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -43,15 +44,15 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         asked_.clear();
-        setConfirmationHook([this](const QString& text) {
+        testSeams().Confirmation = [this](const QString& text) {
             asked_ << text;
             return Answer::Non;
-        });
+        };
     }
 
     void cleanup()
     {
-        setConfirmationHook(nullptr);
+        testSeams().Confirmation = nullptr;
         form_.reset();
     }
 

@@ -1,0 +1,35 @@
+#include "document_names.h"
+
+#include <QFileInfo>
+
+namespace trazolo {
+
+QString fileNamePart(const QString& name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString documentCaption(const QString& name)
+{
+    QString part = fileNamePart(name);
+    part.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return QStringLiteral("Trazolo : ") + part;
+}
+
+QString bitmapFileName(const QString& chosen)
+{
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix.compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0)
+        return chosen;
+    for (const char* other : {"ico", "emf", "wmf"})
+        if (suffix.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
+            return chosen.chopped(suffix.size()) + QStringLiteral("bmp");
+    // A name typed with a final dot ("point.") asks for no extension of its
+    // own: the dot is not doubled.
+    QString name = chosen;
+    while (name.endsWith(QLatin1Char('.')) && !fileNamePart(name.chopped(1)).isEmpty())
+        name.chop(1);
+    return name + QStringLiteral(".bmp");
+}
+
+} // namespace trazolo

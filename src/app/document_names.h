@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace trazolo {
+
+// The caption's part of a document name: what follows its last "/", the only
+// separator of a Linux path ("\" and ":" may be part of a file name there).
+QString fileNamePart(const QString& name);
+
+// The window caption for a document name; a literal "[*]" in a file name is
+// kept (Qt would otherwise take it for its modified placeholder).
+QString documentCaption(const QString& name);
+
+// The name a picture is finally saved under: always one the program can read
+// back as a bitmap. ".bmp" (any case) is kept; the extension of the other
+// picture kinds is replaced by "bmp"; any other name gets ".bmp" added, in
+// place of the dots a name may end with.
+QString bitmapFileName(const QString& chosen);
+
+} // namespace trazolo
