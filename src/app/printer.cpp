@@ -74,7 +74,7 @@ Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
     const std::uint32_t white = Bitmap::stored(clWhite);
     int previous = -1;
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* out = page.data() + static_cast<std::ptrdiff_t>(y) * width;
+        std::uint32_t* out = page.row(y);
         const int sy = nearest(y, height, PictureHeight);
         if (sy == previous) {
             std::copy(out - width, out, out);
@@ -83,7 +83,7 @@ Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
         previous = sy;
         if (sy >= picture.height())
             continue; // below a smaller picture: stays white
-        const std::uint32_t* in = picture.data() + static_cast<std::ptrdiff_t>(sy) * picture.width();
+        const std::uint32_t* in = picture.row(sy);
         for (int x = 0; x < width; ++x) {
             const int sx = columns[static_cast<std::size_t>(x)];
             out[x] = sx < picture.width() ? in[sx] : white;

@@ -1,5 +1,6 @@
 #include "printer_cups.h"
 
+#include "bitmap_image.h"
 #include "errors.h"
 
 #include <QDir>
@@ -219,9 +220,7 @@ void CupsPrintDevice::Draw(int x, int y, const Bitmap& image)
 {
     if (!painter_.isActive())
         throw Exception(kCannotStart);
-    const QImage view(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
-                      image.bytesPerLine(), QImage::Format_RGBX8888);
-    painter_.drawImage(printableOrigin_ + QPoint(x, y), view);
+    painter_.drawImage(printableOrigin_ + QPoint(x, y), viewOf(image));
 }
 
 void CupsPrintDevice::EndDoc()

@@ -98,7 +98,7 @@ Bitmap decodePng(const Candidate& c)
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* src = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x, src += 4)
-            out.data()[static_cast<std::ptrdiff_t>(y) * out.width() + x] = Bitmap::stored(
+            out.row(y)[x] = Bitmap::stored(
                 rgb(overWhite(src[0], src[3]), overWhite(src[1], src[3]), overWhite(src[2], src[3])));
     }
     return out;
@@ -115,7 +115,7 @@ bool applyAlpha(Bitmap& out, const DibHeader& h, Bytes pixels)
         any = any || pixels[i] != 0;
     if (!any) return false;
     for (std::int64_t row = 0; row < h.height; ++row) {
-        std::uint32_t* dst = out.data() + (h.height - 1 - row) * h.width;
+        std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = pixels.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x) {
             const TColor c = Bitmap::colorOf(dst[x]);
@@ -134,7 +134,7 @@ void applyMask(Bitmap& out, const DibHeader& h, Bytes mask)
     const std::uint64_t stride = dibStride(h.width, 1);
     if (mask.size() < stride * static_cast<std::uint64_t>(h.height)) return;
     for (std::int64_t row = 0; row < h.height; ++row) {
-        std::uint32_t* dst = out.data() + (h.height - 1 - row) * h.width;
+        std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = mask.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x)
             if ((src[x / 8] >> (7 - x % 8)) & 1) dst[x] = Bitmap::stored(clWhite);

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "bitmap_image.h"
 #include "clipboard.h"
 #include "main_window.h"
 #include "engine.h"
@@ -76,7 +77,7 @@ QImage ImageOf(const QStringList& grid, QImage::Format format)
 
 bool SameImage(const QImage& a, const Bitmap& b)
 {
-    return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == ImageOfBitmap(b);
+    return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == copyOf(b);
 }
 
 // A clipboard that can refuse the picture or lose its image between the
@@ -200,7 +201,7 @@ void ClipboardTest::pasteWithoutImageDoesNothing()
     DrawnPicture p;
     SystemClipboard clipboard;
     QCOMPARE(Run([&] { PastePicture(clipboard, p.engine.Canvas); }), std::nullopt);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
 
@@ -280,7 +281,7 @@ void ClipboardTest::pasteRefusalLosesNothing()
         clipboard = &system;
     }
     QCOMPARE(Run([&] { PastePicture(*clipboard, p.engine.Canvas); }), std::optional<std::string>(message.toStdString()));
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
 
@@ -322,12 +323,12 @@ void ClipboardTest::cutThenPasteRestores()
     QVERIFY(p.engine.Picture.Modified);
     QImage white(PictureWidth, PictureHeight, QImage::Format_RGBX8888);
     white.fill(Qt::white);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), white);
+    QCOMPARE(copyOf(p.engine.Picture), white);
     QCOMPARE(p.engine.Canvas.CopyMode, cmSrcCopy);
 
     p.engine.Picture.Modified = false;
     PastePicture(clipboard, p.engine.Canvas);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
 }
 
@@ -355,7 +356,7 @@ void ClipboardTest::refusedClipboardLosesNothing()
     });
     QVERIFY(failure.has_value());
     QVERIFY(failure->find("presse-papiers n'a pas pu recevoir le dessin") != std::string::npos);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
 
@@ -366,7 +367,7 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
     SystemClipboard clipboard;
     CopyPicture(clipboard, p.engine.Picture);
     PastePicture(clipboard, p.engine.Canvas);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
     QCOMPARE(p.engine.Picture.width(), PictureWidth);
 }
