@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "errors.h"
+#include "shell_messages.h"
 
 #include <QMessageBox>
 
@@ -61,7 +62,7 @@ std::optional<QString> failureMessage(std::exception_ptr failure)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Erreur inconnue");
+        return QString::fromUtf8(messages::UnknownError);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "errors.h"
 #include "picture_file.h"
+#include "shell_messages.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -16,9 +17,6 @@
 namespace trazolo {
 
 namespace {
-
-const char* const kNotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
-const char* const kNotCut = "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
 
 void refuseIfTooLarge(std::int64_t width, std::int64_t height)
 {
@@ -87,13 +85,13 @@ QImage SystemClipboard::Image()
 void CopyPicture(ClipboardPort& clipboard, const Bitmap& picture)
 {
     if (!clipboard.SetImage(copyOf(picture)))
-        throw Exception(kNotCopied);
+        throw Exception(messages::NotCopied);
 }
 
 void CutPicture(ClipboardPort& clipboard, TCanvas& canvas)
 {
     if (!clipboard.SetImage(copyOf(canvas.bitmap())))
-        throw Exception(kNotCut);
+        throw Exception(messages::NotCut);
     const TRect whole{0, 0, PictureWidth, PictureHeight};
     canvas.CopyMode = cmWhiteness;
     canvas.CopyRect(whole, canvas.bitmap(), whole);
@@ -110,7 +108,7 @@ void PastePicture(ClipboardPort& clipboard, TCanvas& canvas)
 void PasteImage(const QImage& image, TCanvas& canvas)
 {
     if (image.isNull())
-        throw Exception("Format Presse-papiers non supporté");
+        throw Exception(messages::UnsupportedClipboardFormat);
     refuseIfTooLarge(image.width(), image.height());
     const Bitmap& picture = canvas.bitmap();
     const Bitmap pasted = bitmapOf(image, picture.width(), picture.height());

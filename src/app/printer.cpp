@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "errors.h"
 #include "printer_cups.h"
+#include "shell_messages.h"
 
 #include <QCoreApplication>
 
@@ -95,14 +96,14 @@ Bitmap StretchedPicture(const Bitmap& picture, int width, int height)
 void PrintPicture(PrintDevice& printer, const Bitmap& picture)
 {
     if (printer.Printing())
-        throw Exception("Impression en cours");
+        throw Exception(messages::PrintInProgress);
     const PageOrientation saved = printer.Orientation();
     try {
         printer.SetOrientation(PageOrientation::Landscape);
         const TRect dest = PrintDestination(printer.Metrics());
         // Offsets of half the page or more leave nothing to print on.
         if (dest.Right <= dest.Left || dest.Bottom <= dest.Top)
-            throw Exception("Opération non supportée par l'imprimante sélectionnée");
+            throw Exception(messages::PrinterUnsupported);
         // Stretched before the job starts: running out of memory here leaves
         // no job to clean up.
         const Bitmap page = StretchedPicture(picture, dest.Right - dest.Left, dest.Bottom - dest.Top);

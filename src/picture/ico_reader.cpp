@@ -46,7 +46,7 @@ Candidate inspect(Bytes data)
         return c;
     }
     const DibHeader h = parseDibHeader(data, true);
-    if (h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid();
+    if (h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid("ico: compression");
     c.width = h.width;
     c.height = h.height;
     c.depth = h.bitCount;
@@ -58,7 +58,7 @@ Candidate inspect(Bytes data)
 // size of the first of them.
 Candidate bestEntry(Bytes file)
 {
-    if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2)) invalid();
+    if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2)) invalid("ico: directory header");
     const std::size_t count = u16At(file, 4);
     std::optional<Candidate> best;
     std::optional<DecodeError> tooLargeEntry;
@@ -77,7 +77,7 @@ Candidate bestEntry(Bytes file)
     }
     if (best) return *best;
     if (tooLargeEntry) throw *tooLargeEntry;
-    invalid();
+    invalid("ico: no usable image");
 }
 
 std::uint8_t overWhite(std::uint8_t c, std::uint32_t alpha)
@@ -91,7 +91,7 @@ Bitmap decodePng(const Candidate& c)
     QImage image;
     if (!image.loadFromData(c.data.data(), static_cast<int>(c.data.size()), "PNG")
         || image.width() != c.width || image.height() != c.height)
-        invalid();
+        invalid("ico: png image");
     // In place where the depth allows: a large icon then costs one copy less.
     image.convertTo(QImage::Format_RGBA8888);
     Bitmap out(image.width(), image.height());
@@ -160,7 +160,7 @@ Bitmap decodeDibEntry(const Candidate& c)
 
 LoadedPicture decodeIcoFile(Bytes file)
 {
-    if (file.empty()) invalid();
+    if (file.empty()) invalid("ico: empty file");
     const Candidate best = bestEntry(file);
     LoadedPicture loaded;
     loaded.Picture = best.png ? decodePng(best) : decodeDibEntry(best);

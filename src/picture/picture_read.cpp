@@ -75,9 +75,9 @@ LoadedPicture ReadPicture(int fd, PictureKind kind)
     try {
         return picture::decodePictureFile(fd, kind);
     } catch (const DecodeError& e) {
-        if (e.fault == DecodeFault::Truncated) throw Exception("Erreur de lecture du flux");
-        if (e.fault == DecodeFault::TooLarge) throw Exception(TooLargeMessage(e.width, e.height));
-        throw Exception(InvalidPictureMessage(kind));
+        if (e.fault == DecodeFault::Truncated) throw PictureRefused(messages::ReadFailed, e.what());
+        if (e.fault == DecodeFault::TooLarge) throw PictureRefused(TooLargeMessage(e.width, e.height), e.what());
+        throw PictureRefused(InvalidPictureMessage(kind), e.what());
     }
 }
 
@@ -95,13 +95,13 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind)
     try {
         bool tooBig = false;
         const std::vector<std::uint8_t> bytes = readWholeFile(fd, tooBig);
-        if (tooBig) invalid();
+        if (tooBig) invalid("file beyond the size limit");
         decodeWork() = {};
         LoadedPicture loaded = decode(kind, Bytes(bytes));
         loaded.Picture.Modified = false;
         return loaded;
     } catch (const std::bad_alloc&) {
-        invalid();
+        invalid("out of memory");
     }
 }
 
