@@ -5,6 +5,7 @@
 // Runs on the Qt platform of the environment (offscreen without a display;
 // under X11 the clipboard also asks the X server who owns it).
 
+#include "bitmap_image.h"
 #include "clipboard.h"
 #include "engine.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         TCanvas canvas(picture);
         report("Copy", w, h, measure(runs, [&] { copyPicture(clipboard, picture); }));
         // Another program's image: a format of its own (32-bit with alpha).
-        const QImage offered = ImageOfBitmap(drawing(w, h)).convertToFormat(QImage::Format_ARGB32);
+        const QImage offered = copyOf(drawing(w, h)).convertToFormat(QImage::Format_ARGB32);
         QGuiApplication::clipboard()->setImage(offered);
         report("Paste", w, h, measure(runs, [&] { pastePicture(clipboard, canvas); }));
     }

@@ -38,7 +38,7 @@ void writePattern(const std::string& path, int width, int height)
     trazolo::Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.data()[static_cast<std::ptrdiff_t>(y) * width + x] = trazolo::Bitmap::stored(trazolo::rgb(
+            b.row(y)[x] = trazolo::Bitmap::stored(trazolo::rgb(
                 static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
     trazolo::writeBitmapFile(path, b, std::nullopt);
 }

@@ -41,6 +41,8 @@ using Clock = std::chrono::steady_clock;
     try {
         const trazolo::LoadedPicture loaded = trazolo::readPictureFile(path);
         line = "opened " + std::to_string(loaded.Picture.width()) + "x" + std::to_string(loaded.Picture.height());
+    } catch (const trazolo::PictureRefused& e) {
+        line = std::string("\"") + e.what() + "\" (" + e.reason() + ")";
     } catch (const trazolo::Exception& e) {
         line = std::string("\"") + e.what() + "\"";
     } catch (const std::exception& e) {

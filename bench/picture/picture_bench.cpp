@@ -3,6 +3,7 @@
 // then how many of the suite's bitmaps our reader and Qt's decode exactly.
 
 #include "bench_timing.h"
+#include "bitmap_image.h"
 #include "errors.h"
 #include "picture_file.h"
 
@@ -30,9 +31,8 @@ trazolo::Bitmap pattern(int width, int height)
     trazolo::Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.data()[static_cast<std::ptrdiff_t>(y) * width + x] =
-                trazolo::Bitmap::stored(trazolo::rgb(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                                     static_cast<std::uint8_t>(x ^ y)));
+            b.row(y)[x] = trazolo::Bitmap::stored(trazolo::rgb(
+                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
     return b;
 }
 
@@ -63,9 +63,7 @@ QImage ours(const QString& path)
 {
     try {
         const trazolo::Bitmap picture = trazolo::readPictureFile(QFile::encodeName(path).toStdString()).Picture;
-        return QImage(reinterpret_cast<const uchar*>(picture.data()), picture.width(), picture.height(),
-                      picture.bytesPerLine(), QImage::Format_RGBX8888)
-            .copy();
+        return trazolo::copyOf(picture);
     } catch (const std::exception&) {
         return {};
     }

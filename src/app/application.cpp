@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "errors.h"
+#include "shell_messages.h"
 #include "test_seams.h"
 
 #include <QMessageBox>
@@ -51,7 +52,7 @@ std::optional<QString> failureMessage(std::exception_ptr failure)
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Erreur inconnue");
+        return QString::fromUtf8(messages::UnknownError);
     }
 }
 

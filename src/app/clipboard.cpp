@@ -1,9 +1,10 @@
 #include "clipboard.h"
 
+#include "bitmap_image.h"
 #include "engine.h"
 #include "errors.h"
 #include "picture_file.h"
-#include "widgets.h"
+#include "shell_messages.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -11,16 +12,11 @@
 #include <QImageReader>
 #include <QMimeData>
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
 namespace trazolo {
 
 namespace {
-
-const char* const kNotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
-const char* const kNotCut = "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
 
 void refuseIfTooLarge(std::int64_t width, std::int64_t height)
 {
@@ -86,48 +82,16 @@ QImage SystemClipboard::Image()
     return image;
 }
 
-QImage ImageOfBitmap(const Bitmap& bitmap)
-{
-    return imageOf(bitmap).copy();
-}
-
-Bitmap bitmapOfImage(const QImage& image, int width, int height)
-{
-    const int w = std::min(image.width(), width);
-    const int h = std::min(image.height(), height);
-    if (image.isNull() || w <= 0 || h <= 0)
-        return Bitmap();
-    // Only the part that can land on the picture is converted: a large
-    // clipboard image costs little more than a small one.
-    const QImage part = w == image.width() && h == image.height() ? image : image.copy(0, 0, w, h);
-    // Bytes R, G, B, A with the colours already multiplied by A; an opaque
-    // format gets A = 255.
-    const QImage rgba = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied
-                                                                    : QImage::Format_RGBX8888);
-    Bitmap bitmap(w, h);
-    for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(rgba.constScanLine(y));
-        std::uint32_t* out = bitmap.data() + static_cast<std::ptrdiff_t>(y) * w;
-        // Laid over white: each premultiplied colour gains 255 - A, which
-        // cannot carry into the next byte since the colour is at most A.
-        std::transform(in, in + w, out, [](std::uint32_t word) {
-            const std::uint32_t clear = 255u - (word >> 24);
-            return ((word & 0x00FFFFFFu) + clear * 0x010101u) | 0xFF000000u;
-        });
-    }
-    return bitmap;
-}
-
 void copyPicture(ClipboardPort& clipboard, const Bitmap& picture)
 {
-    if (!clipboard.SetImage(ImageOfBitmap(picture)))
-        throw Exception(kNotCopied);
+    if (!clipboard.SetImage(copyOf(picture)))
+        throw Exception(messages::NotCopied);
 }
 
 void cutPicture(ClipboardPort& clipboard, TCanvas& canvas)
 {
-    if (!clipboard.SetImage(ImageOfBitmap(canvas.bitmap())))
-        throw Exception(kNotCut);
+    if (!clipboard.SetImage(copyOf(canvas.bitmap())))
+        throw Exception(messages::NotCut);
     const TRect whole{0, 0, PictureWidth, PictureHeight};
     canvas.CopyMode = cmWhiteness;
     canvas.CopyRect(whole, canvas.bitmap(), whole);
@@ -144,10 +108,10 @@ void pastePicture(ClipboardPort& clipboard, TCanvas& canvas)
 void pasteImage(const QImage& image, TCanvas& canvas)
 {
     if (image.isNull())
-        throw Exception("Format Presse-papiers non supporté");
+        throw Exception(messages::UnsupportedClipboardFormat);
     refuseIfTooLarge(image.width(), image.height());
     const Bitmap& picture = canvas.bitmap();
-    const Bitmap pasted = bitmapOfImage(image, picture.width(), picture.height());
+    const Bitmap pasted = bitmapOf(image, picture.width(), picture.height());
     canvas.Draw(0, 0, pasted);
 }
 

@@ -30,14 +30,6 @@ public:
     QImage Image() override;
 };
 
-// The picture's pixels as an image of their own, detached from the bitmap.
-QImage ImageOfBitmap(const Bitmap& bitmap);
-
-// At most the top-left width x height part of `image` as a bitmap, in any of
-// Qt's formats (indexed, grey, 16-bit, ...). Pixels that are not opaque are
-// laid over white, as they would show on paper.
-Bitmap bitmapOfImage(const QImage& image, int width, int height);
-
 // Puts the whole picture (all of the bitmap, also beyond 561 x 417) on the
 // clipboard; throws when the clipboard did not take it. Never changes it.
 void copyPicture(ClipboardPort& clipboard, const Bitmap& picture);

@@ -1,6 +1,7 @@
 #include "help_launcher.h"
 
 #include "application.h"
+#include "shell_messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,8 +15,7 @@ namespace {
 
 void tellWhere(const QString& file)
 {
-    showFailure(QStringLiteral("Aucun programme ne peut afficher l'aide. Ouvrez la page ") + file
-                + QStringLiteral(" dans un navigateur"));
+    showFailure(messages::NoHelpViewer(file));
 }
 
 // $BROWSER may list several commands separated by colons.

@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "app_paths.h"
 #include "application.h"
+#include "bitmap_image.h"
 #include "controller_input.h"
 #include "event_log.h"
 #include "help_launcher.h"
@@ -339,9 +340,9 @@ void TForm1::ShowEngineState()
         Image6->setImage(upLookOf(shownDirection_));
     }
     // A copy: the swatch is 33 x 33 and changes only on a colour press.
-    const QImage swatch = imageOf(Engine.Swatch);
+    const QImage swatch = viewOf(Engine.Swatch);
     if (swatch != Image4->image())
-        Image4->setImage(swatch.copy());
+        Image4->setImage(copyOf(Engine.Swatch));
     Image1->showPainted();
     if (Image3->pos() != QPoint(Engine.MarkerLeft, Engine.MarkerTop))
         Image3->move(Engine.MarkerLeft, Engine.MarkerTop);

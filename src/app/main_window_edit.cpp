@@ -3,6 +3,7 @@
 #include "application.h"
 #include "clipboard.h"
 #include "errors.h"
+#include "shell_messages.h"
 #include "test_seams.h"
 #include "x11_clipboard.h"
 
@@ -81,7 +82,7 @@ void TForm1::FinishPaste()
         if (fetched->outcome() == Outcome::NoImage)
             return;
         if (fetched->outcome() == Outcome::Failed)
-            throw trazolo::Exception("Format Presse-papiers non supporté");
+            throw trazolo::Exception(trazolo::messages::UnsupportedClipboardFormat);
         const trazolo::CommandStep step(Engine);
         trazolo::pasteImage(fetched->image(), Engine.Canvas);
         PictureChanged();

@@ -9,6 +9,7 @@
 #include "message_boxes.h"
 #include "picture_reading.h"
 #include "recovery.h"
+#include "shell_messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,8 +56,7 @@ bool savePictureAs(TForm1& form, const QString& proposed)
     const QString path = bitmapFileName(chosen);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
-        const QString question = path + QStringLiteral(" existe déjà. Ecraser ?");
-        if (askConfirmation(&form, question) != Answer::Oui)
+        if (askConfirmation(&form, messages::OverwriteQuestion(path)) != Answer::Oui)
             return false;
     }
     writePicture(form, path);
@@ -90,9 +90,7 @@ void TForm1::ConfirmSaveChanges()
 {
     if (!Engine.Picture.Modified)
         return;
-    const QString question = QStringLiteral("Enregistrer les modifications dans ") + CurrentFile
-                             + QStringLiteral("?");
-    switch (askConfirmation(this, question)) {
+    switch (askConfirmation(this, messages::SaveChangesQuestion(CurrentFile))) {
     case Answer::Annuler:
         throw EAbort();
     case Answer::Oui:

@@ -1,5 +1,6 @@
 #include "picture_dialogs.h"
 
+#include "bitmap_image.h"
 #include "picture_file.h"
 #include "picture_reading.h"
 #include "test_seams.h"
@@ -131,7 +132,7 @@ void PicturePreview::showDecoded()
     auto preview = std::make_unique<Preview>();
     try {
         const picture::DecodedPicture decoded = reading->take();
-        preview->image = imageOf(decoded.loaded.Picture).copy();
+        preview->image = copyOf(decoded.loaded.Picture);
         preview->sizeText = QStringLiteral("%1 x %2 pixels").arg(decoded.fullWidth).arg(decoded.fullHeight);
         image_->setPixmap(QPixmap::fromImage(preview->image));
         size_->setText(preview->sizeText);

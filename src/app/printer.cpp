@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "errors.h"
 #include "printer_cups.h"
+#include "shell_messages.h"
 
 #include <QCoreApplication>
 
@@ -74,7 +75,7 @@ Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
     const std::uint32_t white = Bitmap::stored(clWhite);
     int previous = -1;
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* out = page.data() + static_cast<std::ptrdiff_t>(y) * width;
+        std::uint32_t* out = page.row(y);
         const int sy = nearest(y, height, PictureHeight);
         if (sy == previous) {
             std::copy(out - width, out, out);
@@ -83,7 +84,7 @@ Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
         previous = sy;
         if (sy >= picture.height())
             continue; // below a smaller picture: stays white
-        const std::uint32_t* in = picture.data() + static_cast<std::ptrdiff_t>(sy) * picture.width();
+        const std::uint32_t* in = picture.row(sy);
         for (int x = 0; x < width; ++x) {
             const int sx = columns[static_cast<std::size_t>(x)];
             out[x] = sx < picture.width() ? in[sx] : white;
@@ -95,14 +96,14 @@ Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
 void printPicture(PrintDevice& printer, const Bitmap& picture)
 {
     if (printer.Printing())
-        throw Exception("Impression en cours");
+        throw Exception(messages::PrintInProgress);
     const PageOrientation saved = printer.Orientation();
     try {
         printer.SetOrientation(PageOrientation::Landscape);
         const TRect dest = printDestination(printer.Metrics());
         // Offsets of half the page or more leave nothing to print on.
         if (dest.Right <= dest.Left || dest.Bottom <= dest.Top)
-            throw Exception("Opération non supportée par l'imprimante sélectionnée");
+            throw Exception(messages::PrinterUnsupported);
         // Stretched before the job starts: running out of memory here leaves
         // no job to clean up.
         const Bitmap page = stretchedPicture(picture, dest.Right - dest.Left, dest.Bottom - dest.Top);

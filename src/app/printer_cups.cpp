@@ -1,6 +1,8 @@
 #include "printer_cups.h"
 
+#include "bitmap_image.h"
 #include "errors.h"
+#include "shell_messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +20,6 @@
 namespace trazolo {
 
 namespace {
-
-const char* const kUnsupported = "Opération non supportée par l'imprimante sélectionnée";
-const char* const kUnreachable = "Imprimante sélectionnée incorrecte";
-const char* const kCannotStart = "L'impression n'a pas pu commencer sur l'imprimante sélectionnée";
 
 QPageLayout::Orientation toQt(PageOrientation o)
 {
@@ -58,34 +56,34 @@ const char* refusalReason(int status)
     switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-        return "l'imprimante n'existe pas ou plus";
+        return messages::PrinterGone;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        return "l'imprimante n'accepte pas de travaux";
+        return messages::PrinterNotAccepting;
     case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-        return "l'imprimante est désactivée";
+        return messages::PrinterDeactivated;
     case IPP_STATUS_ERROR_BUSY:
     case IPP_STATUS_ERROR_TOO_MANY_JOBS:
     case IPP_STATUS_ERROR_TEMPORARY:
-        return "l'imprimante est occupée, réessayez plus tard";
+        return messages::PrinterBusy;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-        return "impression non autorisée";
+        return messages::PrintNotAllowed;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_TIMEOUT:
-        return "le service d'impression ne répond pas";
+        return messages::PrintServiceSilent;
     case IPP_STATUS_ERROR_REQUEST_ENTITY:
-        return "la page est trop volumineuse";
+        return messages::PageTooLarge;
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
     case IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES:
     case IPP_STATUS_ERROR_CONFLICTING:
-        return "l'imprimante ne prend pas en charge cette page";
+        return messages::PageNotSupported;
     case IPP_STATUS_ERROR_DEVICE:
-        return "l'imprimante signale une panne";
+        return messages::PrinterFault;
     case IPP_STATUS_ERROR_INTERNAL:
         // Also what CUPS answers for a queue removed since it was chosen.
-        return "erreur interne du service d'impression";
+        return messages::PrintServiceFault;
     default:
         return nullptr;
     }
@@ -102,8 +100,8 @@ std::string cupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaks
         reason = known;
     else
         // A name a technician can look up, not an English sentence.
-        reason = std::string("erreur CUPS ") + ippErrorString(static_cast<ipp_status_t>(status));
-    return "L'imprimante sélectionnée a refusé l'impression : " + reason;
+        reason = std::string(messages::CupsErrorNamed) + ippErrorString(static_cast<ipp_status_t>(status));
+    return messages::PrintRefused + reason;
 }
 
 int printResolution(QSizeF paperInches)
@@ -142,7 +140,7 @@ CupsPrintDevice::~CupsPrintDevice()
 void CupsPrintDevice::CheckReachable() const
 {
     if (!printer_.isValid() || QPrinterInfo::printerInfo(name_).isNull())
-        throw Exception(kUnreachable);
+        throw Exception(messages::PrinterIncorrect);
 }
 
 PageOrientation CupsPrintDevice::Orientation()
@@ -150,7 +148,7 @@ PageOrientation CupsPrintDevice::Orientation()
     CheckReachable();
     const QPageLayout layout = printer_.pageLayout();
     if (!layout.isValid())
-        throw Exception(kUnsupported);
+        throw Exception(messages::PrinterUnsupported);
     return layout.orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
                                                            : PageOrientation::Portrait;
 }
@@ -159,7 +157,7 @@ void CupsPrintDevice::SetOrientation(PageOrientation orientation)
 {
     if (!printer_.setPageOrientation(toQt(orientation))
         || printer_.pageLayout().orientation() != toQt(orientation))
-        throw Exception(kUnsupported);
+        throw Exception(messages::PrinterUnsupported);
 }
 
 // CUPS lays a landscape page on the upright sheet turned a quarter turn
@@ -187,7 +185,7 @@ PageMetrics CupsPrintDevice::Metrics()
     m.OffsetX = left;
     m.OffsetY = top;
     if (m.PageWidth <= 0 || m.PageHeight <= 0)
-        throw Exception(kUnsupported);
+        throw Exception(messages::PrinterUnsupported);
     printableOrigin_ = QPoint(left, top);
     return m;
 }
@@ -201,13 +199,13 @@ void CupsPrintDevice::BeginDoc()
     spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/trazolo-print-XXXXXX");
     if (!spool_->open()) {
         spool_.reset();
-        throw Exception(kCannotStart);
+        throw Exception(messages::PrintCannotStart);
     }
     printer_.setOutputFileName(spool_->fileName());
     if (!painter_.begin(&printer_)) {
         printer_.setOutputFileName(QString());
         spool_.reset();
-        throw Exception(kCannotStart);
+        throw Exception(messages::PrintCannotStart);
     }
     // Without it Qt's PDF writer stores pictures as JPEG and colours fringe;
     // without smoothing each pixel stays a sharp block.
@@ -218,10 +216,8 @@ void CupsPrintDevice::BeginDoc()
 void CupsPrintDevice::Draw(int x, int y, const Bitmap& image)
 {
     if (!painter_.isActive())
-        throw Exception(kCannotStart);
-    const QImage view(reinterpret_cast<const uchar*>(image.data()), image.width(), image.height(),
-                      image.bytesPerLine(), QImage::Format_RGBX8888);
-    painter_.drawImage(printableOrigin_ + QPoint(x, y), view);
+        throw Exception(messages::PrintCannotStart);
+    painter_.drawImage(printableOrigin_ + QPoint(x, y), viewOf(image));
 }
 
 void CupsPrintDevice::EndDoc()
@@ -231,7 +227,7 @@ void CupsPrintDevice::EndDoc()
     const QString file = spool_ ? spool_->fileName() : QString();
     if (!written || file.isEmpty() || !isCompletePdf(file)) {
         spool_.reset();
-        throw Exception("La page n'a pas pu être préparée pour l'impression (disque plein ?)");
+        throw Exception(messages::PrintPageNotPrepared);
     }
     try {
         Submit(file);
@@ -274,7 +270,7 @@ std::unique_ptr<PrintDevice> makeDefaultCupsPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        throw Exception("Aucune imprimante par défaut sélectionnée");
+        throw Exception(messages::NoDefaultPrinter);
     return std::make_unique<CupsPrintDevice>(info);
 }
 

@@ -262,7 +262,7 @@ void RecoveryKeeper::copySlice()
     while (rowsLeft_ > 0 && budget > 0) {
         const auto y = static_cast<std::size_t>(nextRow_);
         if (!rowCopied_[y]) {
-            std::copy_n(picture.data() + y * w, w, pixels_.get() + y * w);
+            std::copy_n(picture.row(nextRow_), w, pixels_.get() + y * w);
             rowCopied_[y] = 1;
             --rowsLeft_;
             --budget;

@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include "bitmap_image.h"
 #include "pictures.h"
 
 #include <QKeyEvent>
@@ -141,14 +142,6 @@ void Indicator::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, image_);
 }
 
-QImage imageOf(const Bitmap& bitmap)
-{
-    if (bitmap.empty())
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
-                  bitmap.bytesPerLine(), QImage::Format_RGBX8888);
-}
-
 PictureView::PictureView(QWidget* parent, Bitmap& picture) : QWidget(parent), picture_(picture)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -176,7 +169,7 @@ void PictureView::paintEvent(QPaintEvent* event)
         p.fillRect(r, WindowColour);
     if (!shown.isEmpty()) {
         const QRect dirty = event->rect() & shown;
-        p.drawImage(dirty.topLeft(), imageOf(picture_), dirty);
+        p.drawImage(dirty.topLeft(), viewOf(picture_), dirty);
     }
 }
 

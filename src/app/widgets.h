@@ -116,10 +116,6 @@ private:
     QImage image_;
 };
 
-// A QImage over the bitmap's own memory: valid while the bitmap is unchanged
-// in size and alive. No pixel is copied.
-QImage imageOf(const Bitmap& bitmap);
-
 // The drawing: the picture 1:1 from the top-left corner; where a smaller
 // picture ends the frame's window colour shows.
 class PictureView : public QWidget {

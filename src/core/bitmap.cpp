@@ -122,16 +122,14 @@ TColor Bitmap::pixel(int x, int y) const
 {
     if (!contains(x, y))
         return clNone;
-    return colorOf(pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)
-                           + static_cast<std::size_t>(x)]);
+    return colorOf(row(y)[x]);
 }
 
 void Bitmap::setPixel(int x, int y, TColor c)
 {
     if (!contains(x, y))
         return;
-    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-        stored(c);
+    row(y)[x] = stored(c);
 }
 
 } // namespace trazolo

@@ -71,6 +71,9 @@ public:
     const std::uint32_t* data() const { return pixels_.get(); }
     std::uint32_t* data() { return pixels_.get(); }
     int bytesPerLine() const { return width_ * 4; }
+    // The width() pixels of row y, left to right; y must lie in 0..height()-1.
+    std::uint32_t* row(int y) { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_; }
+    const std::uint32_t* row(int y) const { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_; }
 
     static constexpr std::uint32_t stored(TColor c) { return (c & 0xFFFFFFu) | 0xFF000000u; }
     static constexpr TColor colorOf(std::uint32_t word) { return word & 0xFFFFFFu; }

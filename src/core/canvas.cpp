@@ -23,7 +23,7 @@ public:
     void put(int x, int y) const
     {
         if (bitmap_.contains(x, y))
-            apply(row(y)[x]);
+            apply(bitmap_.row(y)[x]);
     }
 
     // Pixels x0..x1 of row y, both included.
@@ -33,17 +33,12 @@ public:
             return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, bitmap_.width() - 1);
-        std::uint32_t* line = row(y);
+        std::uint32_t* line = bitmap_.row(y);
         for (int x = x0; x <= x1; ++x)
             apply(line[x]);
     }
 
 private:
-    std::uint32_t* row(int y) const
-    {
-        return bitmap_.data() + static_cast<std::ptrdiff_t>(y) * bitmap_.width();
-    }
-
     void apply(std::uint32_t& pixel) const
     {
         // NOT (pen XOR pixel) on the 24 colour bits; the stored 0xFF byte stays.

@@ -12,16 +12,6 @@ namespace trazolo {
 
 namespace {
 
-std::uint32_t* rowOf(Bitmap& bm, int y)
-{
-    return bm.data() + static_cast<std::ptrdiff_t>(y) * bm.width();
-}
-
-const std::uint32_t* rowOf(const Bitmap& bm, int y)
-{
-    return bm.data() + static_cast<std::ptrdiff_t>(y) * bm.width();
-}
-
 // A run of pixels still to look at in row y, columns left..right, reached
 // from row y - dir: the fill goes on in direction dir from it.
 struct Span {
@@ -82,7 +72,7 @@ void TCanvas::FloodFill(int x, int y, TColor color)
     // never end; a fill of that colour changes nothing anyway.
     if (!bm.contains(x, y) || color == clNone || Brush.Style() == bsClear || paint == target)
         return;
-    if (rowOf(bm, y)[x] != target)
+    if (bm.row(y)[x] != target)
         return;
     // Where the paint runs out is known only once it has: the whole picture.
     aboutToPaint({0, 0, bm.width(), bm.height()});
@@ -95,7 +85,7 @@ void TCanvas::FloodFill(int x, int y, TColor color)
         todo.pop_back();
         if (s.y < 0 || s.y >= height)
             continue;
-        std::uint32_t* line = rowOf(bm, s.y);
+        std::uint32_t* line = bm.row(s.y);
         int from = s.left;
         // The run that covers s.left may begin before it: fill leftwards, and
         // look back at the row behind where the run sticks out.
@@ -148,7 +138,7 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
     const auto [jFrom, jTo] = dy.visible(bm.height());
     const auto [iFrom, iTo] = dx.visible(bm.width());
     for (int j = jFrom; j < jTo; ++j) {
-        std::uint32_t* out = rowOf(bm, dy.at(j));
+        std::uint32_t* out = bm.row(dy.at(j));
         const int srcY = white ? 0 : sy.at(nearest(j, dy.count, sy.count));
         for (int i = iFrom; i < iTo; ++i) {
             if (white) {
@@ -158,7 +148,7 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
             const int srcX = sx.at(nearest(i, dx.count, sx.count));
             // Source pixels outside the source bitmap leave the destination as it is.
             if (src.contains(srcX, srcY))
-                out[dx.at(i)] = rowOf(src, srcY)[srcX];
+                out[dx.at(i)] = src.row(srcY)[srcX];
         }
     }
 }
@@ -178,12 +168,12 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     const Bitmap copy = &graphic == &bm ? graphic : Bitmap();
     const Bitmap& src = &graphic == &bm ? copy : graphic;
     for (int row = y0; row < y1; ++row) {
-        std::uint32_t* out = rowOf(bm, row);
+        std::uint32_t* out = bm.row(row);
         if (CopyMode == cmWhiteness) {
             std::fill(out + x0, out + x1, Bitmap::stored(clWhite));
             continue;
         }
-        const std::uint32_t* in = rowOf(src, row - y);
+        const std::uint32_t* in = src.row(row - y);
         std::copy(in + (x0 - x), in + (x1 - x), out + x0);
     }
 }

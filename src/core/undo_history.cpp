@@ -48,16 +48,6 @@ const std::uint32_t* rowIn(const UndoPixels& buffer, const TRect& r, int y)
     return buffer.data() + static_cast<std::ptrdiff_t>(y - r.Top) * (r.Right - r.Left);
 }
 
-std::uint32_t* rowIn(Bitmap& bm, int y)
-{
-    return bm.data() + static_cast<std::ptrdiff_t>(y) * bm.width();
-}
-
-const std::uint32_t* rowIn(const Bitmap& bm, int y)
-{
-    return bm.data() + static_cast<std::ptrdiff_t>(y) * bm.width();
-}
-
 // Copies the `part` of a buffer holding `from` into a buffer holding `to`.
 void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target,
               const TRect& to, const TRect& part)
@@ -114,7 +104,7 @@ void UndoHistory::keep(TRect area)
 
     UndoPixels next(areaOf(grown));
     for (int y = grown.Top; y < grown.Bottom; ++y) {
-        const std::uint32_t* in = rowIn(std::as_const(picture_), y) + grown.Left;
+        const std::uint32_t* in = std::as_const(picture_).row(y) + grown.Left;
         std::copy(in, in + (grown.Right - grown.Left), rowIn(next, grown, y));
     }
     if (!first)
@@ -128,7 +118,7 @@ TRect UndoHistory::changedArea() const
 {
     TRect changed;
     for (int y = touched_.Top; y < touched_.Bottom; ++y) {
-        const std::uint32_t* now = rowIn(picture_, y);
+        const std::uint32_t* now = picture_.row(y);
         const std::uint32_t* then = rowIn(before_, kept_, y) - kept_.Left;
         int left = touched_.Left;
         while (left < touched_.Right && now[left] == then[left])
@@ -195,7 +185,7 @@ void UndoHistory::swapPixels(Step& step)
 {
     for (int y = step.Area.Top; y < step.Area.Bottom; ++y) {
         std::uint32_t* kept = rowIn(step.Pixels, step.Area, y);
-        std::swap_ranges(kept, kept + (step.Area.Right - step.Area.Left), rowIn(picture_, y) + step.Area.Left);
+        std::swap_ranges(kept, kept + (step.Area.Right - step.Area.Left), picture_.row(y) + step.Area.Left);
     }
 }
 

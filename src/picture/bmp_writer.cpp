@@ -141,7 +141,7 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& picture, const std::optional<B
     out.resize(offBits + imageSize, 0);
     PaletteMatcher matcher(p.palette);
     for (int y = 0; y < picture.height(); ++y)
-        encodeRow(picture.data() + static_cast<std::ptrdiff_t>(y) * picture.width(), picture.width(), p,
+        encodeRow(picture.row(y), picture.width(), p,
                   matcher, out.data() + offBits + static_cast<std::size_t>(picture.height() - 1 - y) * stride);
     return out;
 }

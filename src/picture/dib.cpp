@@ -34,14 +34,14 @@ DibCoding codingOf(std::uint32_t compression, int bitCount, bool os2)
     if (os2) {
         // In OS/2 headers 3 is Huffman 1D (not read) and 4 is RLE24.
         if (compression == 4 && bitCount == 24) return DibCoding::Rle24;
-        invalid();
+        invalid("dib: unknown os/2 compression");
     }
     if ((compression == kBiBitfields || compression == kBiAlphaBitfields)
         && (bitCount == 16 || bitCount == 32))
         return DibCoding::Bitfields;
     if (compression == kBiJpeg && bitCount == 0) return DibCoding::Jpeg;
     if (compression == kBiPng && bitCount == 0) return DibCoding::Png;
-    invalid();
+    invalid("dib: unknown compression");
 }
 
 bool bitCountAllowed(int bits)
@@ -90,17 +90,17 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
     h.headerSize = u32At(dib, 0);
     const bool os2v1 = h.headerSize == 12;
     const bool os2 = os2v1 || isOs2v2Header(h.headerSize);
-    if (!os2 && !isWindowsHeader(h.headerSize)) invalid();
+    if (!os2 && !isWindowsHeader(h.headerSize)) invalid("dib: unknown header size");
     sliceAt(dib, 0, h.headerSize);
     readSizeFields(dib, h, icon);
     const std::uint32_t planes = u16At(dib, os2v1 ? 8 : 12);
     h.bitCount = static_cast<int>(u16At(dib, os2v1 ? 10 : 14));
     const std::uint32_t compression = os2v1 ? 0 : fieldOrZero(dib, h.headerSize, 16);
-    if (planes != 1) invalid();
+    if (planes != 1) invalid("dib: planes not 1");
     h.coding = codingOf(compression, h.bitCount, os2);
     if (h.coding != DibCoding::Jpeg && h.coding != DibCoding::Png && !bitCountAllowed(h.bitCount))
-        invalid();
-    if (h.topDown && h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid();
+        invalid("dib: bit count");
+    if (h.topDown && h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid("dib: top-down compressed");
     h.imageSize = fieldOrZero(dib, h.headerSize, 20);
     h.paletteOffset = h.headerSize;
     h.paletteEntrySize = os2v1 ? 3 : 4;
@@ -108,7 +108,7 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
     if (h.bitCount >= 1 && h.bitCount <= 8) {
         const std::uint32_t used = fieldOrZero(dib, h.headerSize, 32);
         // A few extra entries are harmless; hundreds of millions are a lie.
-        if (used > 65536) invalid();
+        if (used > 65536) invalid("dib: palette count");
         const std::size_t full = std::size_t{1} << h.bitCount;
         h.paletteCount = used == 0 ? full : std::min<std::size_t>(used, full);
     }

@@ -116,8 +116,9 @@ void checkEmfWork(Bytes file)
         ++work.records;
         work.imagePixels += imagePixels(type, record);
         clip.record(type, record);
-        if (work.records > kMaxRecords || work.imagePixels > kMaxImagePixels || work.stateCopies > kMaxStateCopies)
-            invalid();
+        if (work.records > kMaxRecords) invalid("emf budget: records");
+        if (work.imagePixels > kMaxImagePixels) invalid("emf budget: image pixels");
+        if (work.stateCopies > kMaxStateCopies) invalid("emf budget: state copies");
         if (type == kEof) return;
         at += size;
     }

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "file_descriptor.h"
+#include "picture_messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,12 +21,12 @@ namespace {
 
 [[noreturn]] void cannotCreate(const std::string& path)
 {
-    throw Exception("Ne peut créer le fichier " + path);
+    throw Exception(messages::CannotCreate(path));
 }
 
 [[noreturn]] void writeFailed()
 {
-    throw Exception("Erreur d'écriture dans le flux");
+    throw Exception(messages::WriteFailed);
 }
 
 bool writeAllAt(int fd, const std::vector<std::uint8_t>& bytes, off_t at)

@@ -46,7 +46,7 @@ Candidate inspect(Bytes data)
         return c;
     }
     const DibHeader h = parseDibHeader(data, true);
-    if (h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid();
+    if (h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid("ico: compression");
     c.width = h.width;
     c.height = h.height;
     c.depth = h.bitCount;
@@ -58,7 +58,7 @@ Candidate inspect(Bytes data)
 // size of the first of them.
 Candidate bestEntry(Bytes file)
 {
-    if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2)) invalid();
+    if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2)) invalid("ico: directory header");
     const std::size_t count = u16At(file, 4);
     std::optional<Candidate> best;
     std::optional<DecodeError> tooLargeEntry;
@@ -77,7 +77,7 @@ Candidate bestEntry(Bytes file)
     }
     if (best) return *best;
     if (tooLargeEntry) throw *tooLargeEntry;
-    invalid();
+    invalid("ico: no usable image");
 }
 
 std::uint8_t overWhite(std::uint8_t c, std::uint32_t alpha)
@@ -91,14 +91,14 @@ Bitmap decodePng(const Candidate& c)
     QImage image;
     if (!image.loadFromData(c.data.data(), static_cast<int>(c.data.size()), "PNG")
         || image.width() != c.width || image.height() != c.height)
-        invalid();
+        invalid("ico: png image");
     // In place where the depth allows: a large icon then costs one copy less.
     image.convertTo(QImage::Format_RGBA8888);
     Bitmap out(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* src = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x, src += 4)
-            out.data()[static_cast<std::ptrdiff_t>(y) * out.width() + x] = Bitmap::stored(
+            out.row(y)[x] = Bitmap::stored(
                 rgb(overWhite(src[0], src[3]), overWhite(src[1], src[3]), overWhite(src[2], src[3])));
     }
     return out;
@@ -115,7 +115,7 @@ bool applyAlpha(Bitmap& out, const DibHeader& h, Bytes pixels)
         any = any || pixels[i] != 0;
     if (!any) return false;
     for (std::int64_t row = 0; row < h.height; ++row) {
-        std::uint32_t* dst = out.data() + (h.height - 1 - row) * h.width;
+        std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = pixels.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x) {
             const TColor c = Bitmap::colorOf(dst[x]);
@@ -134,7 +134,7 @@ void applyMask(Bitmap& out, const DibHeader& h, Bytes mask)
     const std::uint64_t stride = dibStride(h.width, 1);
     if (mask.size() < stride * static_cast<std::uint64_t>(h.height)) return;
     for (std::int64_t row = 0; row < h.height; ++row) {
-        std::uint32_t* dst = out.data() + (h.height - 1 - row) * h.width;
+        std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = mask.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x)
             if ((src[x / 8] >> (7 - x % 8)) & 1) dst[x] = Bitmap::stored(clWhite);
@@ -160,7 +160,7 @@ Bitmap decodeDibEntry(const Candidate& c)
 
 LoadedPicture decodeIcoFile(Bytes file)
 {
-    if (file.empty()) invalid();
+    if (file.empty()) invalid("ico: empty file");
     const Candidate best = bestEntry(file);
     LoadedPicture loaded;
     loaded.Picture = best.png ? decodePng(best) : decodeDibEntry(best);

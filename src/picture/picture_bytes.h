@@ -32,29 +32,33 @@ inline bool sizeAllowed(std::int64_t width, std::int64_t height)
 }
 
 // Why a decoder gave up; each reader turns it into its format's French
-// message, and a picture beyond the limit into the size message.
+// message, and a picture beyond the limit into the size message. what() is
+// the check that fired, in a few English words ("emf budget: records"), for
+// tests and fuzz logs; the user never sees it.
 enum class DecodeFault { Invalid, Truncated, TooLarge };
 
 struct DecodeError : std::runtime_error {
-    explicit DecodeError(DecodeFault f, std::int64_t w = 0, std::int64_t h = 0)
-        : std::runtime_error(f == DecodeFault::Invalid ? "invalid" : f == DecodeFault::Truncated ? "truncated" : "too large"),
-          fault(f), width(w), height(h) {}
+    DecodeError(DecodeFault f, const char* reason, std::int64_t w = 0, std::int64_t h = 0)
+        : std::runtime_error(reason), fault(f), width(w), height(h) {}
     DecodeFault fault;
     std::int64_t width, height; // of a picture refused for its size
 };
 
-[[noreturn]] inline void invalid() { throw DecodeError(DecodeFault::Invalid); }
-[[noreturn]] inline void truncated() { throw DecodeError(DecodeFault::Truncated); }
+[[noreturn]] inline void invalid(const char* reason = "invalid") { throw DecodeError(DecodeFault::Invalid, reason); }
+[[noreturn]] inline void truncated(const char* reason = "file ends early")
+{
+    throw DecodeError(DecodeFault::Truncated, reason);
+}
 [[noreturn]] inline void tooLarge(std::int64_t width, std::int64_t height)
 {
-    throw DecodeError(DecodeFault::TooLarge, width, height);
+    throw DecodeError(DecodeFault::TooLarge, "size beyond the limit", width, height);
 }
 
 // A picture without pixels is no picture; one beyond the limit is refused
 // for its size. Checked before anything is allocated.
 inline void requireAllowedSize(std::int64_t width, std::int64_t height)
 {
-    if (width <= 0 || height <= 0) invalid();
+    if (width <= 0 || height <= 0) invalid("no pixels");
     if (!sizeAllowed(width, height)) tooLarge(width, height);
 }
 

@@ -34,15 +34,6 @@ bool pictureSizeAllowed(std::int64_t width, std::int64_t height)
     return picture::sizeAllowed(width, height);
 }
 
-std::string tooLargeMessage(std::int64_t width, std::int64_t height)
-{
-    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    if (width > picture::kMaxSide || height > picture::kMaxSide)
-        return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxSide)
-            + " pixels de côté)";
-    return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxPixels) + " pixels)";
-}
-
 void setImageReaderLimit()
 {
     constexpr std::int64_t megabytes =
@@ -60,18 +51,7 @@ PictureKind pictureKindOfName(const std::string& path)
     if (ext == "ico") return PictureKind::Icon;
     if (ext == "emf") return PictureKind::EnhancedMetafile;
     if (ext == "wmf") return PictureKind::Metafile;
-    throw Exception("Extension de fichier graphique inconnue (." + shown + ")");
-}
-
-const char* invalidPictureMessage(PictureKind kind)
-{
-    switch (kind) {
-    case PictureKind::Icon: return "Image icône incorrecte";
-    case PictureKind::EnhancedMetafile:
-    case PictureKind::Metafile: return "MetaFichier incorrect";
-    case PictureKind::Bitmap: break;
-    }
-    return "Image bitmap incorrecte";
+    throw Exception(messages::UnknownExtension(shown));
 }
 
 int openPictureFile(const std::string& path)
@@ -81,7 +61,7 @@ int openPictureFile(const std::string& path)
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         if (fd >= 0) ::close(fd);
-        throw Exception("Ne peut ouvrir le fichier " + path);
+        throw Exception(messages::CannotOpen(path));
     }
     return fd;
 }

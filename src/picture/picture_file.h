@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bitmap.h"
+#include "picture_messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,9 +32,6 @@ struct LoadedPicture {
 // Throws trazolo::Exception "Extension de fichier graphique inconnue (.%s)".
 PictureKind pictureKindOfName(const std::string& path);
 
-// The message for a file of `kind` that holds no picture of its kind.
-const char* invalidPictureMessage(PictureKind kind);
-
 // Opens a picture file for reading (close-on-exec); the caller closes it.
 // Throws trazolo::Exception "Ne peut ouvrir le fichier %s".
 int openPictureFile(const std::string& path);
@@ -52,10 +50,8 @@ LoadedPicture readPicture(int fd, PictureKind kind);
 LoadedPicture readPictureFile(const std::string& path);
 
 // Whether a picture of this size is within the limit that files and the
-// clipboard share, and the message that refuses one beyond it, naming its
-// size and the bound it passes.
+// clipboard share (tooLargeMessage refuses one beyond it).
 bool pictureSizeAllowed(std::int64_t width, std::int64_t height);
-std::string tooLargeMessage(std::int64_t width, std::int64_t height);
 
 // Lets Qt's image readers, which also decode the clipboard's images, build
 // any picture within that limit: Qt's own default stops near 32 Mpixel.

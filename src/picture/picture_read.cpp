@@ -78,9 +78,9 @@ LoadedPicture readPicture(int fd, PictureKind kind)
     try {
         return picture::decodePictureFile(fd, kind);
     } catch (const DecodeError& e) {
-        if (e.fault == DecodeFault::Truncated) throw Exception("Erreur de lecture du flux");
-        if (e.fault == DecodeFault::TooLarge) throw Exception(tooLargeMessage(e.width, e.height));
-        throw Exception(invalidPictureMessage(kind));
+        if (e.fault == DecodeFault::Truncated) throw PictureRefused(messages::ReadFailed, e.what());
+        if (e.fault == DecodeFault::TooLarge) throw PictureRefused(tooLargeMessage(e.width, e.height), e.what());
+        throw PictureRefused(invalidPictureMessage(kind), e.what());
     }
 }
 
@@ -98,13 +98,13 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind)
     try {
         bool tooBig = false;
         const FileBytes bytes = readWholeFile(fd, tooBig);
-        if (tooBig) invalid();
+        if (tooBig) invalid("file beyond the size limit");
         decodeWork() = {};
         LoadedPicture loaded = decode(kind, Bytes(bytes));
         loaded.Picture.Modified = false;
         return loaded;
     } catch (const std::bad_alloc&) {
-        invalid();
+        invalid("out of memory");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "recovery_file.h"
 
 #include "errors.h"
+#include "picture_messages.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,9 +30,6 @@ constexpr std::size_t kChecksum = 8;
 constexpr std::uint64_t kMaxPixels = 64ull << 20;
 constexpr std::uint32_t kMaxSide = 32768;
 constexpr std::uint32_t kMaxName = 64 * 1024;
-
-const char* const kForeign = "Copie de secours incorrecte";
-const char* const kDamaged = "Copie de secours endommagée";
 
 class Checksum {
 public:
@@ -94,7 +92,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw Exception("Erreur d'écriture dans le flux " + path_);
+                throw Exception(messages::WriteFailedIn(path_));
             p += n;
             size -= static_cast<std::size_t>(n);
             written_ += static_cast<std::size_t>(n);
@@ -107,7 +105,7 @@ public:
     void finish()
     {
         if (::fsync(fd_) != 0)
-            throw Exception("Erreur d'écriture dans le flux " + path_);
+            throw Exception(messages::WriteFailedIn(path_));
     }
 
 private:
@@ -160,7 +158,7 @@ private:
     void need(std::size_t n) const
     {
         if (bytes_.size() - at_ < n)
-            throw Exception(kDamaged);
+            throw Exception(messages::DamagedRecoveryCopy);
     }
 
     const std::vector<std::uint8_t>& bytes_;
@@ -188,7 +186,7 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     const std::string temporary = path + ".nouvelle";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw Exception("Ne peut créer le fichier " + temporary);
+        throw Exception(messages::CannotCreate(temporary));
     try {
         StreamingWriter out(fd, temporary);
         out.write(header.data(), header.size());
@@ -203,7 +201,7 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     ::close(fd);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        throw Exception("Ne peut créer le fichier " + path);
+        throw Exception(messages::CannotCreate(path));
     }
     // The rename itself reaches the disk with its folder.
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
@@ -217,28 +215,28 @@ RecoveryCopy readRecoveryFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Exception("Ne peut ouvrir le fichier " + path);
+        throw Exception(messages::CannotOpen(path));
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0);
     if (size < static_cast<std::streamoff>(kMagic.size()))
-        throw Exception(kForeign);
+        throw Exception(messages::ForeignRecoveryCopy);
     if (size > static_cast<std::streamoff>(kMaxPixels * 4 + kMaxName + 4096))
-        throw Exception(kForeign);
+        throw Exception(messages::ForeignRecoveryCopy);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw Exception("Erreur de lecture du flux");
+        throw Exception(messages::ReadFailed);
     if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-        throw Exception(kForeign);
+        throw Exception(messages::ForeignRecoveryCopy);
     if (bytes.size() < kFixedHeader + kChecksum)
-        throw Exception(kDamaged);
+        throw Exception(messages::DamagedRecoveryCopy);
 
     Checksum sum;
     sum.add(bytes.data(), bytes.size() - kChecksum);
     Reader tail(bytes);
     tail.take(bytes.size() - kChecksum);
     if (tail.u64() != sum.value())
-        throw Exception(kDamaged);
+        throw Exception(messages::DamagedRecoveryCopy);
 
     Reader r(bytes);
     r.take(kMagic.size());
@@ -258,10 +256,10 @@ RecoveryCopy readRecoveryFile(const std::string& path)
     if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256
         || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide
         || std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
-        throw Exception(kDamaged);
+        throw Exception(messages::DamagedRecoveryCopy);
     const std::size_t pixels = std::size_t{width} * height;
     if (r.left() != nameSize + std::size_t{paletteSize} * 4 + pixels * 4 + kChecksum)
-        throw Exception(kDamaged);
+        throw Exception(messages::DamagedRecoveryCopy);
     const std::uint8_t* name = r.take(nameSize);
     copy.Name.assign(name, name + nameSize);
     for (std::uint32_t i = 0; i < paletteSize; ++i)

@@ -1,5 +1,6 @@
 #include "svg_raster.h"
 
+#include "bitmap_image.h"
 #include "picture_bytes.h"
 
 #include <QByteArray>
@@ -109,8 +110,7 @@ bool renderSvg(const std::string& svg, Bitmap& out)
 {
     QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), static_cast<qsizetype>(svg.size())));
     if (!renderer.isValid()) return false;
-    QImage target(reinterpret_cast<uchar*>(out.data()), out.width(), out.height(), out.bytesPerLine(),
-                  QImage::Format_RGBX8888);
+    QImage target = paintableViewOf(out);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     renderer.render(&painter, QRectF(0, 0, out.width(), out.height()));

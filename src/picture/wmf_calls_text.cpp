@@ -1,5 +1,6 @@
 #include "wmf_callback.h"
 
+#include "bitmap_image.h"
 #include "decode_work.h"
 #include "dib.h"
 
@@ -38,14 +39,10 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
         embedded += h.width * h.height;
         const std::vector<TColor> palette = readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
         const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
-        auto decoded = std::make_unique<Bitmap>(decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))));
-        Bitmap* owner = decoded.get();
-        auto* image = new QImage(
-            reinterpret_cast<uchar*>(owner->data()), owner->width(), owner->height(), owner->bytesPerLine(),
-            QImage::Format_RGBX8888, [](void* b) { delete static_cast<Bitmap*>(b); }, owner);
-        decoded.release();
-        r->bmp.width = static_cast<U16>(owner->width());
-        r->bmp.height = static_cast<U16>(owner->height());
+        auto* image = new QImage(viewOwning(
+            std::make_unique<Bitmap>(decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))))));
+        r->bmp.width = static_cast<U16>(image->width());
+        r->bmp.height = static_cast<U16>(image->height());
         addLivePicture(image);
         r->bmp.data = image;
     });

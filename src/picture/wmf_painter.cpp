@@ -1,5 +1,6 @@
 #include "wmf_painter.h"
 
+#include "bitmap_image.h"
 #include "decode_work.h"
 #include "picture_bytes.h"
 
@@ -33,8 +34,7 @@ double unitsPerDevice(double pixelSize) { return pixelSize == 0 ? 1.0 : 1.0 / st
 
 WmfCanvas::WmfCanvas(Bitmap& target, const WmfFrame& frame)
     : target_(target),
-      image_(reinterpret_cast<uchar*>(target.data()), target.width(), target.height(), target.bytesPerLine(),
-             QImage::Format_RGBX8888),
+      image_(paintableViewOf(target)),
       painter_(&image_), frame_(frame)
 {
 }

@@ -112,7 +112,7 @@ Size placeableFrame(Bytes file, WmfFrame& frame)
     frame.boxRight = s16At(file, 10);
     frame.boxBottom = s16At(file, 12);
     const std::uint32_t inch = u16At(file, 14);
-    if (inch == 0) invalid();
+    if (inch == 0) invalid("wmf placeable: zero inch");
     return allowed(std::llround(std::fabs(frame.boxRight - frame.boxLeft) * 96.0 / inch),
                    std::llround(std::fabs(frame.boxBottom - frame.boxTop) * 96.0 / inch));
 }
@@ -121,12 +121,12 @@ Size placeableFrame(Bytes file, WmfFrame& frame)
 Size inkFrame(wmfAPI* api, const wmfD_Rect& ink, WmfFrame& frame)
 {
     unsigned int w = 0, h = 0;
-    if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None) invalid();
+    if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None) invalid("wmf: no display size");
     frame.inkLeft = ink.TL.x;
     frame.inkTop = ink.TL.y;
     frame.inkWidth = ink.BR.x - ink.TL.x;
     frame.inkHeight = ink.BR.y - ink.TL.y;
-    if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0)) invalid();
+    if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0)) invalid("wmf: empty ink box");
     return allowed(w, h);
 }
 
@@ -139,11 +139,11 @@ void checkHeader(Bytes file)
 {
     const std::size_t at = headerAt(file);
     if (file.size() < at + kHeaderSize) {
-        if (at > 0) truncated();
-        invalid();
+        if (at > 0) truncated("wmf header cut");
+        invalid("wmf header missing");
     }
     const std::uint32_t type = u16At(file, at), headerWords = u16At(file, at + 2);
-    if ((type != 1 && type != 2) || headerWords != 9) invalid();
+    if ((type != 1 && type != 2) || headerWords != 9) invalid("wmf header type");
 }
 
 void put32(std::vector<unsigned char>& copy, std::size_t at, std::uint32_t v)
@@ -167,16 +167,17 @@ std::vector<unsigned char> checkedCopy(Bytes file)
     while (at + 6 <= file.size()) {
         const std::uint32_t words = u32At(file, at);
         const std::uint32_t function = u16At(file, at + 4);
-        if (words < 3) invalid();
+        if (words < 3) invalid("wmf record size");
         if (words > (file.size() - at) / 2) {
-            if (u32At(file, header + 6) > file.size() / 2) truncated();
-            invalid();
+            if (u32At(file, header + 6) > file.size() / 2) truncated("wmf records past the end");
+            invalid("wmf record past the end");
         }
         largest = std::max(largest, words);
         if (function == kSaveDc) ++depth;
         if (function == kRestoreDc && words >= 4) depth = restoredDepth(depth, s16At(file, at + 6));
         work.stateCopies = std::max(work.stateCopies, depth);
-        if (++work.records > kMaxRecords || depth > kMaxSavedStates) invalid();
+        if (++work.records > kMaxRecords) invalid("wmf budget: records");
+        if (depth > kMaxSavedStates) invalid("wmf budget: saved states");
         at += std::size_t{words} * 2;
         if (function == 0) break;
     }
@@ -202,7 +203,7 @@ LoadedPicture decodeWmfFile(Bytes file)
     wmfD_Rect ink{};
     if (wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) != wmf_E_None
         || wmf_scan(api, 0, &ink) != wmf_E_None)
-        invalid();
+        invalid("wmf player: scan");
     if (!placeable) size = inkFrame(api, ink, frame);
     LoadedPicture loaded;
     loaded.Picture = Bitmap(size.width, size.height, clWhite);
@@ -214,7 +215,7 @@ LoadedPicture decodeWmfFile(Bytes file)
         wmf_status_function(api, &canvas, [](void* c, float) { return static_cast<WmfCanvas*>(c)->spent() ? 1 : 0; });
         const wmf_error_t played = wmf_play(api, 0, &ink);
         api->device_data = nullptr;
-        if (played != wmf_E_None) invalid();
+        if (played != wmf_E_None) invalid(canvas.spent() ? "wmf budget: filled pixels" : "wmf player: play");
     }
     loaded.Kind = PictureKind::Metafile;
     return loaded;

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "bitmap_image.h"
 #include "clipboard.h"
 #include "main_window.h"
 #include "engine.h"
@@ -77,7 +78,7 @@ QImage imageOfGrid(const QStringList& grid, QImage::Format format)
 
 bool sameImage(const QImage& a, const Bitmap& b)
 {
-    return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == ImageOfBitmap(b);
+    return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == copyOf(b);
 }
 
 // A clipboard that can refuse the picture or lose its image between the
@@ -201,7 +202,7 @@ void ClipboardTest::pasteWithoutImageDoesNothing()
     DrawnPicture p;
     SystemClipboard clipboard;
     QCOMPARE(run([&] { pastePicture(clipboard, p.engine.Canvas); }), std::nullopt);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
 
@@ -281,7 +282,7 @@ void ClipboardTest::pasteRefusalLosesNothing()
         clipboard = &system;
     }
     QCOMPARE(run([&] { pastePicture(*clipboard, p.engine.Canvas); }), std::optional<std::string>(message.toStdString()));
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
 
@@ -323,12 +324,12 @@ void ClipboardTest::cutThenPasteRestores()
     QVERIFY(p.engine.Picture.Modified);
     QImage white(PictureWidth, PictureHeight, QImage::Format_RGBX8888);
     white.fill(Qt::white);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), white);
+    QCOMPARE(copyOf(p.engine.Picture), white);
     QCOMPARE(p.engine.Canvas.CopyMode, cmSrcCopy);
 
     p.engine.Picture.Modified = false;
     pastePicture(clipboard, p.engine.Canvas);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
 }
 
@@ -356,7 +357,7 @@ void ClipboardTest::refusedClipboardLosesNothing()
     });
     QVERIFY(failure.has_value());
     QVERIFY(failure->find("presse-papiers n'a pas pu recevoir le dessin") != std::string::npos);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
 
@@ -367,7 +368,7 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
     SystemClipboard clipboard;
     copyPicture(clipboard, p.engine.Picture);
     pastePicture(clipboard, p.engine.Canvas);
-    QCOMPARE(ImageOfBitmap(p.engine.Picture), ImageOfBitmap(before.engine.Picture));
+    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(p.engine.Picture.Modified);
     QCOMPARE(p.engine.Picture.width(), PictureWidth);
 }

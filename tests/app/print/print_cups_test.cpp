@@ -3,7 +3,7 @@
 // cups-pdf queues Q (no margins) and M (margins 18/42/30/30 pt), no default.
 
 #include "application.h"
-#include "clipboard.h"
+#include "bitmap_image.h"
 #include "engine.h"
 #include "errors.h"
 #include "main_window.h"
@@ -230,7 +230,7 @@ void PrintCupsTest::printedPageShowsPicture()
     const QImage stored(images.filePath("img-000.ppm"));
     QCOMPARE(stored.size(), dest.size());
     QVERIFY(stored.convertToFormat(QImage::Format_RGBX8888)
-            == ImageOfBitmap(stretchedPicture(picture, dest.width(), dest.height())));
+            == copyOf(stretchedPicture(picture, dest.width(), dest.height())));
 
     // On the rendered sheet each block shows its picture pixel's colour. The
     // renderer may mix the odd pixel along block edges: the sheet is a

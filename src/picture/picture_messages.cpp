@@ -1,0 +1,52 @@
+#include "picture_messages.h"
+
+#include "picture_bytes.h"
+#include "picture_file.h"
+
+namespace trazolo {
+
+namespace messages {
+
+std::string CannotOpen(const std::string& path)
+{
+    return "Ne peut ouvrir le fichier " + path;
+}
+
+std::string CannotCreate(const std::string& path)
+{
+    return "Ne peut créer le fichier " + path;
+}
+
+std::string WriteFailedIn(const std::string& path)
+{
+    return std::string(WriteFailed) + " " + path;
+}
+
+std::string UnknownExtension(const std::string& extension)
+{
+    return "Extension de fichier graphique inconnue (." + extension + ")";
+}
+
+} // namespace messages
+
+const char* invalidPictureMessage(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Icon: return "Image icône incorrecte";
+    case PictureKind::EnhancedMetafile:
+    case PictureKind::Metafile: return "MetaFichier incorrect";
+    case PictureKind::Bitmap: break;
+    }
+    return "Image bitmap incorrecte";
+}
+
+std::string tooLargeMessage(std::int64_t width, std::int64_t height)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width > picture::kMaxSide || height > picture::kMaxSide)
+        return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxSide)
+            + " pixels de côté)";
+    return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxPixels) + " pixels)";
+}
+
+} // namespace trazolo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "errors.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace trazolo {
+
+enum class PictureKind;
+
+// A picture file refused: the French message the user sees, and the check
+// that refused it in a few English words ("emf budget: records"), for tests
+// and logs only.
+class PictureRefused : public Exception {
+public:
+    PictureRefused(const std::string& message, std::string reason) : Exception(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// Every French message of the picture files, in one place. The texts are the
+// program's own, shown as they stand.
+namespace messages {
+
+inline constexpr const char* ReadFailed = "Erreur de lecture du flux";
+inline constexpr const char* WriteFailed = "Erreur d'écriture dans le flux";
+inline constexpr const char* ForeignRecoveryCopy = "Copie de secours incorrecte";
+inline constexpr const char* DamagedRecoveryCopy = "Copie de secours endommagée";
+
+std::string CannotOpen(const std::string& path);
+std::string CannotCreate(const std::string& path);
+std::string WriteFailedIn(const std::string& path);
+std::string UnknownExtension(const std::string& extension);
+
+} // namespace messages
+
+// The message for a file of `kind` that holds no picture of its kind.
+const char* invalidPictureMessage(PictureKind kind);
+
+// The message that refuses a picture beyond the size limit, naming its size
+// and the bound it passes.
+std::string tooLargeMessage(std::int64_t width, std::int64_t height);
+
+} // namespace trazolo
