@@ -1,16 +1,20 @@
 #include "printer.h"
 
+#include "app_paths.h"
 #include "engine.h"
 #include "errors.h"
-#include "printer_cups.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace trazolo {
 
@@ -116,9 +120,15 @@ void PrintPicture(PrintDevice& printer, const Bitmap& picture)
 
 namespace {
 
+QString& printModuleOverride()
+{
+    static QString path;
+    return path;
+}
+
 PrintDeviceFactory& Factory()
 {
-    static PrintDeviceFactory factory = MakeDefaultCupsPrinter;
+    static PrintDeviceFactory factory = LoadDefaultPrinter;
     return factory;
 }
 
@@ -152,6 +162,30 @@ void SetPrintDeviceFactory(PrintDeviceFactory factory)
 {
     Current().reset();
     Factory() = std::move(factory);
+}
+
+void SetPrintModulePath(const QString& path)
+{
+    printModuleOverride() = path;
+}
+
+// Loaded again at each attempt until it works, so that a module put back in
+// place serves the next Print without a restart.
+std::unique_ptr<PrintDevice> LoadDefaultPrinter()
+{
+    const QByteArray path = QFile::encodeName(printModuleOverride().isEmpty()
+                                                  ? modulePath(QStringLiteral("trazolo-print.so"))
+                                                  : printModuleOverride());
+    // Never closed: the printer object's code must outlive every call into it.
+    void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto make = module ? reinterpret_cast<MakePrintDeviceFunction>(dlsym(module, MakePrintDeviceSymbol))
+                             : nullptr;
+    if (!make) {
+        std::fprintf(stderr, "trazolo: impression indisponible : %s\n", dlerror());
+        throw Exception("L'impression n'est pas disponible : le module d'impression trazolo-print.so "
+                        "n'a pas pu être chargé");
+    }
+    return std::unique_ptr<PrintDevice>(make());
 }
 
 } // namespace trazolo
