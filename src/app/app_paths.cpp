@@ -108,6 +108,16 @@ void setDecoderProgram(const QString& path)
     decoderOverride() = path;
 }
 
+QString modulePath(const QString& fileName)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString beside = QDir(programDir).filePath(fileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    // One folder below lib/trazolo, where the package runs no ldconfig.
+    return QDir::cleanPath(programDir + QStringLiteral("/../lib/trazolo/modules/") + fileName);
+}
+
 QString helpFolder()
 {
     return shippedFolder(QCoreApplication::applicationDirPath(), QStringLiteral("aide"));

@@ -26,6 +26,11 @@ QString decoderProgram();
 void setDecoderProgram(const QString& path);
 QString findDecoderProgram(const QString& programDir);
 
+// The private module `fileName` (trazolo-cues.so, trazolo-print.so) that the
+// program loads when first needed: beside the program in the build tree, else
+// in ../lib/trazolo/modules beside an installed one.
+QString modulePath(const QString& fileName);
+
 // The two answers above for a program living in `programDir`, with
 // `userPicturesRoot` as the user's pictures folder (empty: the home folder).
 // They touch nothing but the user's sub-folder; tests call them directly.

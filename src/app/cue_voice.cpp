@@ -1,8 +1,7 @@
 #include "cue_voice.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "app_paths.h"
+
 #include <QLibrary>
 
 #include <cstdio>
@@ -17,17 +16,11 @@ QString& moduleOverride()
     return path;
 }
 
-QString modulePath()
+QString cueModulePath()
 {
     if (!moduleOverride().isEmpty())
         return moduleOverride();
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QString name = QStringLiteral("trazolo-cues.so");
-    const QString beside = QDir(programDir).filePath(name);
-    if (QFileInfo::exists(beside))
-        return beside;
-    // Where a distribution keeps a program's private helpers.
-    return QDir::cleanPath(programDir + QStringLiteral("/../lib/trazolo/modules/") + name);
+    return modulePath(QStringLiteral("trazolo-cues.so"));
 }
 
 } // namespace
@@ -40,7 +33,7 @@ void setCueModulePath(const QString& path)
 std::unique_ptr<CueVoice> loadCueVoice(bool speech)
 {
     // Never unloaded: the voice's code must outlive every call into it.
-    QLibrary module(modulePath());
+    QLibrary module(cueModulePath());
     const auto make = reinterpret_cast<MakeCueVoiceFunction>(module.resolve(MakeCueVoiceSymbol));
     if (!make) {
         std::fprintf(stderr, "trazolo: sons et voix indisponibles : %s\n", qPrintable(module.errorString()));

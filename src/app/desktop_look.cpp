@@ -1,6 +1,7 @@
 #include "desktop_look.h"
 
 #include "widgets.h"
+#include "windows_style.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -8,7 +9,6 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <cmath>
@@ -160,7 +160,7 @@ void applyDesktopLook(QApplication& app)
 {
     // Sliders with a pointed thumb above black ticks, sunken and raised
     // one-pixel edges: the same look as the panels and scan buttons.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+    if (QStyle* style = makeWindowsStyle())
         QApplication::setStyle(style);
     // Replaces the desktop's per-class fonts too (menus, tool-tips, message
     // boxes), so every text is drawn in this one font.

@@ -15,7 +15,7 @@ namespace {
 
 void tellWhere(const QString& file)
 {
-    showFailure(messages::NoHelpViewer(file));
+    showFailure(messages::noHelpViewer(file));
 }
 
 // $BROWSER may list several commands separated by colons.

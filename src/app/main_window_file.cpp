@@ -56,7 +56,7 @@ bool savePictureAs(TForm1& form, const QString& proposed)
     const QString path = bitmapFileName(chosen);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
-        if (askConfirmation(&form, messages::OverwriteQuestion(path)) != Answer::Oui)
+        if (askConfirmation(&form, messages::overwriteQuestion(path)) != Answer::Oui)
             return false;
     }
     writePicture(form, path);
@@ -90,7 +90,7 @@ void TForm1::ConfirmSaveChanges()
 {
     if (!Engine.Picture.Modified)
         return;
-    switch (askConfirmation(this, messages::SaveChangesQuestion(CurrentFile))) {
+    switch (askConfirmation(this, messages::saveChangesQuestion(CurrentFile))) {
     case Answer::Annuler:
         throw EAbort();
     case Answer::Oui:

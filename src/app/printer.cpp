@@ -1,17 +1,21 @@
 #include "printer.h"
 
+#include "app_paths.h"
 #include "engine.h"
 #include "errors.h"
-#include "printer_cups.h"
 #include "shell_messages.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace trazolo {
 
@@ -117,9 +121,15 @@ void printPicture(PrintDevice& printer, const Bitmap& picture)
 
 namespace {
 
+QString& printModuleOverride()
+{
+    static QString path;
+    return path;
+}
+
 PrintDeviceFactory& printerFactory()
 {
-    static PrintDeviceFactory factory = makeDefaultCupsPrinter;
+    static PrintDeviceFactory factory = loadDefaultPrinter;
     return factory;
 }
 
@@ -153,6 +163,29 @@ void setPrintDeviceFactory(PrintDeviceFactory factory)
 {
     currentPrinter().reset();
     printerFactory() = std::move(factory);
+}
+
+void setPrintModulePath(const QString& path)
+{
+    printModuleOverride() = path;
+}
+
+// Loaded again at each attempt until it works, so that a module put back in
+// place serves the next Print without a restart.
+std::unique_ptr<PrintDevice> loadDefaultPrinter()
+{
+    const QByteArray path = QFile::encodeName(printModuleOverride().isEmpty()
+                                                  ? modulePath(QStringLiteral("trazolo-print.so"))
+                                                  : printModuleOverride());
+    // Never closed: the printer object's code must outlive every call into it.
+    void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto make = module ? reinterpret_cast<MakePrintDeviceFunction>(dlsym(module, MakePrintDeviceSymbol))
+                             : nullptr;
+    if (!make) {
+        std::fprintf(stderr, "trazolo: impression indisponible : %s\n", dlerror());
+        throw Exception(messages::PrintModuleMissing);
+    }
+    return std::unique_ptr<PrintDevice>(make());
 }
 
 } // namespace trazolo

@@ -3,6 +3,8 @@
 #include "bitmap.h"
 #include "canvas.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -64,5 +66,21 @@ PrintDevice& Printer();
 using PrintDeviceFactory = std::function<std::unique_ptr<PrintDevice>()>;
 // Changes how the printer object is made and drops the current one.
 void setPrintDeviceFactory(PrintDeviceFactory factory);
+
+// The print module's one entry point: the printer object for the print
+// system's default printer of this moment. It throws trazolo::Exception,
+// like every PrintDevice call, when there is none.
+using MakePrintDeviceFunction = PrintDevice* (*)();
+inline constexpr char MakePrintDeviceSymbol[] = "trazolo_make_default_printer";
+
+// How the program makes its printer object: through the print module
+// (trazolo-print.so beside the program, or in ../lib/trazolo/modules), loaded
+// on the first print. The print system's libraries come with it, so a start
+// that never prints never loads them. Throws with the program's message when
+// the module cannot be loaded.
+std::unique_ptr<PrintDevice> loadDefaultPrinter();
+// Where loadDefaultPrinter looks instead, for programs that do not sit beside
+// the module (empty: back to the usual places).
+void setPrintModulePath(const QString& path);
 
 } // namespace trazolo

@@ -46,6 +46,17 @@ constexpr std::size_t PageWords = 1024;
 
 const QString CopySuffix = QStringLiteral(".secours");
 const QString LockSuffix = QStringLiteral(".verrou");
+
+// The files of `dir` whose names end in `suffix`, in any case as a name
+// filter would take them. Matched here rather than by a name filter, which
+// compiles a regular expression (and loads and warms its library) at every
+// start for this one look at the folder.
+QFileInfoList filesEndingWith(const QDir& dir, const QString& suffix, QDir::SortFlags sort)
+{
+    QFileInfoList found = dir.entryInfoList(QDir::Files, sort);
+    found.removeIf([&suffix](const QFileInfo& file) { return !file.fileName().endsWith(suffix, Qt::CaseInsensitive); });
+    return found;
+}
 const QString UnreadableSuffix = QStringLiteral(".illisible");
 
 std::string localPath(const QString& path)
@@ -412,7 +423,8 @@ void RecoveryKeeper::OfferLeftCopies()
         return;
     QDir dir(folder_);
     // Locks of runs that are over and left no copy.
-    for (const QString& lock : dir.entryList({QLatin1Char('*') + LockSuffix}, QDir::Files)) {
+    for (const QFileInfo& lockFileInfo : filesEndingWith(dir, LockSuffix, QDir::NoSort)) {
+        const QString lock = lockFileInfo.fileName();
         const QString key = lock.chopped(LockSuffix.size());
         if (key == key_ || dir.exists(key + CopySuffix))
             continue;
@@ -422,7 +434,7 @@ void RecoveryKeeper::OfferLeftCopies()
             ::close(fd);
         }
     }
-    const QFileInfoList copies = dir.entryInfoList({QLatin1Char('*') + CopySuffix}, QDir::Files, QDir::Time);
+    const QFileInfoList copies = filesEndingWith(dir, CopySuffix, QDir::Time);
     for (const QFileInfo& file : copies) {
         const QString key = file.fileName().chopped(CopySuffix.size());
         if (key == key_)

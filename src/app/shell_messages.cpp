@@ -2,17 +2,17 @@
 
 namespace trazolo::messages {
 
-QString OverwriteQuestion(const QString& path)
+QString overwriteQuestion(const QString& path)
 {
     return path + QStringLiteral(" existe déjà. Ecraser ?");
 }
 
-QString SaveChangesQuestion(const QString& document)
+QString saveChangesQuestion(const QString& document)
 {
     return QStringLiteral("Enregistrer les modifications dans ") + document + QStringLiteral("?");
 }
 
-QString NoHelpViewer(const QString& page)
+QString noHelpViewer(const QString& page)
 {
     return QStringLiteral("Aucun programme ne peut afficher l'aide. Ouvrez la page ") + page
         + QStringLiteral(" dans un navigateur");

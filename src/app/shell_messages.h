@@ -20,6 +20,8 @@ inline constexpr const char* PrintCannotStart = "L'impression n'a pas pu commenc
 inline constexpr const char* PrintPageNotPrepared =
     "La page n'a pas pu être préparée pour l'impression (disque plein ?)";
 inline constexpr const char* NoDefaultPrinter = "Aucune imprimante par défaut sélectionnée";
+inline constexpr const char* PrintModuleMissing =
+    "L'impression n'est pas disponible : le module d'impression trazolo-print.so n'a pas pu être chargé";
 // Followed by one of the reasons below, CUPS's own French text or "erreur CUPS <name>".
 inline constexpr const char* PrintRefused = "L'imprimante sélectionnée a refusé l'impression : ";
 inline constexpr const char* PrinterGone = "l'imprimante n'existe pas ou plus";
@@ -34,8 +36,8 @@ inline constexpr const char* PrinterFault = "l'imprimante signale une panne";
 inline constexpr const char* PrintServiceFault = "erreur interne du service d'impression";
 inline constexpr const char* CupsErrorNamed = "erreur CUPS ";
 
-QString OverwriteQuestion(const QString& path);
-QString SaveChangesQuestion(const QString& document);
-QString NoHelpViewer(const QString& page);
+QString overwriteQuestion(const QString& path);
+QString saveChangesQuestion(const QString& document);
+QString noHelpViewer(const QString& page);
 
 } // namespace trazolo::messages

@@ -21,7 +21,7 @@ namespace {
 
 [[noreturn]] void cannotCreate(const std::string& path)
 {
-    throw Exception(messages::CannotCreate(path));
+    throw Exception(messages::cannotCreate(path));
 }
 
 [[noreturn]] void writeFailed()

@@ -51,7 +51,7 @@ PictureKind pictureKindOfName(const std::string& path)
     if (ext == "ico") return PictureKind::Icon;
     if (ext == "emf") return PictureKind::EnhancedMetafile;
     if (ext == "wmf") return PictureKind::Metafile;
-    throw Exception(messages::UnknownExtension(shown));
+    throw Exception(messages::unknownExtension(shown));
 }
 
 int openPictureFile(const std::string& path)
@@ -61,7 +61,7 @@ int openPictureFile(const std::string& path)
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         if (fd >= 0) ::close(fd);
-        throw Exception(messages::CannotOpen(path));
+        throw Exception(messages::cannotOpen(path));
     }
     return fd;
 }

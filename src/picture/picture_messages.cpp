@@ -7,22 +7,22 @@ namespace trazolo {
 
 namespace messages {
 
-std::string CannotOpen(const std::string& path)
+std::string cannotOpen(const std::string& path)
 {
     return "Ne peut ouvrir le fichier " + path;
 }
 
-std::string CannotCreate(const std::string& path)
+std::string cannotCreate(const std::string& path)
 {
     return "Ne peut créer le fichier " + path;
 }
 
-std::string WriteFailedIn(const std::string& path)
+std::string writeFailedIn(const std::string& path)
 {
     return std::string(WriteFailed) + " " + path;
 }
 
-std::string UnknownExtension(const std::string& extension)
+std::string unknownExtension(const std::string& extension)
 {
     return "Extension de fichier graphique inconnue (." + extension + ")";
 }

@@ -31,10 +31,10 @@ inline constexpr const char* WriteFailed = "Erreur d'écriture dans le flux";
 inline constexpr const char* ForeignRecoveryCopy = "Copie de secours incorrecte";
 inline constexpr const char* DamagedRecoveryCopy = "Copie de secours endommagée";
 
-std::string CannotOpen(const std::string& path);
-std::string CannotCreate(const std::string& path);
-std::string WriteFailedIn(const std::string& path);
-std::string UnknownExtension(const std::string& extension);
+std::string cannotOpen(const std::string& path);
+std::string cannotCreate(const std::string& path);
+std::string writeFailedIn(const std::string& path);
+std::string unknownExtension(const std::string& extension);
 
 } // namespace messages
 

@@ -92,7 +92,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw Exception(messages::WriteFailedIn(path_));
+                throw Exception(messages::writeFailedIn(path_));
             p += n;
             size -= static_cast<std::size_t>(n);
             written_ += static_cast<std::size_t>(n);
@@ -105,7 +105,7 @@ public:
     void finish()
     {
         if (::fsync(fd_) != 0)
-            throw Exception(messages::WriteFailedIn(path_));
+            throw Exception(messages::writeFailedIn(path_));
     }
 
 private:
@@ -186,7 +186,7 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     const std::string temporary = path + ".nouvelle";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw Exception(messages::CannotCreate(temporary));
+        throw Exception(messages::cannotCreate(temporary));
     try {
         StreamingWriter out(fd, temporary);
         out.write(header.data(), header.size());
@@ -201,7 +201,7 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     ::close(fd);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        throw Exception(messages::CannotCreate(path));
+        throw Exception(messages::cannotCreate(path));
     }
     // The rename itself reaches the disk with its folder.
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
@@ -215,7 +215,7 @@ RecoveryCopy readRecoveryFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Exception(messages::CannotOpen(path));
+        throw Exception(messages::cannotOpen(path));
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0);

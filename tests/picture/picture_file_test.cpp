@@ -41,18 +41,18 @@ struct ExtensionCase {
 
 void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
 
-class UnknownExtension : public PictureFile, public ::testing::WithParamInterface<ExtensionCase> {};
+class unknownExtension : public PictureFile, public ::testing::WithParamInterface<ExtensionCase> {};
 
 // Refused by name alone, whether or not the file exists: the extension
 // is shown as written.
-TEST_P(UnknownExtension, IsRefusedByName)
+TEST_P(unknownExtension, IsRefusedByName)
 {
     const std::string path = copyOf("bmp/good/pal8.bmp", GetParam().name);
     EXPECT_EQ(messageOf([&] { readPictureFile(path); }), GetParam().message);
     EXPECT_EQ(messageOf([&] { readPictureFile(folder_.path("absent-") + GetParam().name); }), GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnknownExtension,
+INSTANTIATE_TEST_SUITE_P(Names, unknownExtension,
                          ::testing::Values(ExtensionCase{"dessin.xyz", "Extension de fichier graphique inconnue (.xyz)"},
                                            ExtensionCase{"dessin.Png", "Extension de fichier graphique inconnue (.Png)"},
                                            ExtensionCase{"dessin", "Extension de fichier graphique inconnue (.)"},

@@ -60,4 +60,16 @@ grep -qx 'License: GPL-2+' "$copyright" || fail "the copyright file names no GPL
 grep -q '/usr/share/common-licenses/GPL-2' "$copyright" || fail "the copyright file does not point at the licence text"
 ! grep -q 'TERMS AND CONDITIONS' "$copyright" || fail "the copyright file carries the whole licence"
 note "maintainer $maintainer, version $version, DEP-5 copyright"
+
+# ---------------------------------------------------------------- modules
+# The program loads them itself: their libraries reach Depends only through
+# dpkg-shlibdeps reading the modules.
+for module in trazolo-cues trazolo-print; do
+  [ -f "$tmp/root/usr/lib/trazolo/modules/$module.so" ] || fail "the package has no $module module"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6printsupport6 libcups2; do
+  grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends names no $lib (print module): $depends"
+done
+note "modules installed; the print module's libraries in Depends"
 echo "PASS"

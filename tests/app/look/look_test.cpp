@@ -1,6 +1,7 @@
 #include "desktop_look.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QTextLayout>
@@ -94,13 +95,22 @@ void LookTest::faceDrawsRightOnEverySurface()
     QCOMPARE(glyphsOf(QStringLiteral("HTML..."), font), 7);
 }
 
+// The program's style is Qt's "Windows" style behind a proxy that defers one
+// picture; every widget draws through it.
 void LookTest::windowsStyle()
 {
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("windows"));
+    const auto* style = qobject_cast<const QProxyStyle*>(QApplication::style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name(), QStringLiteral("windows"));
     // The slider's thumb points down at the ticks below it.
     QSlider slider(Qt::Horizontal);
     slider.setTickPosition(QSlider::TicksBelow);
-    QCOMPARE(slider.style()->name(), QStringLiteral("windows"));
+    QCOMPARE(slider.style(), QApplication::style());
+    // The menu bar's overflow button still gets its picture, once it is drawn.
+    const QIcon overflow = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    QCOMPARE(overflow.pixmap(16, 16).toImage(),
+             style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16, 16).toImage());
+    QVERIFY(!overflow.pixmap(16, 16).isNull());
 }
 
 void LookTest::displayPlatform_data()

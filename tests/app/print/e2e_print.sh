@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Ctrl+P in the running program, printing on a private CUPS scheduler with a
-# cups-pdf queue: first with no default destination (a failure box, and the
-# program goes on), then with the queue as the default (one landscape page
-# showing the picture stretched over the page).
+# cups-pdf queue: first from a copy of the program without its print module
+# (a failure box, and the program goes on), then with no default destination
+# (the same), then with the queue as the default (one landscape page showing
+# the picture stretched over the page).
 # Usage: e2e_print.sh PATH/TO/trazolo        Exit code 77: skipped.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../e2e/lib.sh"
@@ -32,6 +33,23 @@ convert -size 561x417 xc:red \
     -fill lime -draw 'rectangle 280,0 560,207' \
     -fill blue -draw 'rectangle 0,208 279,416' \
     -fill yellow -draw 'rectangle 280,208 560,416' -type TrueColor PNG24:"$work/quarters.png"
+
+# The print module is loaded on the first print: a copy of the program
+# without it starts, then says that printing is unavailable.
+mkdir "$work/bare"
+cp "$program" "$(dirname "$program")/trazolo-decode" "$work/bare/"
+e2e_start_program "$work/bare/trazolo"
+caption="$(xdotool getwindowname "$E2E_WID")"
+keys_to_window ctrl+p
+e2e_wait_for 10 has_failure_box || e2e_fail "no print module: nothing shown"
+grep -q "impression indisponible : .*trazolo-print.so" "$E2E_TMP/program.log" \
+    || e2e_fail "no print module: standard error does not say which file is missing"
+close_failure_box
+kill -0 "$E2E_PID" || e2e_fail "no print module: the program ended"
+[ "$(xdotool getwindowname "$E2E_WID")" = "$caption" ] || e2e_fail "no print module: the caption changed"
+kill "$E2E_PID"
+wait "$E2E_PID" 2>/dev/null
+echo "ok: no print module: a failure box, and the program goes on"
 
 e2e_start_program "$program"
 caption="$(xdotool getwindowname "$E2E_WID")"

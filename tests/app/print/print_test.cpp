@@ -4,6 +4,8 @@
 #include "printer.h"
 #include "printer_cups.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cups/ipp.h>
@@ -61,6 +63,8 @@ private slots:
     void secondPrintWhilePrintingFails();
     void printWorksAfterFailedOne();
     void printerObjectMadeOnceFromDefault();
+    void printModule_data();
+    void printModule();
     void refusalIsToldInFrench_data();
     void refusalIsToldInFrench();
 };
@@ -289,7 +293,49 @@ void PrintTest::printerObjectMadeOnceFromDefault()
     PrintDevice& first = Printer();
     QCOMPARE(&Printer(), &first);
     QCOMPARE(made, 2);
-    setPrintDeviceFactory(makeDefaultCupsPrinter);
+    setPrintDeviceFactory(loadDefaultPrinter);
+}
+
+// The print system comes with the module, on the first print. A module that
+// cannot be loaded is told in the program's words, and the next Print tries
+// again; the real module's own failure (no default printer here) reaches the
+// program unchanged.
+void PrintTest::printModule_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("message");
+    const QString unavailable =
+        QStringLiteral("L'impression n'est pas disponible : le module d'impression trazolo-print.so n'a pas pu être chargé");
+    QTest::newRow("missing") << "/nonexistent/trazolo-print.so" << unavailable;
+    QTest::newRow("damaged") << "damaged" << unavailable;
+    QTest::newRow("another library") << "libm.so.6" << unavailable;
+    QTest::newRow("the module, no default printer") << PRINT_MODULE
+                                                    << "Aucune imprimante par défaut sélectionnée";
+}
+
+void PrintTest::printModule()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    if (module == "damaged") {
+        // An ELF header cut short.
+        QFile damaged(folder.filePath("trazolo-print.so"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("\x7f" "ELF\x02\x01\x01").append(200, '\xff'));
+        module = damaged.fileName();
+    }
+    setPrintModulePath(module);
+    setPrintDeviceFactory(loadDefaultPrinter);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Printer();
+            QFAIL("a printer object was made");
+        } catch (const Exception& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+    }
+    setPrintModulePath(QString());
 }
 
 // CUPS answers in the language of the locale: its own text is used where
