@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "picture_bytes.h"
+#include "picture_messages.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -126,7 +127,7 @@ DecodedPicture readAnswer(int fd, const DecodeOrder& order)
         || !readAll(fd, &h, sizeof h, 0) || h.magic != kAnswerMagic || h.kind != order.kind)
         throw Exception(invalidMessage);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Truncated))
-        throw Exception("Erreur de lecture du flux");
+        throw Exception(messages::ReadFailed);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 && h.fullHeight > 0
         && !sizeAllowed(h.fullWidth, h.fullHeight))
         throw Exception(tooLargeMessage(h.fullWidth, h.fullHeight));

@@ -1,5 +1,7 @@
 #include "decoder.h"
 
+#include "bitmap_image.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -25,14 +27,11 @@ bool needsFonts(PictureKind kind)
 Bitmap reduced(const Bitmap& picture, int side)
 {
     if (picture.width() <= side && picture.height() <= side) return picture;
-    const QImage view(reinterpret_cast<const uchar*>(picture.data()), picture.width(), picture.height(),
-                      picture.bytesPerLine(), QImage::Format_RGBX8888);
-    const QImage small = view.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    const QImage small = viewOf(picture).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_RGBX8888);
-    Bitmap out(small.width(), small.height());
+    Bitmap out = Bitmap::unfilled(small.width(), small.height());
     for (int y = 0; y < small.height(); ++y)
-        std::copy_n(reinterpret_cast<const std::uint32_t*>(small.constScanLine(y)), small.width(),
-                    out.data() + static_cast<std::ptrdiff_t>(y) * out.width());
+        std::copy_n(reinterpret_cast<const std::uint32_t*>(small.constScanLine(y)), small.width(), out.row(y));
     return out;
 }
 

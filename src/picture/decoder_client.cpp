@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "picture_bytes.h"
+#include "picture_messages.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -124,7 +125,7 @@ std::unique_ptr<DecoderProcess> takeProcess(const std::string& program)
 
 [[noreturn]] void cannotStart(const std::string& program)
 {
-    throw Exception("Ne peut lancer le lecteur d'images " + program);
+    throw Exception(messages::cannotStartReader(program));
 }
 
 struct SpawnSettings {

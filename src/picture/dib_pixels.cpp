@@ -51,8 +51,7 @@ private:
 
 std::uint32_t* rowOf(Bitmap& out, std::int64_t storedRow, const DibHeader& h)
 {
-    const std::int64_t y = h.topDown ? storedRow : h.height - 1 - storedRow;
-    return out.data() + y * h.width;
+    return out.row(static_cast<int>(h.topDown ? storedRow : h.height - 1 - storedRow));
 }
 
 void decodeIndexedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeader& h,
@@ -157,7 +156,7 @@ private:
     void put(TColor c)
     {
         if (x_ < h_.width && y_ < h_.height)
-            out_.data()[(h_.height - 1 - y_) * h_.width + x_] = Bitmap::stored(c);
+            out_.row(static_cast<int>(h_.height - 1 - y_))[x_] = Bitmap::stored(c);
         ++x_;
     }
 
@@ -229,8 +228,7 @@ Bitmap decodeEmbedded(const DibHeader& h, Bytes pixels)
     image = image.convertToFormat(QImage::Format_RGBX8888);
     Bitmap out = Bitmap::unfilled(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y)
-        std::memcpy(out.data() + static_cast<std::ptrdiff_t>(y) * out.width(), image.constScanLine(y),
-                    static_cast<std::size_t>(out.bytesPerLine()));
+        std::memcpy(out.row(y), image.constScanLine(y), static_cast<std::size_t>(out.bytesPerLine()));
     return out;
 }
 

@@ -27,6 +27,11 @@ std::string unknownExtension(const std::string& extension)
     return "Extension de fichier graphique inconnue (." + extension + ")";
 }
 
+std::string cannotStartReader(const std::string& program)
+{
+    return "Ne peut lancer le lecteur d'images " + program;
+}
+
 } // namespace messages
 
 const char* invalidPictureMessage(PictureKind kind)

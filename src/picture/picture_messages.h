@@ -35,6 +35,8 @@ std::string cannotOpen(const std::string& path);
 std::string cannotCreate(const std::string& path);
 std::string writeFailedIn(const std::string& path);
 std::string unknownExtension(const std::string& extension);
+// The decoding program is missing or cannot run: the file is not at fault.
+std::string cannotStartReader(const std::string& program);
 
 } // namespace messages
 
