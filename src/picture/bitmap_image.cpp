@@ -5,27 +5,6 @@
 
 namespace trazolo {
 
-QImage viewOf(const Bitmap& bitmap)
-{
-    if (bitmap.empty())
-        return {};
-    return QImage(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
-                  bitmap.bytesPerLine(), QImage::Format_RGBX8888);
-}
-
-QImage paintableViewOf(Bitmap& bitmap)
-{
-    if (bitmap.empty())
-        return {};
-    return QImage(reinterpret_cast<uchar*>(bitmap.data()), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                  QImage::Format_RGBX8888);
-}
-
-QImage copyOf(const Bitmap& bitmap)
-{
-    return viewOf(bitmap).copy();
-}
-
 QImage viewOwning(std::unique_ptr<Bitmap> bitmap)
 {
     if (!bitmap || bitmap->empty())

@@ -18,14 +18,32 @@ namespace trazolo {
 // writes in place as long as it is not copied (a copied view detaches into
 // memory of its own at its first write, and the bitmap would miss it).
 
+// Inline, so that the print module, which carries no copy of this layer,
+// can use them too.
+
 // Read-only view: to draw the bitmap or derive another image from it.
-QImage viewOf(const Bitmap& bitmap);
+inline QImage viewOf(const Bitmap& bitmap)
+{
+    if (bitmap.empty())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
+                  bitmap.bytesPerLine(), QImage::Format_RGBX8888);
+}
 
 // Paintable view: a QPainter opened on it paints into the bitmap.
-QImage paintableViewOf(Bitmap& bitmap);
+inline QImage paintableViewOf(Bitmap& bitmap)
+{
+    if (bitmap.empty())
+        return {};
+    return QImage(reinterpret_cast<uchar*>(bitmap.data()), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
+                  QImage::Format_RGBX8888);
+}
 
 // The bitmap's pixels in an image of their own, independent of the bitmap.
-QImage copyOf(const Bitmap& bitmap);
+inline QImage copyOf(const Bitmap& bitmap)
+{
+    return viewOf(bitmap).copy();
+}
 
 // A view that owns its bitmap: the bitmap lives as long as the image and its
 // copies do.

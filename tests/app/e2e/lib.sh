@@ -107,12 +107,13 @@ e2e_why_no_window() {
         # Alive but not shown: which windows it has, and where each thread waits.
         local w t
         for w in $(xdotool search --pid "$E2E_PID" 2>/dev/null); do
-            echo "(window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\", $(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*'))"
+            echo "(window $w \"$(xdotool getwindowname "$w" 2>/dev/null)\", $(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*'), $(xprop -id "$w" WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' '))"
         done
         for t in /proc/"$E2E_PID"/task/*; do
             echo "(thread $(cat "$t/comm" 2>/dev/null) waits in $(cat "$t/wchan" 2>/dev/null), state $(awk '{print $3}' "$t/stat" 2>/dev/null))"
         done
         echo "(children: $(pgrep -a -P "$E2E_PID" | tr '\n' ';'))"
+        echo "(window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || echo none))"
     else
         echo "(program ended)"
     fi
