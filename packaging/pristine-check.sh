@@ -138,7 +138,7 @@ as_user trazolo --version
 as_user trazolo --help | head -n 1
 # An X server outside the root; its socket is shared into the root.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
 exec {fd}>&-

@@ -69,9 +69,12 @@ e2e_wait_for() {
 e2e_start_xvfb() {
     # The server picks a free display itself and writes its number to the
     # given descriptor once it accepts connections: no race with other
-    # servers starting on this machine.
+    # servers starting on this machine. Without -noreset the server resets
+    # each time its last client leaves, and a client connecting during that
+    # reset is dropped ("could not connect to display"): the test's own
+    # xdpyinfo or xdotool leaving just as the program connects was enough.
     local fifo="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x${1:-24}" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768}x${1:-24}" -nolisten tcp -noreset 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     e2e_wait_for 20 grep -q '[0-9]' "$fifo" || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$(tr -dc 0-9 <"$fifo")"

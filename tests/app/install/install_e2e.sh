@@ -131,7 +131,7 @@ EOF
 chmod +x "$stubs/xdg-open"
 
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display <&"$fd" || fail "Xvfb did not start"
 exec {fd}>&-
