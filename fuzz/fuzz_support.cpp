@@ -19,11 +19,13 @@ namespace {
 int memoryFile(const char* name, const std::uint8_t* data, std::size_t size)
 {
     const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) std::abort();
+    if (fd < 0)
+        std::abort();
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) std::abort();
+        if (n <= 0)
+            std::abort();
         done += static_cast<std::size_t>(n);
     }
     ::lseek(fd, 0, SEEK_SET);
@@ -48,7 +50,8 @@ void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::siz
     order.previewSide = size % 8 == 7 ? 160 : 0;
     const int file = memoryFile("file", data, size);
     const int answer = memoryFile("answer", nullptr, 0);
-    if (!picture::serveOrder(order, file, answer)) std::abort();
+    if (!picture::serveOrder(order, file, answer))
+        std::abort();
     ::close(file);
     picture::DecodedPicture decoded;
     try {
@@ -59,11 +62,14 @@ void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::siz
     }
     ::close(answer);
     const Bitmap& p = decoded.loaded.Picture;
-    if (!picture::sizeAllowed(p.width(), p.height())) std::abort();
-    if (order.previewSide == 0 && (p.width() != decoded.fullWidth || p.height() != decoded.fullHeight)) std::abort();
+    if (!picture::sizeAllowed(p.width(), p.height()))
+        std::abort();
+    if (order.previewSide == 0 && (p.width() != decoded.fullWidth || p.height() != decoded.fullHeight))
+        std::abort();
     const std::vector<std::uint8_t> bmp = picture::encodeBmp(p, decoded.loaded.Format);
     const LoadedPicture again = picture::decodeBmpFile(picture::Bytes(bmp));
-    if (again.Picture.width() != p.width() || again.Picture.height() != p.height()) std::abort();
+    if (again.Picture.width() != p.width() || again.Picture.height() != p.height())
+        std::abort();
 }
 
 } // namespace trazolo::fuzz

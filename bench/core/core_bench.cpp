@@ -80,12 +80,9 @@ int main()
     };
     // Diagonal runs for the shapes, so the rubber band grows to 390 pixels.
     const Row rows[] = {
-        {"move", 1, 32, 10, 200, 540},
-        {"pencil", 2, 35, 10, 10, 390},
-        {"line_3", 7, 35, 10, 10, 390},
-        {"line_8", 8, 35, 10, 10, 390},
-        {"eraser_15", 4, 35, 10, 10, 390},
-        {"ellipse_trace", 5, 35, 10, 10, 390},
+        {"move", 1, 32, 10, 200, 540},           {"pencil", 2, 35, 10, 10, 390},
+        {"line_3", 7, 35, 10, 10, 390},          {"line_8", 8, 35, 10, 10, 390},
+        {"eraser_15", 4, 35, 10, 10, 390},       {"ellipse_trace", 5, 35, 10, 10, 390},
         {"rectangle_trace", 6, 35, 10, 10, 390},
     };
     std::printf("%-22s %12s\n", "operation", "median_us");

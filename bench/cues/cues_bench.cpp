@@ -154,7 +154,8 @@ int main(int argc, char* argv[])
         // The first run times the cues at ×1; then one run per zoom paints.
         for (const char* z : {"1", "3"}) {
             std::fflush(stdout);
-            if (QProcess::execute(QStringLiteral(CUES_BENCH), {QStringLiteral("--zoom"), QString::fromLatin1(z)}) != 0)
+            if (QProcess::execute(QStringLiteral(CUES_BENCH),
+                                  {QStringLiteral("--zoom"), QString::fromLatin1(z)}) != 0)
                 return 1;
         }
     }

@@ -38,8 +38,9 @@ void writePattern(const std::string& path, int width, int height)
     trazolo::Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.row(y)[x] = trazolo::Bitmap::stored(trazolo::rgb(
-                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
+            b.row(y)[x] = trazolo::Bitmap::stored(trazolo::rgb(static_cast<std::uint8_t>(x),
+                                                               static_cast<std::uint8_t>(y),
+                                                               static_cast<std::uint8_t>(x ^ y)));
     trazolo::writeBitmapFile(path, b, std::nullopt);
 }
 
@@ -61,7 +62,8 @@ void timeOpen(const QString& folder, int width, int height, int runs)
                 const trazolo::Bitmap b = trazolo::picture::readPictureIsolated(kDecoder, path).Picture;
                 std::uint32_t sum = b.data()[0];
                 if (readAll)
-                    for (std::size_t p = 0; p < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++p)
+                    for (std::size_t p = 0;
+                         p < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++p)
                         sum += b.data()[p];
                 volatile std::uint32_t seen = sum;
                 (void)seen;
@@ -73,11 +75,14 @@ void timeOpen(const QString& folder, int width, int height, int runs)
     const double isolated = throughProcess(false);
     const double isolatedAll = throughProcess(true);
     const double qt = medianMs(runs, [&] { (void)QImageReader(QString::fromStdString(path)).read(); });
-    std::printf("figure\topen %dx%d 24-bit BMP through trazolo-decode\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
-                width, height, isolated, qt);
-    std::printf("figure\topen %dx%d 24-bit BMP, cost of the decoding process\t%.2f\tms\tour reader in process\t%.2f ms\n",
+    std::printf(
+        "figure\topen %dx%d 24-bit BMP through trazolo-decode\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
+        width, height, isolated, qt);
+    std::printf("figure\topen %dx%d 24-bit BMP, cost of the decoding process\t%.2f\tms\tour reader in "
+                "process\t%.2f ms\n",
                 width, height, isolated - inside, inside);
-    std::printf("figure\topen %dx%d 24-bit BMP through trazolo-decode, every pixel read\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
+    std::printf("figure\topen %dx%d 24-bit BMP through trazolo-decode, every pixel "
+                "read\t%.2f\tms\tQImageReader in process\t%.2f ms\n",
                 width, height, isolatedAll, qt);
 }
 
@@ -94,10 +99,12 @@ void timerGapWhileOpening(const std::string& path)
     qint64 longest = 0;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         longest = std::max(longest, sinceTick.restart());
-        if (job.ready()) loop.quit();
+        if (job.ready())
+            loop.quit();
     });
     QObject::connect(&ready, &QSocketNotifier::activated, [&] {
-        if (job.ready()) loop.quit();
+        if (job.ready())
+            loop.quit();
     });
     total.start();
     sinceTick.start();
@@ -111,8 +118,9 @@ void timerGapWhileOpening(const std::string& path)
         outcome = e.what();
     }
     const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-    std::printf("figure\tlongest 5 ms timer gap while opening %s\t%lld\tms\tanswer after\t%lld ms (%s)\n", name.c_str(),
-                static_cast<long long>(longest), static_cast<long long>(total.elapsed()), outcome.c_str());
+    std::printf("figure\tlongest 5 ms timer gap while opening %s\t%lld\tms\tanswer after\t%lld ms (%s)\n",
+                name.c_str(), static_cast<long long>(longest), static_cast<long long>(total.elapsed()),
+                outcome.c_str());
 }
 
 } // namespace

@@ -40,7 +40,8 @@ using Clock = std::chrono::steady_clock;
     std::string line;
     try {
         const trazolo::LoadedPicture loaded = trazolo::readPictureFile(path);
-        line = "opened " + std::to_string(loaded.Picture.width()) + "x" + std::to_string(loaded.Picture.height());
+        line = "opened " + std::to_string(loaded.Picture.width()) + "x" +
+               std::to_string(loaded.Picture.height());
     } catch (const trazolo::PictureRefused& e) {
         line = std::string("\"") + e.what() + "\" (" + e.reason() + ")";
     } catch (const trazolo::Exception& e) {
@@ -49,24 +50,27 @@ using Clock = std::chrono::steady_clock;
         line = std::string("other failure: ") + e.what();
     }
     const trazolo::picture::DecodeWork& w = trazolo::picture::decodeWork();
-    line += "  [records " + std::to_string(w.records) + ", state copies " + std::to_string(w.stateCopies)
-        + ", image pixels " + std::to_string(w.imagePixels) + ", filled pixels " + std::to_string(w.filledPixels)
-        + ", pixel steps " + std::to_string(w.pixelSteps) + "]";
+    line += "  [records " + std::to_string(w.records) + ", state copies " + std::to_string(w.stateCopies) +
+            ", image pixels " + std::to_string(w.imagePixels) + ", filled pixels " +
+            std::to_string(w.filledPixels) + ", pixel steps " + std::to_string(w.pixelSteps) + "]";
     (void)!::write(report, line.data(), line.size());
     std::_Exit(0);
 }
 
 std::string endedBy(int status, const std::string& report, bool pastDeadline)
 {
-    if (pastDeadline) return "still running at the deadline";
-    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    if (pastDeadline)
+        return "still running at the deadline";
+    if (WIFSIGNALED(status))
+        return std::string("killed by ") + strsignal(WTERMSIG(status));
     return report.empty() ? "exited without a report" : report;
 }
 
 void measure(const std::string& path, double deadlineSeconds)
 {
     int fds[2];
-    if (::pipe(fds) != 0) return;
+    if (::pipe(fds) != 0)
+        return;
     const auto start = Clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -75,7 +79,7 @@ void measure(const std::string& path, double deadlineSeconds)
     }
     ::close(fds[1]);
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     bool pastDeadline = false;
     while (::wait4(child, &status, WNOHANG, &usage) == 0) {
         if (Clock::now() - start > std::chrono::duration<double>(deadlineSeconds)) {
@@ -89,11 +93,12 @@ void measure(const std::string& path, double deadlineSeconds)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::string report;
     char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
     ::close(fds[0]);
     const std::string file = path.substr(path.find_last_of('/') + 1);
-    std::printf("%-32s %8.2f s %8.0f MB  %s\n", file.c_str(), seconds, static_cast<double>(usage.ru_maxrss) / 1024.0,
-                endedBy(status, report, pastDeadline).c_str());
+    std::printf("%-32s %8.2f s %8.0f MB  %s\n", file.c_str(), seconds,
+                static_cast<double>(usage.ru_maxrss) / 1024.0, endedBy(status, report, pastDeadline).c_str());
     std::fflush(stdout);
 }
 
@@ -104,12 +109,16 @@ int main(int argc, char** argv)
     double deadline = 300;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--deadline") == 0 && i + 1 < argc) deadline = std::atof(argv[++i]);
-        else files.emplace_back(argv[i]);
+        if (std::strcmp(argv[i], "--deadline") == 0 && i + 1 < argc)
+            deadline = std::atof(argv[++i]);
+        else
+            files.emplace_back(argv[i]);
     }
     if (files.empty())
-        for (const char* name : TRAZOLO_HOSTILE_FILES) files.push_back(std::string(TRAZOLO_HOSTILE_DIR) + "/" + name);
+        for (const char* name : TRAZOLO_HOSTILE_FILES)
+            files.push_back(std::string(TRAZOLO_HOSTILE_DIR) + "/" + name);
     std::printf("%-32s %10s %11s  %s\n", "file", "wall", "peak RSS", "result");
-    for (const std::string& f : files) measure(f, deadline);
+    for (const std::string& f : files)
+        measure(f, deadline);
     return 0;
 }

@@ -25,14 +25,14 @@ using bench::medianMs;
 
 namespace {
 
-
 trazolo::Bitmap pattern(int width, int height)
 {
     trazolo::Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.row(y)[x] = trazolo::Bitmap::stored(trazolo::rgb(
-                static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)));
+            b.row(y)[x] = trazolo::Bitmap::stored(trazolo::rgb(static_cast<std::uint8_t>(x),
+                                                               static_cast<std::uint8_t>(y),
+                                                               static_cast<std::uint8_t>(x ^ y)));
     return b;
 }
 
@@ -43,18 +43,21 @@ void timeSize(const QString& folder, int width, int height, int runs)
     const double save = medianMs(runs, [&] { trazolo::writeBitmapFile(path, picture, std::nullopt); });
     const double open = medianMs(runs, [&] { (void)trazolo::readPictureFile(path); });
     const double qt = medianMs(runs, [&] { (void)QImageReader(QString::fromStdString(path)).read(); });
-    std::printf("%4dx%-4d 24-bit: open %8.2f ms   save %8.2f ms (with fsync)   QImageReader %8.2f ms   (median of %d)\n",
+    std::printf("%4dx%-4d 24-bit: open %8.2f ms   save %8.2f ms (with fsync)   QImageReader %8.2f ms   "
+                "(median of %d)\n",
                 width, height, open, save, qt, runs);
 }
 
 bool sameAsReference(const QImage& decoded, const QImage& reference)
 {
-    if (decoded.size() != reference.size()) return false;
+    if (decoded.size() != reference.size())
+        return false;
     const QImage a = decoded.convertToFormat(QImage::Format_ARGB32);
     const QImage b = reference.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (qAlpha(b.pixel(x, y)) != 0 && (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return false;
+            if (qAlpha(b.pixel(x, y)) != 0 && (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
+                return false;
     return true;
 }
 
@@ -62,7 +65,8 @@ bool sameAsReference(const QImage& decoded, const QImage& reference)
 QImage ours(const QString& path)
 {
     try {
-        const trazolo::Bitmap picture = trazolo::readPictureFile(QFile::encodeName(path).toStdString()).Picture;
+        const trazolo::Bitmap picture =
+            trazolo::readPictureFile(QFile::encodeName(path).toStdString()).Picture;
         return trazolo::copyOf(picture);
     } catch (const std::exception&) {
         return {};
@@ -81,13 +85,18 @@ void checkReaders(const char* folderName)
     for (const QString& f : files) {
         const QString base = data + "/bmp/reference/" + QString(f).chopped(4);
         const QImage reference(QFile::exists(base + "-0.png") ? base + "-0.png" : base + ".png");
-        if (reference.isNull()) continue;
+        if (reference.isNull())
+            continue;
         ++compared;
         const QString path = data + "/bmp/" + folderName + "/" + f;
-        if (sameAsReference(ours(path), reference)) ++oursExact;
-        else oursWrong << f;
-        if (sameAsReference(QImageReader(path).read(), reference)) ++qtExact;
-        else qtWrong << f;
+        if (sameAsReference(ours(path), reference))
+            ++oursExact;
+        else
+            oursWrong << f;
+        if (sameAsReference(QImageReader(path).read(), reference))
+            ++qtExact;
+        else
+            qtWrong << f;
     }
     const auto list = [](const QStringList& names) {
         return names.isEmpty() ? QByteArray("none") : names.join(", ").toUtf8();

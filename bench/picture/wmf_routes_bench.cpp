@@ -48,16 +48,19 @@ bool gdRoute(const Bytes& file)
     std::memset(&options, 0, sizeof options);
     options.function = wmf_gd_function;
     wmfAPI* api = nullptr;
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-    if (wmf_api_create(&api, flags, &options) != wmf_E_None) return false;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None)
+        return false;
     Bytes copy = file;
     wmf_gd_t* gd = WMF_GD_GetData(api);
     gd->type = wmf_gd_image;
     wmfD_Rect box{};
     unsigned int width = 0, height = 0;
-    bool ok = wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None
-        && wmf_scan(api, 0, &box) == wmf_E_None && wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None
-        && trazolo::picture::sizeAllowed(width, height);
+    bool ok = wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) == wmf_E_None &&
+              wmf_scan(api, 0, &box) == wmf_E_None &&
+              wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None &&
+              trazolo::picture::sizeAllowed(width, height);
     if (ok) {
         gd->width = width;
         gd->height = height;
@@ -84,11 +87,13 @@ Bytes damaged(const Bytes& file, unsigned seed)
         out.resize(random() % out.size());
         break;
     case 1:
-        for (unsigned i = 0, n = 1 + random() % 16; i < n; ++i) out[random() % out.size()] ^= static_cast<unsigned char>(1 + random() % 255);
+        for (unsigned i = 0, n = 1 + random() % 16; i < n; ++i)
+            out[random() % out.size()] ^= static_cast<unsigned char>(1 + random() % 255);
         break;
     default: {
         const std::size_t at = (random() % (out.size() / 2)) * 2;
-        for (std::size_t i = 0; i < 4 && at + i < out.size(); ++i) out[at + i] = static_cast<unsigned char>(random());
+        for (std::size_t i = 0; i < 4 && at + i < out.size(); ++i)
+            out[at + i] = static_cast<unsigned char>(random());
     }
     }
     return out;
@@ -107,15 +112,19 @@ void runIsolated(bool (*route)(const Bytes&), const Bytes& input, Tally& tally)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFEXITED(status)) (WEXITSTATUS(status) == 0 ? tally.rendered : tally.refused)++;
-    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) tally.hung++;
-    else tally.crashed++;
+    if (WIFEXITED(status))
+        (WEXITSTATUS(status) == 0 ? tally.rendered : tally.refused)++;
+    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        tally.hung++;
+    else
+        tally.crashed++;
 }
 
 double timeMs(bool (*route)(const Bytes&), const std::vector<Bytes>& files)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (const Bytes& f : files) route(f);
+    for (const Bytes& f : files)
+        route(f);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -129,22 +138,27 @@ int main(int argc, char** argv)
     QGuiApplication app(qtArgc, argv);
     const QString folder = QString(TRAZOLO_TESTDATA) + "/wmf";
     std::vector<Bytes> sound;
-    for (const QString& name : QDir(folder).entryList({"*.wmf"}, QDir::Files)) sound.push_back(readFile(folder + "/" + name));
+    for (const QString& name : QDir(folder).entryList({"*.wmf"}, QDir::Files))
+        sound.push_back(readFile(folder + "/" + name));
     std::vector<Bytes> inputs = sound;
     unsigned seed = 1;
     for (const Bytes& f : sound)
-        for (int i = 0; i < copies; ++i) inputs.push_back(damaged(f, seed++));
+        for (int i = 0; i < copies; ++i)
+            inputs.push_back(damaged(f, seed++));
     const struct {
         const char* name;
         bool (*route)(const Bytes&);
     } routes[] = {{"libwmflite + our QPainter calls", ourRoute}, {"libwmf GD renderer", gdRoute}};
     for (const auto& r : routes) {
         Tally sane, broken;
-        for (std::size_t i = 0; i < inputs.size(); ++i) runIsolated(r.route, inputs[i], i < sound.size() ? sane : broken);
-        std::printf("%-32s sound %zu: %d rendered, %d refused, %d crashed, %d hung; damaged %zu: %d rendered, "
-                    "%d refused, %d crashed, %d hung; time for the sound files %.0f ms\n",
-                    r.name, sound.size(), sane.rendered, sane.refused, sane.crashed, sane.hung, inputs.size() - sound.size(),
-                    broken.rendered, broken.refused, broken.crashed, broken.hung, timeMs(r.route, sound));
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            runIsolated(r.route, inputs[i], i < sound.size() ? sane : broken);
+        std::printf(
+            "%-32s sound %zu: %d rendered, %d refused, %d crashed, %d hung; damaged %zu: %d rendered, "
+            "%d refused, %d crashed, %d hung; time for the sound files %.0f ms\n",
+            r.name, sound.size(), sane.rendered, sane.refused, sane.crashed, sane.hung,
+            inputs.size() - sound.size(), broken.rendered, broken.refused, broken.crashed, broken.hung,
+            timeMs(r.route, sound));
     }
     return 0;
 }

@@ -37,7 +37,8 @@ long windowPid(Display* d, Window w)
     unsigned char* data = nullptr;
     long pid = -1;
     if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success && data && count == 1)
+            Success &&
+        data && count == 1)
         pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
     if (data)
         XFree(data);
@@ -91,7 +92,8 @@ double cpuMs(pid_t pid)
 {
     double ns = 0;
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream stat(task.path() / "schedstat");
         double run = 0;
         if (stat >> run)

@@ -92,7 +92,8 @@ void report(const std::vector<Tick>& log, const char* what, int interval)
     double sum = 0;
     for (double x : errors)
         sum += x;
-    const std::size_t p99 = std::min(errors.size() - 1, std::size_t(std::ceil(0.99 * double(errors.size()))) - 1);
+    const std::size_t p99 =
+        std::min(errors.size() - 1, std::size_t(std::ceil(0.99 * double(errors.size()))) - 1);
     std::printf("%-7s %4d ms  ticks %4zu  mean %.3f ms  p99 %.3f ms  max %.3f ms\n", what, interval,
                 errors.size(), sum / double(errors.size()), errors[p99], errors.back());
 }

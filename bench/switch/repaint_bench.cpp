@@ -3,8 +3,8 @@
 // application to the moment the window has repainted what the press changed
 // and handed it to the X server (the end of the window's update request).
 // The clicks are X events sent through the X server to the window's own
-// background by a connection of the benchmark's own; each press fills at the cursor and shows the bucket as the
-// tool, so the picture and the tool indicator are repainted.
+// background by a connection of the benchmark's own; each press fills at the cursor and shows the bucket as
+// the tool, so the picture and the tool indicator are repainted.
 //
 // Needs an X display (the report runs it under Xvfb).
 #include "about_dialog.h"
@@ -79,8 +79,8 @@ public:
             e.event_y = static_cast<std::int16_t>(at.y());
             e.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
             e.same_screen = 1;
-            const std::uint32_t mask = type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS
-                                                                 : XCB_EVENT_MASK_BUTTON_RELEASE;
+            const std::uint32_t mask =
+                type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE;
             xcb_send_event(x_, 0, window, mask, reinterpret_cast<const char*>(&e));
         }
         xcb_flush(x_);
@@ -196,8 +196,10 @@ int main(int argc, char* argv[])
     form.Engine.Canvas.Brush.setStyle(bsClear);
     form.Engine.Canvas.Rectangle(100, 100, 140, 140);
     form.PictureChanged();
-    printFigures("left click release to repaint, fill of 38x38 pixels", timeFills(app, form, sender, 120, 120));
+    printFigures("left click release to repaint, fill of 38x38 pixels",
+                 timeFills(app, form, sender, 120, 120));
     // The same inside the frame: every pixel but the frame changes.
-    printFigures("left click release to repaint, fill of the whole picture", timeFills(app, form, sender, 300, 300));
+    printFigures("left click release to repaint, fill of the whole picture",
+                 timeFills(app, form, sender, 300, 300));
     return 0;
 }

@@ -102,11 +102,12 @@ int main(int argc, char* argv[])
 
     // The click acts at its release: the press is untimed.
     printFigures("left click to entry chosen",
-                 timePresses(form, [&] { mouse(form.Client, QEvent::MouseButtonPress); },
-                             [&] { mouse(form.Client, QEvent::MouseButtonRelease); }));
-    printFigures("Space key to entry chosen",
-                 timePresses(form, [&] { key(form.TrackBar1, QEvent::KeyRelease); },
-                             [&] { key(form.TrackBar1, QEvent::KeyPress); }));
+                 timePresses(
+                     form, [&] { mouse(form.Client, QEvent::MouseButtonPress); },
+                     [&] { mouse(form.Client, QEvent::MouseButtonRelease); }));
+    printFigures("Space key to entry chosen", timePresses(
+                                                  form, [&] { key(form.TrackBar1, QEvent::KeyRelease); },
+                                                  [&] { key(form.TrackBar1, QEvent::KeyPress); }));
 
     // A virtual controller: each poll reads one button change from SDL.
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 2, 0);
@@ -117,14 +118,14 @@ int main(int argc, char* argv[])
     }
     QTest::qWait(10 * ControllerInput::PollMs); // the device announced
     auto* controller = form.findChild<ControllerInput*>();
-    printFigures("controller button to entry chosen",
-                 timePresses(form,
-                             [&] {
-                                 SDL_JoystickSetVirtualButton(pad, 0, 0);
-                                 controller->poll();
-                                 SDL_JoystickSetVirtualButton(pad, 0, 1);
-                             },
-                             [&] { controller->poll(); }));
+    printFigures("controller button to entry chosen", timePresses(
+                                                          form,
+                                                          [&] {
+                                                              SDL_JoystickSetVirtualButton(pad, 0, 0);
+                                                              controller->poll();
+                                                              SDL_JoystickSetVirtualButton(pad, 0, 1);
+                                                          },
+                                                          [&] { controller->poll(); }));
     std::printf("controller polling interval (waiting before the above, not counted)\t%d ms\n",
                 ControllerInput::PollMs);
     SDL_JoystickClose(pad);

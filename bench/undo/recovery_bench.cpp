@@ -38,7 +38,7 @@ constexpr int Copies = 3;
 struct Gaps {
     double longest = 0; // milliseconds, wall clock
     double p99 = 0;
-    double longestWork = 0; // the thread's own processor time between two ticks
+    double longestWork = 0;   // the thread's own processor time between two ticks
     double longestTaking = 0; // wall clock, while the pixels are copied on this thread
 };
 
@@ -125,7 +125,8 @@ int main(int argc, char* argv[])
     form.Engine.Picture = Bitmap(4000, 3000);
     form.Engine.PictureOpened();
     RecoveryKeeper keeper(form, folder.path());
-    std::printf("recovery bench: user-interface thread at real-time priority: %s\n", isRealtime ? "yes" : "no");
+    std::printf("recovery bench: user-interface thread at real-time priority: %s\n",
+                isRealtime ? "yes" : "no");
     tickGaps(1000, nullptr); // the window's first painting is no part of the idle figure
 
     Gaps idle;

@@ -110,8 +110,8 @@ int main()
             e.Undo();
             fillMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
-        std::printf("undo time %dx%d stroke median %.3f ms  whole-picture fill median %.3f ms\n", size[0], size[1],
-                    medianMs(strokeMs), medianMs(fillMs));
+        std::printf("undo time %dx%d stroke median %.3f ms  whole-picture fill median %.3f ms\n", size[0],
+                    size[1], medianMs(strokeMs), medianMs(fillMs));
     }
     return 0;
 }

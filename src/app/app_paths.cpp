@@ -126,7 +126,7 @@ QString helpFolder()
 QString picturesFolder()
 {
     return choosePicturesFolder(QCoreApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+                                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }
 
 } // namespace trazolo

@@ -71,7 +71,9 @@ void runGuarded(const std::function<void()>& handler)
         showFailure(*message);
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -51,21 +51,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Utilisation : trazolo [OPTION] [FICHIER]\n"
-        "Dessiner avec un seul contacteur.\n"
-        "\n"
-        "Sans FICHIER, le programme s'ouvre sur un dessin sans titre. Avec FICHIER,\n"
-        "une image BMP, ICO, EMF ou WMF, il l'ouvre comme Fichier > Ouvrir ; s'il ne\n"
-        "peut pas l'ouvrir, il le dit et garde le dessin sans titre.\n"
-        "\n"
-        "Options :\n"
-        "  -h, --help      afficher cette aide et quitter\n"
-        "  -V, --version   afficher la version et quitter\n"
-        "  --              ce qui suit est le nom du fichier, même s'il commence par -\n"
-        "\n"
-        "Code de sortie : 0 si tout va bien, 2 pour une ligne de commande incorrecte.\n"
-        "Le manuel : man trazolo\n");
+    return QStringLiteral("Utilisation : trazolo [OPTION] [FICHIER]\n"
+                          "Dessiner avec un seul contacteur.\n"
+                          "\n"
+                          "Sans FICHIER, le programme s'ouvre sur un dessin sans titre. Avec FICHIER,\n"
+                          "une image BMP, ICO, EMF ou WMF, il l'ouvre comme Fichier > Ouvrir ; s'il ne\n"
+                          "peut pas l'ouvrir, il le dit et garde le dessin sans titre.\n"
+                          "\n"
+                          "Options :\n"
+                          "  -h, --help      afficher cette aide et quitter\n"
+                          "  -V, --version   afficher la version et quitter\n"
+                          "  --              ce qui suit est le nom du fichier, même s'il commence par -\n"
+                          "\n"
+                          "Code de sortie : 0 si tout va bien, 2 pour une ligne de commande incorrecte.\n"
+                          "Le manuel : man trazolo\n");
 }
 
 QString versionText()

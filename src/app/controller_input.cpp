@@ -37,7 +37,7 @@ bool resolve(void* library, F& f, const char* name)
 // The library's calls, or null when it cannot be loaded (said once).
 const Sdl* sdl()
 {
-    static const Sdl* loaded = [] () -> const Sdl* {
+    static const Sdl* loaded = []() -> const Sdl* {
         static Sdl calls;
         void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library || !resolve(library, calls.SetHint, "SDL_SetHint") ||

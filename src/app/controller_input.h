@@ -44,8 +44,8 @@ private:
 
     QTimer* timer_;
     bool open_ = false;
-    std::set<int> devices_;                   // instance ids we opened
-    std::set<std::pair<int, int>> held_;      // (instance, button) down now
+    std::set<int> devices_;              // instance ids we opened
+    std::set<std::pair<int, int>> held_; // (instance, button) down now
 };
 
 } // namespace trazolo

@@ -67,9 +67,9 @@ QWidget* CuesPage::buildHighlight()
 {
     auto* box = new QGroupBox(QStringLiteral("Surbrillance"), this);
     auto* column = new QVBoxLayout(box);
-    highlight_ = radioColumn(box, column,
-                             {QStringLiteral("Bouton enfoncé"), QStringLiteral("Bouton enfoncé et grand cadre")},
-                             QStringLiteral("highlight"));
+    highlight_ = radioColumn(
+        box, column, {QStringLiteral("Bouton enfoncé"), QStringLiteral("Bouton enfoncé et grand cadre")},
+        QStringLiteral("highlight"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Couleur du cadre :"), box));
     colour_ = new QComboBox(box);
@@ -89,7 +89,8 @@ QWidget* CuesPage::buildZoom()
     zoom_ = radioColumn(box, row, {QStringLiteral("× 1"), QStringLiteral("× 2"), QStringLiteral("× 3")},
                         QStringLiteral("zoom"));
     column->addLayout(row);
-    column->addWidget(new QLabel(QStringLiteral("La nouvelle taille prend effet au prochain démarrage."), box));
+    column->addWidget(
+        new QLabel(QStringLiteral("La nouvelle taille prend effet au prochain démarrage."), box));
     return box;
 }
 

@@ -59,8 +59,10 @@ QFont fittedTo(const QString& family, const QString& reference)
     const QFontMetricsF wanted(withoutLigatures(bitmap));
     qreal percent = 100;
     // The longest texts that sit in boxes of fixed width.
-    for (const QString& text : {QStringLiteral("Vitesse défilement des outils"), QStringLiteral("Vitesse tracé du dessin")})
-        percent = std::min(percent, std::floor(100 * wanted.horizontalAdvance(text) / wide.horizontalAdvance(text)));
+    for (const QString& text :
+         {QStringLiteral("Vitesse défilement des outils"), QStringLiteral("Vitesse tracé du dessin")})
+        percent = std::min(percent,
+                           std::floor(100 * wanted.horizontalAdvance(text) / wide.horizontalAdvance(text)));
     // Closer letters rather than narrower ones: the glyphs keep their shapes.
     font.setLetterSpacing(QFont::PercentageSpacing, percent);
     return font;
@@ -105,9 +107,9 @@ bool drawsAlike(const QFont& font, QImage::Format surface)
         for (int x = 0; x < drawn.width(); ++x) {
             // Five bits a channel round grey edges by a few steps; a
             // misplaced glyph pixel is black on white.
-            const int difference = std::max({std::abs(qRed(a[x]) - qRed(b[x])),
-                                             std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                             std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            const int difference =
+                std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                          std::abs(qBlue(a[x]) - qBlue(b[x]))});
             if (difference > 16)
                 return false;
         }

@@ -30,7 +30,8 @@ void logEvent(const char* what, int scanPosition, std::string_view source)
     if (source.empty())
         std::fprintf(file, "%lld %s %d\n", ns, what, scanPosition);
     else
-        std::fprintf(file, "%lld %s %d %.*s\n", ns, what, scanPosition, static_cast<int>(source.size()), source.data());
+        std::fprintf(file, "%lld %s %d %.*s\n", ns, what, scanPosition, static_cast<int>(source.size()),
+                     source.data());
     std::fflush(file);
 }
 

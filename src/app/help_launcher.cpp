@@ -54,12 +54,13 @@ void LaunchFile(const QString& path)
                          if (status == QProcess::NormalExit && code != 0)
                              tellWhere(file);
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, file](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        tellWhere(file);
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, file](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         process->deleteLater();
+                         tellWhere(file);
+                     });
     process->start(opener, {url.toString()});
 }
 

@@ -55,7 +55,8 @@ void HighlightFrame::follow(QAbstractButton* button)
     setGeometry(around);
     // Only the ring belongs to the frame: inside it the button shows and
     // repaints as ever.
-    setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(Thickness, Thickness, -Thickness, -Thickness))));
+    setMask(
+        QRegion(rect()).subtracted(QRegion(rect().adjusted(Thickness, Thickness, -Thickness, -Thickness))));
     raise();
     show();
 }

@@ -117,20 +117,20 @@ void TForm1::wireEvents()
     });
 
     const std::pair<QAction*, void (TForm1::*)()> items[] = {
-        {Nouveau1, &TForm1::Nouveau1Click},     {Ouvrir1, &TForm1::Ouvrir1Click},
+        {Nouveau1, &TForm1::Nouveau1Click},         {Ouvrir1, &TForm1::Ouvrir1Click},
         {Enregistrer1, &TForm1::Enregistrer1Click}, {Enregistrersous1, &TForm1::Enregistrersous1Click},
-        {Imprimer1, &TForm1::Imprimer1Click},   {Quitter1, &TForm1::Quitter1Click},
-        {Annuler1, &TForm1::Annuler1Click},     {Retablir1, &TForm1::Retablir1Click},
-        {Couper1, &TForm1::Couper1Click},       {Copier1, &TForm1::Copier1Click},
-        {Coller1, &TForm1::Coller1Click},       {Sommaire1, &TForm1::Sommaire1Click},
-        {Apropos1, &TForm1::Apropos1Click},     {Reglages1, &TForm1::Reglages1Click},
+        {Imprimer1, &TForm1::Imprimer1Click},       {Quitter1, &TForm1::Quitter1Click},
+        {Annuler1, &TForm1::Annuler1Click},         {Retablir1, &TForm1::Retablir1Click},
+        {Couper1, &TForm1::Couper1Click},           {Copier1, &TForm1::Copier1Click},
+        {Coller1, &TForm1::Coller1Click},           {Sommaire1, &TForm1::Sommaire1Click},
+        {Apropos1, &TForm1::Apropos1Click},         {Reglages1, &TForm1::Reglages1Click},
     };
     for (const auto& [action, handler] : items)
         connect(action, &QAction::triggered, this, guarded(handler));
 
     const std::pair<int, void (TForm1::*)()> buttons[] = {
-        {1, &TForm1::Ouvrir1Click}, {2, &TForm1::Enregistrer1Click}, {3, &TForm1::Imprimer1Click},
-        {5, &TForm1::Couper1Click}, {6, &TForm1::Copier1Click},      {7, &TForm1::Coller1Click},
+        {1, &TForm1::Ouvrir1Click},   {2, &TForm1::Enregistrer1Click}, {3, &TForm1::Imprimer1Click},
+        {5, &TForm1::Couper1Click},   {6, &TForm1::Copier1Click},      {7, &TForm1::Coller1Click},
         {9, &TForm1::Sommaire1Click},
     };
     for (const auto& [index, handler] : buttons)
@@ -157,7 +157,8 @@ void TForm1::FormCreate()
             manager.cancel();
     });
     for (QMenu* menu : {Fichier1, Edition1, Aide1}) {
-        connect(menu, &QMenu::hovered, this, [this](QAction* action) { SetHintText(longHint(hintOf(action))); });
+        connect(menu, &QMenu::hovered, this,
+                [this](QAction* action) { SetHintText(longHint(hintOf(action))); });
         connect(menu, &QMenu::aboutToShow, this, [this] { menuOpen_ = true; });
         connect(menu, &QMenu::aboutToHide, this, [this] {
             menuOpen_ = false;

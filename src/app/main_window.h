@@ -61,87 +61,87 @@ public:
     // The helper's settings; the defaults until main() reads the file.
     trazolo::Settings CurrentSettings;
     trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.press
-    QString CurrentFile;                    // the document name in the caption: "Sans titre" or a path
-    trazolo::PictureDocument Document;      // the Open and Save dialogs, and how the file stored the picture
+    QString CurrentFile;                   // the document name in the caption: "Sans titre" or a path
+    trazolo::PictureDocument Document;     // the Open and Save dialogs, and how the file stored the picture
     // The recovery copy of the picture; none in tests that do not ask for it.
     trazolo::RecoveryKeeper* Recovery = nullptr;
 
     // --- menu (each item runs the handler named after it) ---
-    QMenu* Fichier1 = nullptr;         // "Fichier"
-    QMenu* Edition1 = nullptr;         // "Edition"
-    QMenu* Aide1 = nullptr;            // "Aide"
-    QAction* Nouveau1 = nullptr;       // New: whitens the picture inside its frame
-    QAction* Ouvrir1 = nullptr;        // Open, also tool button 1
-    QAction* Enregistrer1 = nullptr;   // Save, also tool button 2
+    QMenu* Fichier1 = nullptr;           // "Fichier"
+    QMenu* Edition1 = nullptr;           // "Edition"
+    QMenu* Aide1 = nullptr;              // "Aide"
+    QAction* Nouveau1 = nullptr;         // New: whitens the picture inside its frame
+    QAction* Ouvrir1 = nullptr;          // Open, also tool button 1
+    QAction* Enregistrer1 = nullptr;     // Save, also tool button 2
     QAction* Enregistrersous1 = nullptr; // Save as
-    QAction* Imprimer1 = nullptr;      // Print, also tool button 3
-    QAction* Quitter1 = nullptr;       // Quit, through the close query
-    QAction* Annuler1 = nullptr;       // Undo the last step (Ctrl+Z)
-    QAction* Retablir1 = nullptr;      // Redo the last undone step (Ctrl+Y, Ctrl+Maj+Z)
-    QAction* Couper1 = nullptr;        // Cut: copy the whole picture, then whiten it; also tool button 5
-    QAction* Copier1 = nullptr;        // Copy the whole picture, also tool button 6
-    QAction* Coller1 = nullptr;        // Paste at the picture's top-left corner, also tool button 7
-    QAction* Reglages1 = nullptr;      // "Réglages...": the helper's switch settings
-    QAction* Sommaire1 = nullptr;      // the help page in the browser (F1), also tool button 9
-    QAction* Apropos1 = nullptr;       // the About box Form2
+    QAction* Imprimer1 = nullptr;        // Print, also tool button 3
+    QAction* Quitter1 = nullptr;         // Quit, through the close query
+    QAction* Annuler1 = nullptr;         // Undo the last step (Ctrl+Z)
+    QAction* Retablir1 = nullptr;        // Redo the last undone step (Ctrl+Y, Ctrl+Maj+Z)
+    QAction* Couper1 = nullptr;          // Cut: copy the whole picture, then whiten it; also tool button 5
+    QAction* Copier1 = nullptr;          // Copy the whole picture, also tool button 6
+    QAction* Coller1 = nullptr;          // Paste at the picture's top-left corner, also tool button 7
+    QAction* Reglages1 = nullptr;        // "Réglages...": the helper's switch settings
+    QAction* Sommaire1 = nullptr;        // the help page in the browser (F1), also tool button 9
+    QAction* Apropos1 = nullptr;         // the About box Form2
 
     // --- controls (parents as in the layout tables) ---
     trazolo::ClientArea* Client = nullptr; // the window's own background
-    trazolo::ToolBar* ToolBar1 = nullptr; // the helper's tool bar along the top
+    trazolo::ToolBar* ToolBar1 = nullptr;  // the helper's tool bar along the top
     // ToolButton1..9; the separators 4 and 8 are null.
     std::array<QToolButton*, 10> ToolButtons{};
-    trazolo::Panel* Panel4 = nullptr;    // target panel "Cible": a switch surface, greets the pointer
-    QLabel* Label1 = nullptr;            // caption of TrackBar1
+    trazolo::Panel* Panel4 = nullptr;       // target panel "Cible": a switch surface, greets the pointer
+    QLabel* Label1 = nullptr;               // caption of TrackBar1
     trazolo::TrackBar* TrackBar1 = nullptr; // scan speed: Timer2's interval
-    trazolo::Panel* Panel3 = nullptr;    // drawing frame around Image1 and Image3
+    trazolo::Panel* Panel3 = nullptr;       // drawing frame around Image1 and Image3
     trazolo::PictureView* Image1 = nullptr; // the picture, Engine.Picture at 1:1
     trazolo::MarkerView* Image3 = nullptr;  // the cross-hair marker over the cursor
-    QLabel* Label2 = nullptr;            // caption of TrackBar2
+    QLabel* Label2 = nullptr;               // caption of TrackBar2
     trazolo::TrackBar* TrackBar2 = nullptr; // drawing speed: Timer1's interval
-    trazolo::Panel* Panel1 = nullptr;    // scan panel: the scan buttons and Panel2
+    trazolo::Panel* Panel1 = nullptr;       // scan panel: the scan buttons and Panel2
     // SpeedButtons[1..33]; index 0 is null. 1..8 tools, 9..24 colours,
     // 25..33 directions; the one shown down is the scan highlight.
     std::array<trazolo::ScanButton*, 34> SpeedButtons{};
     // Keeps one scan button down; a mouse click on one moves the highlight there.
     QButtonGroup* ScanGroup = nullptr;
-    trazolo::Bevel* Bevel1 = nullptr;    // line between the colours and the directions
-    trazolo::Bevel* Bevel2 = nullptr;    // line between the tools and the colours
-    trazolo::Panel* Panel2 = nullptr;    // selections panel: the three indicators
-    trazolo::Indicator* Image5 = nullptr; // tool indicator: the chosen tool's glyph
-    trazolo::Indicator* Image4 = nullptr; // swatch: the chosen colour, Engine.Swatch
-    trazolo::Indicator* Image6 = nullptr; // direction indicator: the chosen direction's glyph
+    trazolo::Bevel* Bevel1 = nullptr;         // line between the colours and the directions
+    trazolo::Bevel* Bevel2 = nullptr;         // line between the tools and the colours
+    trazolo::Panel* Panel2 = nullptr;         // selections panel: the three indicators
+    trazolo::Indicator* Image5 = nullptr;     // tool indicator: the chosen tool's glyph
+    trazolo::Indicator* Image4 = nullptr;     // swatch: the chosen colour, Engine.Swatch
+    trazolo::Indicator* Image6 = nullptr;     // direction indicator: the chosen direction's glyph
     trazolo::StatusBar* StatusBar1 = nullptr; // cursor coordinates, then the long hint
-    TForm2* Form2 = nullptr;             // the About box; main() makes it and sets this
+    TForm2* Form2 = nullptr;                  // the About box; main() makes it and sets this
 
     trazolo::TimerBacking* Timer1 = nullptr; // drawing timer: backs Engine.Timer1, ticks Timer1Timer
     trazolo::TimerBacking* Timer2 = nullptr; // scan timer: backs Engine.Timer2, ticks Timer2Timer
 
     // --- handlers of the wiring table ---
-    void FormCreate();      // hint tracking and the session manager's close question
-    void FormShow();        // first showing: the untitled white picture and the indicators
-    void FormClick();       // a whole left click on Client or Panel4: a switch press
-    void FormMouseMove();   // pointer on the background: Panel4 back to "Cible"
+    void FormCreate();                   // hint tracking and the session manager's close question
+    void FormShow();                     // first showing: the untitled white picture and the indicators
+    void FormClick();                    // a whole left click on Client or Panel4: a switch press
+    void FormMouseMove();                // pointer on the background: Panel4 back to "Cible"
     void FormCloseQuery(bool& CanClose); // offers to save an unsaved drawing; false keeps the window
-    void FormClose();       // ends the program
-    void Panel4MouseMove(); // pointer on Panel4: red, "Bonjour Pomelin !"
-    void Timer1Timer();     // drawing step, then the controls shown again
-    void Timer2Timer();     // scan step, then the scan buttons shown again
-    void TrackBar1Change(); // new scan speed
-    void TrackBar2Change(); // new drawing speed
-    void Nouveau1Click();   // offers to save, then whitens the picture inside its frame
-    void Ouvrir1Click();    // offers to save, then starts reading the chosen file (OpenPicture)
+    void FormClose();                    // ends the program
+    void Panel4MouseMove();              // pointer on Panel4: red, "Bonjour Pomelin !"
+    void Timer1Timer();                  // drawing step, then the controls shown again
+    void Timer2Timer();                  // scan step, then the scan buttons shown again
+    void TrackBar1Change();              // new scan speed
+    void TrackBar2Change();              // new drawing speed
+    void Nouveau1Click();                // offers to save, then whitens the picture inside its frame
+    void Ouvrir1Click();                 // offers to save, then starts reading the chosen file (OpenPicture)
     void Enregistrer1Click(); // writes CurrentFile; Save as for an untitled picture, an icon or a metafile
     void Enregistrersous1Click(); // asks for a name; always written as a bitmap
-    void Imprimer1Click();  // the picture on the default printer
-    void Annuler1Click();   // undoes the last step
-    void Retablir1Click();  // redoes the last undone step
-    void Couper1Click();    // the picture to the clipboard, then whitened
-    void Copier1Click();    // the whole picture to the clipboard
-    void Coller1Click();    // on X11, another program's image is fetched in the background (FinishPaste)
-    void Quitter1Click();   // close(): through FormCloseQuery
-    void Sommaire1Click();  // aide/Index.htm with the desktop's browser
-    void Apropos1Click();   // the About box, modal
-    void Reglages1Click();  // the settings dialog; its answer is applied, then saved
+    void Imprimer1Click();        // the picture on the default printer
+    void Annuler1Click();         // undoes the last step
+    void Retablir1Click();        // redoes the last undone step
+    void Couper1Click();          // the picture to the clipboard, then whitened
+    void Copier1Click();          // the whole picture to the clipboard
+    void Coller1Click();   // on X11, another program's image is fetched in the background (FinishPaste)
+    void Quitter1Click();  // close(): through FormCloseQuery
+    void Sommaire1Click(); // aide/Index.htm with the desktop's browser
+    void Apropos1Click();  // the About box, modal
+    void Reglages1Click(); // the settings dialog; its answer is applied, then saved
 
     // --- methods ---
     void SetDocumentName(const QString& Name); // CurrentFile and the caption
@@ -203,7 +203,7 @@ signals:
     void SwitchPressed();
 
 protected:
-    void showEvent(QShowEvent* event) override;  // runs FormShow on the first showing only
+    void showEvent(QShowEvent* event) override;   // runs FormShow on the first showing only
     void closeEvent(QCloseEvent* event) override; // FormCloseQuery, then FormClose
     // On the application and on Client: pointer activity updates the long hint;
     // Client's resizes carry the tool bar and the status bar along.
@@ -213,8 +213,8 @@ private:
     // The handler as an event calls it: a failure goes to the default
     // failure handler and never into the toolkit's event dispatch.
     std::function<void()> guarded(void (TForm1::*handler)());
-    void buildMenu();      // the menu bar and its shortcuts
-    void buildControls();  // every control at its fixed place
+    void buildMenu();     // the menu bar and its shortcuts
+    void buildControls(); // every control at its fixed place
     void buildToolBar();
     void buildScanPanel(); // Panel1 with the scan buttons, the bevels and Panel2
     // Mouse moves, sliders, scan button clicks, menu items and tool buttons to
@@ -250,13 +250,13 @@ private:
     // Runs a long press's action by its name; false for a normal press.
     bool LongPress(std::string_view action);
 
-    bool shown_ = false;     // FormShow has run
-    int shownTool_ = 0;      // scan button whose glyph Image5 shows
-    int shownDirection_ = 0; // the same for Image6
-    QString hintText_;       // what HintText returns
+    bool shown_ = false;         // FormShow has run
+    int shownTool_ = 0;          // scan button whose glyph Image5 shows
+    int shownDirection_ = 0;     // the same for Image6
+    QString hintText_;           // what HintText returns
     QTimer* idleHint_ = nullptr; // zero-delay timer: the hint follows the pointer once events settle
-    bool menuOpen_ = false;  // a menu is open: its hovered item gives the hint
-    std::unique_ptr<trazolo::PictureReading> opening_;   // the Open being decoded, if any
+    bool menuOpen_ = false;      // a menu is open: its hovered item gives the hint
+    std::unique_ptr<trazolo::PictureReading> opening_;    // the Open being decoded, if any
     std::unique_ptr<trazolo::X11ClipboardImage> pasting_; // the Paste being fetched, if any
     bool switchActed_ = false; // the current switch edge pressed, advanced or long-pressed
     trazolo::SwitchInputs* switchInputs_ = nullptr;  // keys and right button as switches

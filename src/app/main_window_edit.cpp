@@ -59,7 +59,8 @@ void TForm1::Coller1Click()
 {
     // Another program's image on X11 is fetched while the scan and a stroke
     // go on; an owner that does not answer gets 2 s in all.
-    auto fetch = trazolo::testSeams().Clipboard ? nullptr : trazolo::X11ClipboardImage::start(std::chrono::seconds(2));
+    auto fetch =
+        trazolo::testSeams().Clipboard ? nullptr : trazolo::X11ClipboardImage::start(std::chrono::seconds(2));
     if (fetch) {
         pasting_ = std::move(fetch);
         // Queued: the fetch is done with its own signal before it is dropped.

@@ -38,8 +38,7 @@ std::string localPath(const QString& path)
 void writePicture(TForm1& form, const QString& path)
 {
     const bool keepsFormat = form.Document.Kind == PictureKind::Bitmap;
-    writeBitmapFile(localPath(path), form.Engine.Picture,
-                    keepsFormat ? form.Document.Format : std::nullopt);
+    writeBitmapFile(localPath(path), form.Engine.Picture, keepsFormat ? form.Document.Format : std::nullopt);
     form.Engine.PictureSaved();
     if (form.Recovery)
         form.Recovery->PictureMayHaveChanged();

@@ -109,14 +109,16 @@ void TForm1::buildMenu()
     Fichier1 = bar->addMenu(QStringLiteral("Fichier"));
     Nouveau1 = menuItem(Fichier1, "Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), "");
     Fichier1->addSeparator();
-    Ouvrir1 = menuItem(Fichier1, "Ouvrir", QKeySequence(Qt::CTRL | Qt::Key_O), "|Afficher une image enregistrée");
+    Ouvrir1 =
+        menuItem(Fichier1, "Ouvrir", QKeySequence(Qt::CTRL | Qt::Key_O), "|Afficher une image enregistrée");
     Fichier1->addSeparator();
     Enregistrer1 = menuItem(Fichier1, "Enregistrer", QKeySequence(Qt::CTRL | Qt::Key_S),
                             "|Enregistrer l'image affichée");
     Enregistrersous1 = menuItem(Fichier1, "Enregistrer sous", QKeySequence(),
                                 "|Enregistrer sous un autre nom l'image affichée");
     Fichier1->addSeparator();
-    Imprimer1 = menuItem(Fichier1, "Imprimer", QKeySequence(Qt::CTRL | Qt::Key_P), "|Imprimer l'image affichée");
+    Imprimer1 =
+        menuItem(Fichier1, "Imprimer", QKeySequence(Qt::CTRL | Qt::Key_P), "|Imprimer l'image affichée");
     Fichier1->addSeparator();
     Quitter1 = menuItem(Fichier1, "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), "|Quitter l'application");
 
@@ -125,14 +127,16 @@ void TForm1::buildMenu()
                         "|Annuler la dernière modification de l'image");
     Retablir1 = menuItem(Edition1, "Rétablir", QKeySequence(Qt::CTRL | Qt::Key_Y),
                          "|Rétablir la dernière modification annulée");
-    Retablir1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    Retablir1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     // Greyed until there is something to undo or redo.
     Annuler1->setEnabled(false);
     Retablir1->setEnabled(false);
     Edition1->addSeparator();
     Couper1 = menuItem(Edition1, "Couper", QKeySequence(Qt::CTRL | Qt::Key_X),
                        "Supprimer l'image et la copier dans le presse-papiers");
-    Copier1 = menuItem(Edition1, "Copier", QKeySequence(Qt::CTRL | Qt::Key_C), "Copier l'image dans le presse-papiers");
+    Copier1 = menuItem(Edition1, "Copier", QKeySequence(Qt::CTRL | Qt::Key_C),
+                       "Copier l'image dans le presse-papiers");
     Coller1 = menuItem(Edition1, "Coller", QKeySequence(Qt::CTRL | Qt::Key_V),
                        "|Coller l'image contenue dans le presse-papiers");
 
@@ -207,7 +211,8 @@ void TForm1::buildControls()
     Panel4->setMouseTracking(true);
     Label1 = place(new QLabel(QStringLiteral("Vitesse défilement des outils"), Client), 16, 56, 132, 13);
     TrackBar1 = place(new TrackBar(Client, 1, 10, 5, 1, 10), 8, 72, 193, 33);
-    Panel3 = place(new Panel(Client, BevelKind::Lowered, BevelKind::Lowered, WindowColour), 208, 88, 577, 433);
+    Panel3 =
+        place(new Panel(Client, BevelKind::Lowered, BevelKind::Lowered, WindowColour), 208, 88, 577, 433);
     Image1 = new PictureView(Panel3, Engine.Picture);
     Image1->setGeometry(Image1Left, Image1Top, PictureWidth, PictureHeight);
     Image3 = new MarkerView(Panel3);

@@ -47,13 +47,15 @@ void TForm1::buildSettingsItem()
 {
     Edition1->addSeparator();
     Reglages1 = Edition1->addAction(QStringLiteral("Réglages..."));
-    setHint(Reglages1, QStringLiteral("|Choisir les contacteurs, les filtres de temps et le mode de défilement"));
+    setHint(Reglages1,
+            QStringLiteral("|Choisir les contacteurs, les filtres de temps et le mode de défilement"));
 }
 
 void TForm1::wireSwitches()
 {
     for (ClickSurface* surface : std::initializer_list<ClickSurface*>{Client, Panel4}) {
-        connect(surface, &ClickSurface::pressed, this, [this] { GuardedSwitchEdge(SwitchInput::Left, true, true); });
+        connect(surface, &ClickSurface::pressed, this,
+                [this] { GuardedSwitchEdge(SwitchInput::Left, true, true); });
         connect(surface, &ClickSurface::clicked, this, guarded(&TForm1::FormClick));
         connect(surface, &ClickSurface::clickLost, this,
                 [this] { GuardedSwitchEdge(SwitchInput::Left, false, false); });
@@ -87,8 +89,8 @@ void TForm1::SwitchRuled(const SwitchEvent& event)
         event.Verdict == SwitchVerdict::LongPressed)
         switchActed_ = true;
     cueAdvanced_ = cueAdvanced_ || event.Verdict == SwitchVerdict::Advanced;
-    cuePressed_ = cuePressed_ || event.Verdict == SwitchVerdict::Pressed ||
-                  event.Verdict == SwitchVerdict::LongPressed;
+    cuePressed_ =
+        cuePressed_ || event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::LongPressed;
     if (event.Verdict == SwitchVerdict::Pressed)
         emit SwitchPressed();
 }
@@ -141,7 +143,8 @@ void TForm1::ApplyCues(const CueSettings& cues)
         std::move(make));
     cues_->OnSpeechUnavailable = [this] {
         speechUnavailable_ = true;
-        std::fputs("trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n", stderr);
+        std::fputs("trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n",
+                   stderr);
     };
 }
 
@@ -172,6 +175,7 @@ void TForm1::Reglages1Click()
     ApplySettings(chosen);
     const QString failure = saveSettings(chosen, settingsPath());
     if (!failure.isEmpty())
-        showFailure(QStringLiteral("Les réglages valent pour cette séance mais ne peuvent être enregistrés : %1")
-                        .arg(failure));
+        showFailure(
+            QStringLiteral("Les réglages valent pour cette séance mais ne peuvent être enregistrés : %1")
+                .arg(failure));
 }

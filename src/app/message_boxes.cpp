@@ -27,8 +27,8 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             auto* box = static_cast<QWidget*>(watched);
-            QScreen* screen = box->parentWidget() ? box->parentWidget()->screen()
-                                                  : QGuiApplication::primaryScreen();
+            QScreen* screen =
+                box->parentWidget() ? box->parentWidget()->screen() : QGuiApplication::primaryScreen();
             if (screen) {
                 QRect frame = box->frameGeometry();
                 frame.moveCenter(screen->availableGeometry().center());

@@ -121,7 +121,8 @@ void PicturePreview::showFile(const QString& path)
     }
     readingKey_ = key;
     // Queued: the reading is done with its own signal before it is dropped.
-    connect(reading_.get(), &PictureReading::finished, this, &PicturePreview::showDecoded, Qt::QueuedConnection);
+    connect(reading_.get(), &PictureReading::finished, this, &PicturePreview::showDecoded,
+            Qt::QueuedConnection);
 }
 
 void PicturePreview::showDecoded()
@@ -189,13 +190,11 @@ std::unique_ptr<QFileDialog> PictureDialog::build(QWidget* parent) const
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(column, 0);
     }
-    QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview,
-                     &PicturePreview::showFile);
+    QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
     return dialog;
 }
 
-void PictureDialog::prepare(QFileDialog& dialog, const QString& folder,
-                            const QString& proposed) const
+void PictureDialog::prepare(QFileDialog& dialog, const QString& folder, const QString& proposed) const
 {
     // The file type goes first: in a save dialog choosing a type rewrites the
     // extension of the name already in the name field.
@@ -232,7 +231,8 @@ QString PictureDialog::exec(QWidget* parent, const QString& folder, const QStrin
         shown_->setParent(parent, shown_->windowFlags());
     QFileDialog& dialog = *shown_;
     prepare(dialog, folder, proposed);
-    const bool confirmed = testSeams().PictureDialog ? testSeams().PictureDialog(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool confirmed =
+        testSeams().PictureDialog ? testSeams().PictureDialog(dialog) : dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
     const QString filter = dialog.selectedNameFilter();
     // Nobody sees the preview of a hidden dialog: its decoding stops.

@@ -25,8 +25,7 @@ void PictureReading::setLimits(const picture::DecodeLimits& l)
 }
 
 PictureReading::PictureReading(const QString& path, int previewSide, QObject* parent)
-    : QObject(parent),
-      path_(path),
+    : QObject(parent), path_(path),
       job_(std::make_unique<picture::DecodeJob>(QFile::encodeName(decoderProgram()).toStdString(),
                                                 QFile::encodeName(path).toStdString(), previewSide, limits()))
 {
@@ -35,7 +34,8 @@ PictureReading::PictureReading(const QString& path, int previewSide, QObject* pa
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, &PictureReading::check);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(job_->deadline() - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(job_->deadline() - std::chrono::steady_clock::now());
     deadline_.start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
     // A process that failed at once has already answered.
     QTimer::singleShot(0, this, &PictureReading::check);

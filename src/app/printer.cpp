@@ -174,13 +174,13 @@ void setPrintModulePath(const QString& path)
 // place serves the next Print without a restart.
 std::unique_ptr<PrintDevice> loadDefaultPrinter()
 {
-    const QByteArray path = QFile::encodeName(printModuleOverride().isEmpty()
-                                                  ? modulePath(QStringLiteral("trazolo-print.so"))
-                                                  : printModuleOverride());
+    const QByteArray path =
+        QFile::encodeName(printModuleOverride().isEmpty() ? modulePath(QStringLiteral("trazolo-print.so"))
+                                                          : printModuleOverride());
     // Never closed: the printer object's code must outlive every call into it.
     void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    const auto make = module ? reinterpret_cast<MakePrintDeviceFunction>(dlsym(module, MakePrintDeviceSymbol))
-                             : nullptr;
+    const auto make =
+        module ? reinterpret_cast<MakePrintDeviceFunction>(dlsym(module, MakePrintDeviceSymbol)) : nullptr;
     if (!make) {
         std::fprintf(stderr, "trazolo: impression indisponible : %s\n", dlerror());
         throw Exception(messages::PrintModuleMissing);

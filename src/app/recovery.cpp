@@ -54,7 +54,8 @@ const QString LockSuffix = QStringLiteral(".verrou");
 QFileInfoList filesEndingWith(const QDir& dir, const QString& suffix, QDir::SortFlags sort)
 {
     QFileInfoList found = dir.entryInfoList(QDir::Files, sort);
-    found.removeIf([&suffix](const QFileInfo& file) { return !file.fileName().endsWith(suffix, Qt::CaseInsensitive); });
+    found.removeIf(
+        [&suffix](const QFileInfo& file) { return !file.fileName().endsWith(suffix, Qt::CaseInsensitive); });
     return found;
 }
 const QString UnreadableSuffix = QStringLiteral(".illisible");
@@ -75,8 +76,8 @@ int lockFile(const QString& path)
         return -1;
     struct stat held {};
     struct stat named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::stat(name.c_str(), &named) != 0
-        || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || ::stat(name.c_str(), &named) != 0 ||
+        held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
         ::close(fd);
         return -1;
     }
@@ -135,8 +136,9 @@ RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form
     if (!QDir().mkpath(folder_))
         return;
     QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    key_ = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(
-        QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    key_ = QStringLiteral("%1-%2")
+               .arg(QCoreApplication::applicationPid())
+               .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     lockFd_ = lockFile(folder_ + QLatin1Char('/') + key_ + LockSuffix);
     seenVersion_ = form_.Engine.History.Version();
 }
@@ -378,7 +380,8 @@ void RecoveryKeeper::WriteNow()
         return;
     try {
         const Bitmap& picture = form_.Engine.Picture;
-        writeRecoveryFile(localPath(CopyPath()), describe(), picture.data(), picture.width(), picture.height());
+        writeRecoveryFile(localPath(CopyPath()), describe(), picture.data(), picture.width(),
+                          picture.height());
         copyOnDisk_ = true;
         seenVersion_ = form_.Engine.History.Version();
         pending_ = false;

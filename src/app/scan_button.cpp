@@ -35,11 +35,8 @@ void frame(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bot
 } // namespace
 
 ScanButton::ScanButton(QWidget* parent, int number)
-    : QAbstractButton(parent),
-      number_(number),
-      up_(pictures::glyphLook(number, 0)),
-      held_(pictures::glyphLook(number, 2)),
-      down_(pictures::glyphLook(number, 3))
+    : QAbstractButton(parent), number_(number), up_(pictures::glyphLook(number, 0)),
+      held_(pictures::glyphLook(number, 2)), down_(pictures::glyphLook(number, 3))
 {
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
@@ -80,7 +77,8 @@ void ScanButton::enterEvent(QEnterEvent* event)
     raise();
     // Beside a hot neighbour the scan highlight stays whole: the switch user
     // watches it, not the pointer.
-    if (QAbstractButton* highlight = group() ? group()->checkedButton() : nullptr; highlight && highlight != this)
+    if (QAbstractButton* highlight = group() ? group()->checkedButton() : nullptr;
+        highlight && highlight != this)
         highlight->raise();
     update();
     QAbstractButton::enterEvent(event);

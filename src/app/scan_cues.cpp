@@ -90,7 +90,8 @@ void ScanCues::post(const std::function<void(Wish&)>& change)
         shared_->Waiting.Woken = true;
     }
     if (wake)
-        QMetaObject::invokeMethod(worker_, [shared = shared_] { drain(*shared); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker_, [shared = shared_] { drain(*shared); }, Qt::QueuedConnection);
 }
 
 void ScanCues::drain(Shared& shared)

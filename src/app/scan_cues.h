@@ -50,8 +50,8 @@ private:
         std::mutex Mutex;
         Wish Waiting;
         std::unique_ptr<CueVoice> Voice; // touched on the cue thread only
-        bool Finished = false;  // the cue thread has ended (under Mutex)
-        bool Abandoned = false; // ... or is left to end alone (under Mutex)
+        bool Finished = false;           // the cue thread has ended (under Mutex)
+        bool Abandoned = false;          // ... or is left to end alone (under Mutex)
     };
     void post(const std::function<void(Wish&)>& change);
     static void drain(Shared& shared);

@@ -37,7 +37,8 @@ bool isKeyName(std::string_view name)
         return false;
     const QKeySequence keys =
         QKeySequence::fromString(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    return keys.count() == 1 && keys[0].keyboardModifiers() == Qt::NoModifier && keys[0].key() != Qt::Key_unknown;
+    return keys.count() == 1 && keys[0].keyboardModifiers() == Qt::NoModifier &&
+           keys[0].key() != Qt::Key_unknown;
 }
 
 Settings loadSettings(const QString& path)
@@ -56,7 +57,8 @@ Settings loadSettings(const QString& path)
         warn(path, QStringLiteral("fichier trop grand, réglages par défaut"));
         return {};
     }
-    const ParsedSettings parsed = parseSettings(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), isKeyName);
+    const ParsedSettings parsed =
+        parseSettings(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), isKeyName);
     for (const std::string& line : parsed.Warnings)
         warn(path, QString::fromStdString(line));
     return parsed.Values;
@@ -66,13 +68,15 @@ QString saveSettings(const Settings& settings, const QString& path)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("le dossier %1 ne peut être créé").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return QStringLiteral("le dossier %1 ne peut être créé")
+            .arg(QDir::toNativeSeparators(info.absolutePath()));
     // A rename needs only the folder's permission: respect the file's own.
     if (info.exists() && !info.isWritable())
         return QStringLiteral("le fichier %1 est protégé en écriture").arg(QDir::toNativeSeparators(path));
     QSaveFile file(path);
     const std::string text = formatSettings(settings);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit())
         return file.errorString();
     return {};

@@ -14,8 +14,8 @@ QString saveChangesQuestion(const QString& document)
 
 QString noHelpViewer(const QString& page)
 {
-    return QStringLiteral("Aucun programme ne peut afficher l'aide. Ouvrez la page ") + page
-        + QStringLiteral(" dans un navigateur");
+    return QStringLiteral("Aucun programme ne peut afficher l'aide. Ouvrez la page ") + page +
+           QStringLiteral(" dans un navigateur");
 }
 
 } // namespace trazolo::messages

@@ -10,13 +10,15 @@ namespace trazolo::messages {
 inline constexpr const char* UnknownError = "Erreur inconnue";
 
 inline constexpr const char* NotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
-inline constexpr const char* NotCut = "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
+inline constexpr const char* NotCut =
+    "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
 inline constexpr const char* UnsupportedClipboardFormat = "Format Presse-papiers non supporté";
 
 inline constexpr const char* PrintInProgress = "Impression en cours";
 inline constexpr const char* PrinterUnsupported = "Opération non supportée par l'imprimante sélectionnée";
 inline constexpr const char* PrinterIncorrect = "Imprimante sélectionnée incorrecte";
-inline constexpr const char* PrintCannotStart = "L'impression n'a pas pu commencer sur l'imprimante sélectionnée";
+inline constexpr const char* PrintCannotStart =
+    "L'impression n'a pas pu commencer sur l'imprimante sélectionnée";
 inline constexpr const char* PrintPageNotPrepared =
     "La page n'a pas pu être préparée pour l'impression (disque plein ?)";
 inline constexpr const char* NoDefaultPrinter = "Aucune imprimante par défaut sélectionnée";

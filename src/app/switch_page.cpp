@@ -21,8 +21,8 @@ namespace {
 
 // French names of the inputs, in SwitchInput order.
 const char* const kInputLabels[SwitchInputCount] = {
-    "Clic gauche (toujours actif)", "Touche Espace", "Touche Entrée (les deux touches Entrée)",
-    "Clic droit", "Bouton d'une manette de jeu", "Autre touche :",
+    "Clic gauche (toujours actif)", "Touche Espace",  "Touche Entrée (les deux touches Entrée)", "Clic droit",
+    "Bouton d'une manette de jeu",  "Autre touche :",
 };
 const char* const kShortLabels[SwitchInputCount] = {
     "Clic gauche", "Espace", "Entrée", "Clic droit", "Manette", "Autre touche",
@@ -46,7 +46,8 @@ QSpinBox* millisecondBox(QWidget* parent, int low, int high, int step, const cha
 bool isModifierKey(int key)
 {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_unknown;
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock ||
+           key == Qt::Key_unknown;
 }
 
 } // namespace
@@ -128,7 +129,8 @@ QWidget* SwitchPage::buildInputs()
     auto* column = new QVBoxLayout(group);
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         inputs_[i] = new QCheckBox(QString::fromUtf8(kInputLabels[i]), group);
-        inputs_[i]->setObjectName(QStringLiteral("input_") + QString::fromLatin1(switchInputName(inputAt(i)).data()));
+        inputs_[i]->setObjectName(QStringLiteral("input_") +
+                                  QString::fromLatin1(switchInputName(inputAt(i)).data()));
         connect(inputs_[i], &QCheckBox::toggled, this, &SwitchPage::updateEnabled);
         if (inputAt(i) != SwitchInput::Key) {
             column->addWidget(inputs_[i]);
@@ -139,7 +141,8 @@ QWidget* SwitchPage::buildInputs()
             const bool space = key == Qt::Key_Space;
             if (!space && key != Qt::Key_Return && key != Qt::Key_Enter)
                 return false;
-            inputs_[static_cast<std::size_t>(space ? SwitchInput::Space : SwitchInput::Enter)]->setChecked(true);
+            inputs_[static_cast<std::size_t>(space ? SwitchInput::Space : SwitchInput::Enter)]->setChecked(
+                true);
             return true;
         };
         auto* row = new QHBoxLayout;
@@ -167,8 +170,9 @@ QWidget* SwitchPage::buildFilters()
     longPressAction_ = new QComboBox(group);
     longPressAction_->setObjectName(QStringLiteral("longPressAction"));
     for (const LongPressActionRow& row : LongPressActions)
-        longPressAction_->addItem(QString::fromUtf8(row.Label.data(), static_cast<qsizetype>(row.Label.size())),
-                                  QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
+        longPressAction_->addItem(
+            QString::fromUtf8(row.Label.data(), static_cast<qsizetype>(row.Label.size())),
+            QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
     form->addRow(QStringLiteral("Action de l'appui long :"), longPressAction_);
     connect(longPressOn_, &QCheckBox::toggled, this, &SwitchPage::updateEnabled);
     return group;
@@ -184,11 +188,13 @@ QWidget* SwitchPage::buildMode()
     step_->setObjectName(QStringLiteral("modeStep"));
     column->addWidget(auto_);
     column->addWidget(step_);
-    column->addWidget(new QLabel(QStringLiteral("Font avancer la surbrillance (les autres choisissent) :"), group));
+    column->addWidget(
+        new QLabel(QStringLiteral("Font avancer la surbrillance (les autres choisissent) :"), group));
     auto* row = new QHBoxLayout;
     for (std::size_t i = 0; i < advance_.size(); ++i) {
         advance_[i] = new QCheckBox(QString::fromUtf8(kShortLabels[i]), group);
-        advance_[i]->setObjectName(QStringLiteral("advance_") + QString::fromLatin1(switchInputName(inputAt(i)).data()));
+        advance_[i]->setObjectName(QStringLiteral("advance_") +
+                                   QString::fromLatin1(switchInputName(inputAt(i)).data()));
         row->addWidget(advance_[i]);
     }
     column->addLayout(row);
@@ -235,7 +241,8 @@ SwitchSettings SwitchPage::chosen() const
     if (s.Inputs.has(SwitchInput::Key))
         s.KeyName = key_->keyName().toStdString();
     // The file keeps ignore repeat in steps of 50 ms.
-    s.IgnoreRepeatMs = (ignoreRepeat_->value() + IgnoreRepeatStepMs / 2) / IgnoreRepeatStepMs * IgnoreRepeatStepMs;
+    s.IgnoreRepeatMs =
+        (ignoreRepeat_->value() + IgnoreRepeatStepMs / 2) / IgnoreRepeatStepMs * IgnoreRepeatStepMs;
     s.HoldMs = hold_->value();
     s.LongPressMs = longPressOn_->isChecked() ? longPress_->value() : 0;
     s.LongPressAction = longPressAction_->currentData().toString().toStdString();

@@ -18,7 +18,7 @@ void installTranslations(QApplication& app)
     // Debian ships it in qt6-translations-l10n.
     auto* translator = new QTranslator(&app);
     if (translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
     else
         delete translator;

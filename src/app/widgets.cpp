@@ -173,7 +173,9 @@ void PictureView::paintEvent(QPaintEvent* event)
     }
 }
 
-MarkerView::MarkerView(QWidget* parent) : QWidget(parent) {}
+MarkerView::MarkerView(QWidget* parent) : QWidget(parent)
+{
+}
 
 void MarkerView::setCross(int cross)
 {
@@ -267,7 +269,8 @@ void TrackBar::paintEvent(QPaintEvent*)
     const int span = groove.width() - handle.width();
     const auto xOf = [&](int value) {
         value = std::clamp(value, minimum(), maximum());
-        return groove.x() + handle.width() / 2 + QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+        return groove.x() + handle.width() / 2 +
+               QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
     };
 
     // The channel: a sunken slot with the selection highlighted in it.

@@ -17,8 +17,8 @@ namespace {
 // The image formats asked for, best first: what the other program offers
 // under these names, Qt decodes.
 const char* const kFormats[][2] = {
-    {"image/png", "PNG"}, {"image/bmp", "BMP"}, {"image/x-bmp", "BMP"}, {"image/jpeg", "JPEG"},
-    {"image/gif", "GIF"}, {"image/x-portable-pixmap", "PPM"},
+    {"image/png", "PNG"},   {"image/bmp", "BMP"}, {"image/x-bmp", "BMP"},
+    {"image/jpeg", "JPEG"}, {"image/gif", "GIF"}, {"image/x-portable-pixmap", "PPM"},
 };
 
 xcb_connection_t* x11Connection()
@@ -68,7 +68,8 @@ std::uint32_t X11ClipboardImage::atom(const char* name) const
 {
     // The server itself answers, at once.
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
     const std::uint32_t found = reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
     std::free(reply);
     return found;
@@ -87,16 +88,19 @@ QByteArray X11ClipboardImage::takeProperty(std::uint32_t& type)
     std::uint32_t offset = 0; // in 32-bit units
     while (true) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, offset, 1 << 20),
+            connection_,
+            xcb_get_property(connection_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, offset, 1 << 20),
             nullptr);
-        if (!reply) break;
+        if (!reply)
+            break;
         type = reply->type;
         const int length = xcb_get_property_value_length(reply);
         data.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
         offset += static_cast<std::uint32_t>(length) / 4;
         const bool more = reply->bytes_after > 0 && length > 0;
         std::free(reply);
-        if (!more) break;
+        if (!more)
+            break;
     }
     // Deleting the property tells an owner sending in parts to go on.
     xcb_delete_property(connection_, window_, property_);

@@ -51,10 +51,10 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t property_ = 0;
     std::uint32_t incr_ = 0;
-    std::uint32_t asked_ = 0;       // the target asked for now
+    std::uint32_t asked_ = 0; // the target asked for now
     std::uint32_t targets_ = 0;
-    QByteArray format_;             // image format chosen, for QImage
-    QByteArray incoming_;           // an answer that comes in parts (INCR)
+    QByteArray format_;   // image format chosen, for QImage
+    QByteArray incoming_; // an answer that comes in parts (INCR)
     bool inParts_ = false;
     QTimer patience_;
     Outcome outcome_ = Outcome::Pending;

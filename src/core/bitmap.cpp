@@ -26,8 +26,7 @@ std::uint32_t* newPixels(std::size_t count)
 } // namespace
 
 Bitmap::Bitmap(int width, int height, TColor fill)
-    : width_(width > 0 && height > 0 ? width : 0),
-      height_(width > 0 && height > 0 ? height : 0),
+    : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
       painted_(whole())
 {
     if (count() == 0)
@@ -66,10 +65,8 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 
 // A moved-from bitmap is empty, never a size without pixels.
 Bitmap::Bitmap(Bitmap&& other) noexcept
-    : Modified(other.Modified),
-      width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)),
-      pixels_(std::move(other.pixels_))
+    : Modified(other.Modified), width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)), pixels_(std::move(other.pixels_))
 {
     painted_ = whole();
     other.painted_ = {};
@@ -101,7 +98,9 @@ Bitmap Bitmap::adopt(int width, int height, std::uint32_t* pixels, Release relea
 
 void Bitmap::addPainted(long long left, long long top, long long right, long long bottom)
 {
-    const auto clip = [](long long v, int limit) { return static_cast<int>(std::clamp(v, 0LL, 0LL + limit)); };
+    const auto clip = [](long long v, int limit) {
+        return static_cast<int>(std::clamp(v, 0LL, 0LL + limit));
+    };
     const PixelBox box{clip(left, width_), clip(top, height_), clip(right, width_), clip(bottom, height_)};
     if (box.empty())
         return;

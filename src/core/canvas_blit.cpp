@@ -130,8 +130,8 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
         return;
     aboutToPaint({std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
                   std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom)});
-    bm.addPainted(std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom), std::max(dest.Left, dest.Right),
-                  std::max(dest.Top, dest.Bottom));
+    bm.addPainted(std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
+                  std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom));
     // The source may be this very bitmap: read from a copy taken before writing.
     const Bitmap copy = !white && &from == &bm ? from : Bitmap();
     const Bitmap& src = &from == &bm ? copy : from;
@@ -160,7 +160,8 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
     const int x1 = static_cast<int>(std::min(static_cast<long long>(x) + graphic.width(), 0LL + bm.width()));
-    const int y1 = static_cast<int>(std::min(static_cast<long long>(y) + graphic.height(), 0LL + bm.height()));
+    const int y1 =
+        static_cast<int>(std::min(static_cast<long long>(y) + graphic.height(), 0LL + bm.height()));
     if (x0 >= x1 || y0 >= y1)
         return;
     aboutToPaint({x0, y0, x1, y1});

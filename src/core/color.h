@@ -27,9 +27,18 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 // What a pixel read outside the picture yields; equal to no real colour.
 inline constexpr TColor clNone = 0xFFFFFFFF;
 
-constexpr std::uint8_t redOf(TColor c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t greenOf(TColor c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
-constexpr std::uint8_t blueOf(TColor c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+constexpr std::uint8_t redOf(TColor c)
+{
+    return static_cast<std::uint8_t>(c & 0xFF);
+}
+constexpr std::uint8_t greenOf(TColor c)
+{
+    return static_cast<std::uint8_t>((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t blueOf(TColor c)
+{
+    return static_cast<std::uint8_t>((c >> 16) & 0xFF);
+}
 constexpr TColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);

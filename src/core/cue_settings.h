@@ -21,7 +21,8 @@ enum class HighlightLook { Standard, Large };
 inline constexpr std::array<std::string_view, 2> HighlightLookNames{"standard", "large"};
 
 enum class HighlightColour { Yellow, Red, Green, Blue, Black };
-inline constexpr std::array<std::string_view, 5> HighlightColourNames{"yellow", "red", "green", "blue", "black"};
+inline constexpr std::array<std::string_view, 5> HighlightColourNames{"yellow", "red", "green", "blue",
+                                                                      "black"};
 
 // Whole multiples of every pixel of the window: 1, 2 or 3.
 inline constexpr int MaxZoom = 3;

@@ -10,8 +10,8 @@ namespace {
 
 // Palette of the colour entries 10 to 25, in scan order.
 constexpr std::array<TColor, 16> kPalette{
-    clBlack, clGray,   clMaroon, clOlive, clWhite, clSilver, clRed,  clYellow,
-    clGreen, clTeal,   clNavy,   clPurple, clLime, clAqua,   clBlue, clFuchsia,
+    clBlack, clGray, clMaroon, clOlive,  clWhite, clSilver, clRed,  clYellow,
+    clGreen, clTeal, clNavy,   clPurple, clLime,  clAqua,   clBlue, clFuchsia,
 };
 constexpr int FillEntry = 3;
 constexpr int FirstColourEntry = 10;
@@ -99,8 +99,7 @@ void Engine::press()
         BeginStep();
         fillAtCursor();
         EndStep();
-    }
-    else if (p >= 1 && p <= 8)
+    } else if (p >= 1 && p <= 8)
         chooseTool(p);
     else if (p >= FirstColourEntry && p <= FuchsiaEntry)
         chooseColour(p);

@@ -39,9 +39,9 @@ public:
     int DirectionIndicator = 0; // Image6
 
     // --- drawing state ---
-    Bitmap Picture;           // Image1's bitmap; empty until start
-    TCanvas Canvas{Picture};  // Image1.Canvas
-    Bitmap Swatch;            // Image4's bitmap; empty until start
+    Bitmap Picture;          // Image1's bitmap; empty until start
+    TCanvas Canvas{Picture}; // Image1.Canvas
+    Bitmap Swatch;           // Image4's bitmap; empty until start
     TCanvas SwatchCanvas{Swatch};
     int CursorX = 0;
     int CursorY = 0;

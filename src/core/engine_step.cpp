@@ -91,9 +91,9 @@ void Engine::drawStep()
     if (d.moves) {
         MarkerLeft += d.dx;
         MarkerTop += d.dy;
-        const bool draws = d.line == LineRule::UnlessMoving
-                               ? !MoveOnly
-                               : d.line == LineRule::NoToolFlag && !MoveOnly && !EllipseMode && !RectangleMode;
+        const bool draws = d.line == LineRule::UnlessMoving ? !MoveOnly
+                                                            : d.line == LineRule::NoToolFlag && !MoveOnly &&
+                                                                  !EllipseMode && !RectangleMode;
         if (draws) {
             Canvas.MoveTo(CursorX, CursorY);
             Canvas.LineTo(CursorX + d.dx, CursorY + d.dy);

@@ -26,7 +26,8 @@ struct LargeAllocator {
     }
     T* allocate(std::size_t n)
     {
-        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_alloc();
         return static_cast<T*>(allocateLarge(n * sizeof(T)));
     }
     void deallocate(T* block, std::size_t) noexcept { freeLarge(block); }

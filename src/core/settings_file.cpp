@@ -161,7 +161,11 @@ void resetMember(Settings& s)
 template <auto Section, auto Member, const auto& Names>
 constexpr KeyRow wordRow(std::string_view section, std::string_view name, std::string_view allowed)
 {
-    return {section, name, allowed, readWord<Section, Member, Names>, writeWord<Section, Member, Names>,
+    return {section,
+            name,
+            allowed,
+            readWord<Section, Member, Names>,
+            writeWord<Section, Member, Names>,
             resetMember<Section, Member>};
 }
 
@@ -213,7 +217,8 @@ const KeyRow kKeys[] = {
          s.Switch.LongPressAction = std::string(v);
          return true;
      },
-     [](const Settings& s) { return s.Switch.LongPressAction; }, resetSwitch<&SwitchSettings::LongPressAction>},
+     [](const Settings& s) { return s.Switch.LongPressAction; },
+     resetSwitch<&SwitchSettings::LongPressAction>},
     wordRow<&Settings::Cues, &CueSettings::Sound, CueSoundNames>("cues", "sound", "none, click ou speech"),
     wordRow<&Settings::Display, &DisplaySettings::Highlight, HighlightLookNames>("display", "highlight",
                                                                                  "standard ou large"),
@@ -227,7 +232,8 @@ const KeyRow kKeys[] = {
          s.Display.Zoom = *n;
          return true;
      },
-     [](const Settings& s) { return std::to_string(s.Display.Zoom); }, resetMember<&Settings::Display, &DisplaySettings::Zoom>},
+     [](const Settings& s) { return std::to_string(s.Display.Zoom); },
+     resetMember<&Settings::Display, &DisplaySettings::Zoom>},
 };
 
 const KeyRow* rowOf(std::string_view section, std::string_view name)
@@ -302,16 +308,16 @@ ParsedSettings parseSettings(std::string_view text, const KeyNameCheck& isKeyNam
         const std::string_view value = trimmed(line.substr(equals + 1));
         const KeyRow* row = rowOf(section, name);
         if (!row) {
-            out.Warnings.push_back(
-                lineWarning(lineNumber, "clé inconnue « " + std::string(name) + " » dans [" + section + "], ignorée"));
+            out.Warnings.push_back(lineWarning(lineNumber, "clé inconnue « " + std::string(name) +
+                                                               " » dans [" + section + "], ignorée"));
             continue;
         }
         if (!row->Read(value, out.Values, isKeyName)) {
             row->Reset(out.Values);
-            out.Warnings.push_back(lineWarning(lineNumber, "valeur refusée « " + std::string(value) + " » pour " +
-                                                               std::string(name) + " (" + std::string(row->Allowed) +
-                                                               "), valeur par défaut « " + row->Write(out.Values) +
-                                                               " »"));
+            out.Warnings.push_back(
+                lineWarning(lineNumber, "valeur refusée « " + std::string(value) + " » pour " +
+                                            std::string(name) + " (" + std::string(row->Allowed) +
+                                            "), valeur par défaut « " + row->Write(out.Values) + " »"));
         }
     }
     SwitchSettings& sw = out.Values.Switch;

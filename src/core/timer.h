@@ -27,7 +27,6 @@ public:
     std::uint64_t CountdownStarts() const { return starts_; }
 
 private:
-
     bool enabled_;
     int interval_;
     std::uint64_t starts_ = 0;

@@ -14,8 +14,8 @@ bool isEmpty(const TRect& r)
 
 bool covers(const TRect& outer, const TRect& inner)
 {
-    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right
-           && outer.Bottom >= inner.Bottom;
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+           outer.Bottom >= inner.Bottom;
 }
 
 TRect unite(const TRect& a, const TRect& b)
@@ -28,8 +28,9 @@ TRect unite(const TRect& a, const TRect& b)
 
 std::size_t areaOf(const TRect& r)
 {
-    return isEmpty(r) ? 0
-                      : static_cast<std::size_t>(r.Right - r.Left) * static_cast<std::size_t>(r.Bottom - r.Top);
+    return isEmpty(r)
+               ? 0
+               : static_cast<std::size_t>(r.Right - r.Left) * static_cast<std::size_t>(r.Bottom - r.Top);
 }
 
 std::size_t costOf(std::size_t pixels)
@@ -49,8 +50,8 @@ const std::uint32_t* rowIn(const UndoPixels& buffer, const TRect& r, int y)
 }
 
 // Copies the `part` of a buffer holding `from` into a buffer holding `to`.
-void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target,
-              const TRect& to, const TRect& part)
+void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target, const TRect& to,
+              const TRect& part)
 {
     for (int y = part.Top; y < part.Bottom; ++y) {
         const std::uint32_t* in = rowIn(source, from, y) + (part.Left - from.Left);
@@ -60,7 +61,9 @@ void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target,
 
 } // namespace
 
-UndoHistory::UndoHistory(Bitmap& picture, std::size_t budget) : picture_(picture), budget_(budget) {}
+UndoHistory::UndoHistory(Bitmap& picture, std::size_t budget) : picture_(picture), budget_(budget)
+{
+}
 
 void UndoHistory::Begin(const PenPlace& place)
 {

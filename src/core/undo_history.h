@@ -110,7 +110,7 @@ private:
     Bitmap& picture_;
     std::size_t budget_;
     std::deque<Step> steps_;
-    std::size_t done_ = 0; // steps_[0, done_) can be undone, the rest redone
+    std::size_t done_ = 0;             // steps_[0, done_) can be undone, the rest redone
     std::optional<std::size_t> saved_; // done_ at the saved state; none when out of reach
     std::size_t bytes_ = 0;
     std::uint64_t version_ = 0;

@@ -35,8 +35,8 @@ inline QImage paintableViewOf(Bitmap& bitmap)
 {
     if (bitmap.empty())
         return {};
-    return QImage(reinterpret_cast<uchar*>(bitmap.data()), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                  QImage::Format_RGBX8888);
+    return QImage(reinterpret_cast<uchar*>(bitmap.data()), bitmap.width(), bitmap.height(),
+                  bitmap.bytesPerLine(), QImage::Format_RGBX8888);
 }
 
 // The bitmap's pixels in an image of their own, independent of the bitmap.

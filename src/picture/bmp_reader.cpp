@@ -19,10 +19,12 @@ bool hasSignature(Bytes file, std::size_t at, const char* sig)
 // "BA" array, whose 14-byte header comes before the first bitmap's own.
 std::size_t bitmapStart(Bytes file)
 {
-    if (hasSignature(file, 0, "BM")) return 0;
+    if (hasSignature(file, 0, "BM"))
+        return 0;
     if (hasSignature(file, 0, "BA") && hasSignature(file, kFileHeaderSize, "BM"))
         return kFileHeaderSize;
-    if (file.size() < 2) truncated();
+    if (file.size() < 2)
+        truncated();
     invalid();
 }
 
@@ -30,7 +32,8 @@ std::size_t bitmapStart(Bytes file)
 
 LoadedPicture decodeBmpFile(Bytes file)
 {
-    if (file.empty()) invalid();
+    if (file.empty())
+        invalid();
     const std::size_t start = bitmapStart(file);
     const std::size_t offBits = u32At(file, start + 10);
     const std::size_t infoAt = start + kFileHeaderSize;
@@ -44,7 +47,8 @@ LoadedPicture decodeBmpFile(Bytes file)
     const std::vector<TColor> palette = readPalette(file, paletteAt, count, h.paletteEntrySize);
     const std::size_t paletteEnd = paletteAt + count * h.paletteEntrySize;
     const std::size_t pixelsAt = offBits >= paletteEnd ? offBits : paletteEnd;
-    if (pixelsAt > file.size()) truncated();
+    if (pixelsAt > file.size())
+        truncated();
     LoadedPicture loaded;
     loaded.Picture = decodeDibPixels(h, palette, file.subspan(pixelsAt));
     loaded.Kind = PictureKind::Bitmap;

@@ -33,23 +33,29 @@ struct Plan {
 Plan planFor(const std::optional<BmpFormat>& format)
 {
     Plan p;
-    if (!format) return p;
+    if (!format)
+        return p;
     const int bits = format->BitCount;
     if ((bits == 1 || bits == 4 || bits == 8) && !format->Palette.empty()) {
         p.bits = bits;
         const std::size_t count = std::min(format->Palette.size(), std::size_t{1} << bits);
-        p.palette.assign(format->Palette.begin(), format->Palette.begin() + static_cast<std::ptrdiff_t>(count));
+        p.palette.assign(format->Palette.begin(),
+                         format->Palette.begin() + static_cast<std::ptrdiff_t>(count));
     } else if (bits == 16 || bits == 32) {
         p.bits = bits;
         p.masks = {format->RedMask, format->GreenMask, format->BlueMask};
         const std::uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
         for (std::uint32_t m : p.masks)
-            if (m > limit) p.masks = {};
+            if (m > limit)
+                p.masks = {};
     }
     const bool own = (p.masks[0] | p.masks[1] | p.masks[2]) != 0;
-    if (own) p.layout = p.masks;
-    else if (p.bits == 16) p.layout = {0x7C00, 0x03E0, 0x001F};
-    else p.layout = {0xFF0000, 0x00FF00, 0x0000FF};
+    if (own)
+        p.layout = p.masks;
+    else if (p.bits == 16)
+        p.layout = {0x7C00, 0x03E0, 0x001F};
+    else
+        p.layout = {0xFF0000, 0x00FF00, 0x0000FF};
     return p;
 }
 
@@ -61,7 +67,8 @@ public:
     std::uint32_t indexOf(TColor c)
     {
         const auto found = cache_.find(c);
-        if (found != cache_.end()) return found->second;
+        if (found != cache_.end())
+            return found->second;
         std::uint32_t best = 0;
         int bestDistance = 1 << 30;
         for (std::uint32_t i = 0; i < palette_.size(); ++i) {
@@ -84,14 +91,14 @@ private:
 
 std::uint32_t scaleTo(std::uint8_t c, std::uint32_t mask)
 {
-    if (mask == 0) return 0;
+    if (mask == 0)
+        return 0;
     const int shift = std::countr_zero(mask);
     const std::uint64_t max = mask >> shift;
     return static_cast<std::uint32_t>((c * max + 127) / 255) << shift;
 }
 
-void encodeRow(const std::uint32_t* src, int width, const Plan& p, PaletteMatcher& matcher,
-               std::uint8_t* dst)
+void encodeRow(const std::uint32_t* src, int width, const Plan& p, PaletteMatcher& matcher, std::uint8_t* dst)
 {
     for (int x = 0; x < width; ++x) {
         const TColor c = Bitmap::colorOf(src[x]);
@@ -104,9 +111,10 @@ void encodeRow(const std::uint32_t* src, int width, const Plan& p, PaletteMatche
             dst[3 * x + 1] = greenOf(c);
             dst[3 * x + 2] = redOf(c);
         } else {
-            const std::uint32_t v = scaleTo(redOf(c), p.layout[0]) | scaleTo(greenOf(c), p.layout[1])
-                | scaleTo(blueOf(c), p.layout[2]);
-            for (int i = 0; i < p.bits / 8; ++i) dst[p.bits / 8 * x + i] = static_cast<std::uint8_t>(v >> (8 * i));
+            const std::uint32_t v = scaleTo(redOf(c), p.layout[0]) | scaleTo(greenOf(c), p.layout[1]) |
+                                    scaleTo(blueOf(c), p.layout[2]);
+            for (int i = 0; i < p.bits / 8; ++i)
+                dst[p.bits / 8 * x + i] = static_cast<std::uint8_t>(v >> (8 * i));
         }
     }
 }
@@ -136,13 +144,15 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& picture, const std::optional<B
                             static_cast<std::uint32_t>(p.palette.size()), 0u})
         put32(out, v);
     if (ownMasks)
-        for (std::uint32_t m : p.masks) put32(out, m);
-    for (TColor c : p.palette) put32(out, (TColor{redOf(c)} << 16) | (TColor{greenOf(c)} << 8) | blueOf(c));
+        for (std::uint32_t m : p.masks)
+            put32(out, m);
+    for (TColor c : p.palette)
+        put32(out, (TColor{redOf(c)} << 16) | (TColor{greenOf(c)} << 8) | blueOf(c));
     out.resize(offBits + imageSize, 0);
     PaletteMatcher matcher(p.palette);
     for (int y = 0; y < picture.height(); ++y)
-        encodeRow(picture.row(y), picture.width(), p,
-                  matcher, out.data() + offBits + static_cast<std::size_t>(picture.height() - 1 - y) * stride);
+        encodeRow(picture.row(y), picture.width(), p, matcher,
+                  out.data() + offBits + static_cast<std::size_t>(picture.height() - 1 - y) * stride);
     return out;
 }
 

@@ -26,8 +26,10 @@ bool transferAll(Transfer transfer, std::uint8_t* bytes, std::size_t size, off_t
 {
     while (size > 0) {
         const ssize_t n = transfer(bytes, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         bytes += n;
         size -= static_cast<std::size_t>(n);
         at += n;
@@ -65,18 +67,23 @@ bool validBitCount(std::uint32_t bits)
 // The sizes an answer may carry for `order`.
 bool sizesFit(const AnswerHeader& h, const DecodeOrder& order)
 {
-    if (!sizeAllowed(h.width, h.height) || !sizeAllowed(h.fullWidth, h.fullHeight)) return false;
-    if (order.previewSide == 0) return h.width == h.fullWidth && h.height == h.fullHeight;
+    if (!sizeAllowed(h.width, h.height) || !sizeAllowed(h.fullWidth, h.fullHeight))
+        return false;
+    if (order.previewSide == 0)
+        return h.width == h.fullWidth && h.height == h.fullHeight;
     const std::int64_t side = order.previewSide;
-    return h.width <= std::min<std::int64_t>(side, h.fullWidth) && h.height <= std::min<std::int64_t>(side, h.fullHeight);
+    return h.width <= std::min<std::int64_t>(side, h.fullWidth) &&
+           h.height <= std::min<std::int64_t>(side, h.fullHeight);
 }
 
 std::optional<BmpFormat> formatIn(const AnswerHeader& h)
 {
-    if (!h.hasFormat) return std::nullopt;
+    if (!h.hasFormat)
+        return std::nullopt;
     BmpFormat f;
     f.BitCount = static_cast<int>(h.bitCount);
-    for (std::uint32_t i = 0; i < h.paletteCount; ++i) f.Palette.push_back(h.palette[i] & 0xFFFFFFu);
+    for (std::uint32_t i = 0; i < h.paletteCount; ++i)
+        f.Palette.push_back(h.palette[i] & 0xFFFFFFu);
     f.RedMask = h.masks[0];
     f.GreenMask = h.masks[1];
     f.BlueMask = h.masks[2];
@@ -109,8 +116,10 @@ bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome, const 
         }
     }
     // The size first: the pixels land in pages the kernel gives as written.
-    if (::ftruncate(fd, static_cast<off_t>(kPixelsOffset + pixels)) != 0) return false;
-    if (pixels > 0 && !writeAll(fd, picture->Picture.data(), pixels, kPixelsOffset)) return false;
+    if (::ftruncate(fd, static_cast<off_t>(kPixelsOffset + pixels)) != 0)
+        return false;
+    if (pixels > 0 && !writeAll(fd, picture->Picture.data(), pixels, kPixelsOffset))
+        return false;
     return writeAll(fd, &h, sizeof h, 0);
 }
 
@@ -120,28 +129,31 @@ DecodedPicture readAnswer(int fd, const DecodeOrder& order)
     const char* invalidMessage = invalidPictureMessage(kind);
     // Sealed, the answer can no longer change or shrink under the mapping,
     // even if something of the decoding process were still alive.
-    if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0) throw Exception(invalidMessage);
+    if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0)
+        throw Exception(invalidMessage);
     struct stat st {};
     AnswerHeader h;
-    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kPixelsOffset)
-        || !readAll(fd, &h, sizeof h, 0) || h.magic != kAnswerMagic || h.kind != order.kind)
+    if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kPixelsOffset) ||
+        !readAll(fd, &h, sizeof h, 0) || h.magic != kAnswerMagic || h.kind != order.kind)
         throw Exception(invalidMessage);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Truncated))
         throw Exception(messages::ReadFailed);
-    if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 && h.fullHeight > 0
-        && !sizeAllowed(h.fullWidth, h.fullHeight))
+    if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 &&
+        h.fullHeight > 0 && !sizeAllowed(h.fullWidth, h.fullHeight))
         throw Exception(tooLargeMessage(h.fullWidth, h.fullHeight));
-    if (h.outcome != static_cast<std::uint32_t>(DecodeOutcome::Picture) || !sizesFit(h, order)
-        || static_cast<std::uint64_t>(st.st_size) != kPixelsOffset + pixelBytes(h.width, h.height)
-        || (h.hasFormat && (kind != PictureKind::Bitmap || order.previewSide != 0 || !validBitCount(h.bitCount)
-                            || h.paletteCount > kMaxPalette)))
+    if (h.outcome != static_cast<std::uint32_t>(DecodeOutcome::Picture) || !sizesFit(h, order) ||
+        static_cast<std::uint64_t>(st.st_size) != kPixelsOffset + pixelBytes(h.width, h.height) ||
+        (h.hasFormat && (kind != PictureKind::Bitmap || order.previewSide != 0 ||
+                         !validBitCount(h.bitCount) || h.paletteCount > kMaxPalette)))
         throw Exception(invalidMessage);
     // Private: drawing on the picture later changes this process's copy only.
     void* pixels = ::mmap(nullptr, pixelBytes(h.width, h.height), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
                           static_cast<off_t>(kPixelsOffset));
-    if (pixels == MAP_FAILED) throw Exception(invalidMessage);
+    if (pixels == MAP_FAILED)
+        throw Exception(invalidMessage);
     DecodedPicture decoded;
-    decoded.loaded.Picture = Bitmap::adopt(h.width, h.height, static_cast<std::uint32_t*>(pixels), unmapPixels);
+    decoded.loaded.Picture =
+        Bitmap::adopt(h.width, h.height, static_cast<std::uint32_t*>(pixels), unmapPixels);
     decoded.loaded.Kind = kind;
     decoded.loaded.Format = formatIn(h);
     decoded.fullWidth = h.fullWidth;

@@ -50,13 +50,13 @@ enum class DecodeOutcome : std::uint32_t { Picture = 0, Invalid = 1, Truncated =
 
 struct AnswerHeader {
     std::uint32_t magic = kAnswerMagic;
-    std::uint32_t outcome = 0;     // DecodeOutcome
-    std::uint32_t kind = 0;        // as ordered
-    std::int32_t width = 0;        // of the pixels that follow
+    std::uint32_t outcome = 0; // DecodeOutcome
+    std::uint32_t kind = 0;    // as ordered
+    std::int32_t width = 0;    // of the pixels that follow
     std::int32_t height = 0;
-    std::int32_t fullWidth = 0;    // of the picture itself (larger for a preview)
+    std::int32_t fullWidth = 0; // of the picture itself (larger for a preview)
     std::int32_t fullHeight = 0;
-    std::uint32_t hasFormat = 0;   // a bitmap file's pixel format follows
+    std::uint32_t hasFormat = 0; // a bitmap file's pixel format follows
     std::uint32_t bitCount = 0;
     std::uint32_t masks[3] = {};
     std::uint32_t paletteCount = 0;
@@ -74,8 +74,8 @@ struct DecodedPicture {
 
 // The decoding side: writes the answer for `outcome` (and, for a picture,
 // its pixels and format) into `fd`. False when it could not be written.
-bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome, const LoadedPicture* picture = nullptr,
-                 int fullWidth = 0, int fullHeight = 0);
+bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome,
+                 const LoadedPicture* picture = nullptr, int fullWidth = 0, int fullHeight = 0);
 
 // The program's side, once the decoding process is done: seals the answer in
 // `fd` against any change, checks every field against `order` and returns the

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 
-
 namespace trazolo::picture {
 
 namespace {
@@ -26,12 +25,15 @@ bool needsFonts(PictureKind kind)
 // The picture fitted into a square of `side` pixels, never enlarged.
 Bitmap reduced(const Bitmap& picture, int side)
 {
-    if (picture.width() <= side && picture.height() <= side) return picture;
-    const QImage small = viewOf(picture).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    if (picture.width() <= side && picture.height() <= side)
+        return picture;
+    const QImage small = viewOf(picture)
+                             .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_RGBX8888);
     Bitmap out = Bitmap::unfilled(small.width(), small.height());
     for (int y = 0; y < small.height(); ++y)
-        std::copy_n(reinterpret_cast<const std::uint32_t*>(small.constScanLine(y)), small.width(), out.row(y));
+        std::copy_n(reinterpret_cast<const std::uint32_t*>(small.constScanLine(y)), small.width(),
+                    out.row(y));
     return out;
 }
 
@@ -54,7 +56,8 @@ void prepareToDecode(PictureKind kind)
         const char* codes[] = {"UTF-8", "UTF-16LE", "UTF-32LE"};
         for (const char* to : codes)
             for (const char* from : codes)
-                if (!loaded && to != from) (void)iconv_open(to, from);
+                if (!loaded && to != from)
+                    (void)iconv_open(to, from);
         loaded = true;
     }
     // Pictures inside a metafile or a bitmap file come as PNG (built in) or
@@ -82,11 +85,15 @@ bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
         return writeAnswer(answerFd, order, DecodeOutcome::Picture, &loaded, width, height);
     } catch (const DecodeError& e) {
         if (e.fault == DecodeFault::TooLarge) {
-            const auto side = [](std::int64_t n) { return static_cast<int>(std::min<std::int64_t>(n, INT32_MAX)); };
-            return writeAnswer(answerFd, order, DecodeOutcome::TooLarge, nullptr, side(e.width), side(e.height));
+            const auto side = [](std::int64_t n) {
+                return static_cast<int>(std::min<std::int64_t>(n, INT32_MAX));
+            };
+            return writeAnswer(answerFd, order, DecodeOutcome::TooLarge, nullptr, side(e.width),
+                               side(e.height));
         }
         return writeAnswer(answerFd, order,
-                           e.fault == DecodeFault::Truncated ? DecodeOutcome::Truncated : DecodeOutcome::Invalid);
+                           e.fault == DecodeFault::Truncated ? DecodeOutcome::Truncated
+                                                             : DecodeOutcome::Invalid);
     } catch (const std::bad_alloc&) {
         return writeAnswer(answerFd, order, DecodeOutcome::Invalid);
     }

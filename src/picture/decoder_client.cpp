@@ -35,7 +35,8 @@ namespace {
 
 void closeFd(int& fd)
 {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     fd = -1;
 }
 
@@ -58,7 +59,8 @@ public:
     {
         const std::lock_guard<std::mutex> hold(guard_);
         std::unique_ptr<DecoderProcess> taken = std::move(spare_);
-        if (taken && (program_ != program || !taken->waiting())) taken.reset();
+        if (taken && (program_ != program || !taken->waiting()))
+            taken.reset();
         return taken;
     }
 
@@ -176,7 +178,8 @@ DecodeLimits defaultDecodeLimits()
 DecoderProcess::DecoderProcess(const std::string& program)
 {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) cannotStart(program);
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        cannotStart(program);
     channel_ = ends[0];
     int childEnd = movedHigh(ends[1]);
     const std::string parent = std::to_string(::getpid());
@@ -185,7 +188,8 @@ DecoderProcess::DecoderProcess(const std::string& program)
     int spawned = -1;
     if (childEnd >= 0) {
         const SpawnSettings settings(childEnd);
-        spawned = ::posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes, argv, environ);
+        spawned =
+            ::posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes, argv, environ);
     }
     closeFd(childEnd);
     if (spawned != 0) {
@@ -203,8 +207,8 @@ DecoderProcess::~DecoderProcess()
     // Reaped without waiting here: a process ending with gigabytes mapped
     // takes a moment to go.
     siginfo_t info{};
-    if (pidfd_ >= 0 && ::waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED | WNOHANG) == 0
-        && info.si_pid != 0) {
+    if (pidfd_ >= 0 && ::waitid(P_PIDFD, static_cast<id_t>(pidfd_), &info, WEXITED | WNOHANG) == 0 &&
+        info.si_pid != 0) {
         ::close(pidfd_);
         return;
     }
@@ -269,9 +273,11 @@ DecodeJob::DecodeJob(const std::string& program, const std::string& path, int pr
     }
     answer_ = ::memfd_create("trazolo-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     deadline_ = std::chrono::steady_clock::now() + limits.deadline;
-    if (answer_ < 0 || !process_->send(order_, file, answer_)) said_ = 0;
+    if (answer_ < 0 || !process_->send(order_, file, answer_))
+        said_ = 0;
     closeFd(file);
-    if (!given) startNext_ = program;
+    if (!given)
+        startNext_ = program;
 }
 
 DecodeJob::~DecodeJob()
@@ -279,12 +285,14 @@ DecodeJob::~DecodeJob()
     closeFd(answer_);
     // Not earlier: on a machine of one core a process loading its libraries
     // would slow the decoding being waited for.
-    if (!startNext_.empty()) spareProcess().replenish(startNext_);
+    if (!startNext_.empty())
+        spareProcess().replenish(startNext_);
 }
 
 bool DecodeJob::ready()
 {
-    if (said_ >= 0) return true;
+    if (said_ >= 0)
+        return true;
     pollfd channel{process_->channel(), POLLIN, 0};
     if (::poll(&channel, 1, 0) > 0) {
         char byte = 0;
@@ -296,14 +304,16 @@ bool DecodeJob::ready()
     } else if (std::chrono::steady_clock::now() >= deadline_) {
         said_ = 0;
     }
-    if (said_ >= 0) process_->kill();
+    if (said_ >= 0)
+        process_->kill();
     return said_ >= 0;
 }
 
 void DecodeJob::wait()
 {
     while (!ready()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
         pollfd channel{process_->channel(), POLLIN, 0};
         ::poll(&channel, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     }
@@ -312,11 +322,13 @@ void DecodeJob::wait()
 DecodedPicture DecodeJob::take()
 {
     wait();
-    if (said_ != 1) throw Exception(invalidPictureMessage(kind()));
+    if (said_ != 1)
+        throw Exception(invalidPictureMessage(kind()));
     return readAnswer(answer_, order_);
 }
 
-LoadedPicture readPictureIsolated(const std::string& program, const std::string& path, const DecodeLimits& limits)
+LoadedPicture readPictureIsolated(const std::string& program, const std::string& path,
+                                  const DecodeLimits& limits)
 {
     DecodeJob job(program, path, 0, limits);
     return job.take().loaded;

@@ -13,8 +13,8 @@
 namespace trazolo::picture {
 
 struct DecodeLimits {
-    std::uint64_t memoryBytes = 0;  // address space beyond what the process holds at start
-    std::uint32_t cpuSeconds = 0;   // processor time
+    std::uint64_t memoryBytes = 0;         // address space beyond what the process holds at start
+    std::uint32_t cpuSeconds = 0;          // processor time
     std::chrono::milliseconds deadline{0}; // time on the clock, from the order
 };
 

@@ -6,8 +6,8 @@ namespace trazolo::picture {
 
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
-                        kBiJpeg = 4, kBiPng = 5, kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4, kBiPng = 5,
+                        kBiAlphaBitfields = 6;
 
 bool isWindowsHeader(std::uint32_t size)
 {
@@ -28,26 +28,31 @@ std::uint32_t fieldOrZero(Bytes dib, std::uint32_t headerSize, std::size_t at)
 
 DibCoding codingOf(std::uint32_t compression, int bitCount, bool os2)
 {
-    if (compression == kBiRgb) return DibCoding::Rgb;
-    if (compression == kBiRle8 && bitCount == 8) return DibCoding::Rle8;
-    if (compression == kBiRle4 && bitCount == 4) return DibCoding::Rle4;
+    if (compression == kBiRgb)
+        return DibCoding::Rgb;
+    if (compression == kBiRle8 && bitCount == 8)
+        return DibCoding::Rle8;
+    if (compression == kBiRle4 && bitCount == 4)
+        return DibCoding::Rle4;
     if (os2) {
         // In OS/2 headers 3 is Huffman 1D (not read) and 4 is RLE24.
-        if (compression == 4 && bitCount == 24) return DibCoding::Rle24;
+        if (compression == 4 && bitCount == 24)
+            return DibCoding::Rle24;
         invalid("dib: unknown os/2 compression");
     }
-    if ((compression == kBiBitfields || compression == kBiAlphaBitfields)
-        && (bitCount == 16 || bitCount == 32))
+    if ((compression == kBiBitfields || compression == kBiAlphaBitfields) &&
+        (bitCount == 16 || bitCount == 32))
         return DibCoding::Bitfields;
-    if (compression == kBiJpeg && bitCount == 0) return DibCoding::Jpeg;
-    if (compression == kBiPng && bitCount == 0) return DibCoding::Png;
+    if (compression == kBiJpeg && bitCount == 0)
+        return DibCoding::Jpeg;
+    if (compression == kBiPng && bitCount == 0)
+        return DibCoding::Png;
     invalid("dib: unknown compression");
 }
 
 bool bitCountAllowed(int bits)
 {
-    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24
-        || bits == 32;
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 // Masks sit in the header from 52 bytes on; a 40-byte header is followed by
@@ -55,15 +60,20 @@ bool bitCountAllowed(int bits)
 void readMasks(Bytes dib, DibHeader& h, std::uint32_t compression)
 {
     if (h.coding != DibCoding::Bitfields) {
-        if (h.bitCount == 16) h.masks = {0x7C00, 0x03E0, 0x001F, 0};
-        if (h.bitCount == 24 || h.bitCount == 32) h.masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
+        if (h.bitCount == 16)
+            h.masks = {0x7C00, 0x03E0, 0x001F, 0};
+        if (h.bitCount == 24 || h.bitCount == 32)
+            h.masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
         return;
     }
     const std::size_t count = compression == kBiAlphaBitfields ? 4 : 3;
     const std::size_t at = h.headerSize >= 52 ? 40 : h.headerSize;
-    for (std::size_t i = 0; i < count; ++i) h.masks[i] = u32At(dib, at + 4 * i);
-    if (h.headerSize >= 56) h.masks[3] = u32At(dib, 52);
-    if (h.headerSize < 52) h.paletteOffset += 4 * count;
+    for (std::size_t i = 0; i < count; ++i)
+        h.masks[i] = u32At(dib, at + 4 * i);
+    if (h.headerSize >= 56)
+        h.masks[3] = u32At(dib, 52);
+    if (h.headerSize < 52)
+        h.paletteOffset += 4 * count;
 }
 
 void readSizeFields(Bytes dib, DibHeader& h, bool icon)
@@ -76,7 +86,8 @@ void readSizeFields(Bytes dib, DibHeader& h, bool icon)
         h.width = s32At(dib, 4);
         height = s32At(dib, 8);
     }
-    if (icon) height /= 2;
+    if (icon)
+        height /= 2;
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
     requireAllowedSize(h.width, h.height);
@@ -90,17 +101,20 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
     h.headerSize = u32At(dib, 0);
     const bool os2v1 = h.headerSize == 12;
     const bool os2 = os2v1 || isOs2v2Header(h.headerSize);
-    if (!os2 && !isWindowsHeader(h.headerSize)) invalid("dib: unknown header size");
+    if (!os2 && !isWindowsHeader(h.headerSize))
+        invalid("dib: unknown header size");
     sliceAt(dib, 0, h.headerSize);
     readSizeFields(dib, h, icon);
     const std::uint32_t planes = u16At(dib, os2v1 ? 8 : 12);
     h.bitCount = static_cast<int>(u16At(dib, os2v1 ? 10 : 14));
     const std::uint32_t compression = os2v1 ? 0 : fieldOrZero(dib, h.headerSize, 16);
-    if (planes != 1) invalid("dib: planes not 1");
+    if (planes != 1)
+        invalid("dib: planes not 1");
     h.coding = codingOf(compression, h.bitCount, os2);
     if (h.coding != DibCoding::Jpeg && h.coding != DibCoding::Png && !bitCountAllowed(h.bitCount))
         invalid("dib: bit count");
-    if (h.topDown && h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid("dib: top-down compressed");
+    if (h.topDown && h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields)
+        invalid("dib: top-down compressed");
     h.imageSize = fieldOrZero(dib, h.headerSize, 20);
     h.paletteOffset = h.headerSize;
     h.paletteEntrySize = os2v1 ? 3 : 4;
@@ -108,15 +122,15 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
     if (h.bitCount >= 1 && h.bitCount <= 8) {
         const std::uint32_t used = fieldOrZero(dib, h.headerSize, 32);
         // A few extra entries are harmless; hundreds of millions are a lie.
-        if (used > 65536) invalid("dib: palette count");
+        if (used > 65536)
+            invalid("dib: palette count");
         const std::size_t full = std::size_t{1} << h.bitCount;
         h.paletteCount = used == 0 ? full : std::min<std::size_t>(used, full);
     }
     return h;
 }
 
-std::vector<TColor> readPalette(Bytes dib, std::size_t at, std::size_t count,
-                                std::size_t entrySize)
+std::vector<TColor> readPalette(Bytes dib, std::size_t at, std::size_t count, std::size_t entrySize)
 {
     const Bytes raw = sliceAt(dib, at, count * entrySize);
     std::vector<TColor> palette(count);
@@ -147,7 +161,8 @@ BmpFormat formatOf(const DibHeader& h, const std::vector<TColor>& palette)
         f.Palette = palette;
         // Two-bit pictures are written back as four bits with the same colours.
         f.BitCount = h.bitCount == 2 ? 4 : h.bitCount;
-        if (f.Palette.empty()) f.BitCount = 24;
+        if (f.Palette.empty())
+            f.BitCount = 24;
         return f;
     }
     f.BitCount = h.bitCount;

@@ -28,7 +28,8 @@ public:
     {
         if (max_ > 0 && max_ <= 0xFFFF) {
             table_.resize(max_ + 1);
-            for (std::uint64_t c = 0; c <= max_; ++c) table_[c] = scaled(c);
+            for (std::uint64_t c = 0; c <= max_; ++c)
+                table_[c] = scaled(c);
         }
     }
     std::uint8_t operator()(std::uint32_t v) const
@@ -40,7 +41,8 @@ public:
 private:
     std::uint8_t scaled(std::uint64_t c) const
     {
-        if (max_ == 0) return 0;
+        if (max_ == 0)
+            return 0;
         return static_cast<std::uint8_t>((c * 255 + max_ / 2) / max_);
     }
     std::uint32_t mask_;
@@ -77,12 +79,14 @@ void decodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeade
     const bool plainBytes = h.masks[0] == 0xFF0000 && h.masks[1] == 0x00FF00 && h.masks[2] == 0x0000FF;
     const int bytes = h.bitCount / 8;
     if (plainBytes && bytes >= 3) {
-        for (std::int64_t x = 0; x < h.width; ++x, src += bytes) dst[x] = Bitmap::stored(rgb(src[2], src[1], src[0]));
+        for (std::int64_t x = 0; x < h.width; ++x, src += bytes)
+            dst[x] = Bitmap::stored(rgb(src[2], src[1], src[0]));
         return;
     }
     for (std::int64_t x = 0; x < h.width; ++x, src += bytes) {
         std::uint32_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | src[i];
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | src[i];
         dst[x] = Bitmap::stored(rgb(c.r(v), c.g(v), c.b(v)));
     }
 }
@@ -142,15 +146,15 @@ private:
     std::uint32_t next()
     {
         // Data that stops before the picture is complete is a short file.
-        if (pos_ >= data_.size()) truncated();
+        if (pos_ >= data_.size())
+            truncated();
         return data_[pos_++];
     }
 
     std::uint32_t nextTriple()
     {
         const std::uint32_t b = next(), g = next(), r = next();
-        return rgb(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                   static_cast<std::uint8_t>(b));
+        return rgb(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
     }
 
     void put(TColor c)
@@ -165,7 +169,8 @@ private:
     // so that a file of runs past the edge reads as fast as its bytes.
     std::uint32_t insideCount(std::uint32_t count) const
     {
-        if (y_ >= h_.height || x_ >= h_.width) return 0;
+        if (y_ >= h_.height || x_ >= h_.width)
+            return 0;
         return static_cast<std::uint32_t>(std::min<std::int64_t>(count, h_.width - x_));
     }
 
@@ -176,7 +181,8 @@ private:
         if (h_.coding == DibCoding::Rle24) {
             pos_ -= 1;
             const TColor c = nextTriple();
-            for (std::uint32_t i = 0; i < inside; ++i) put(c);
+            for (std::uint32_t i = 0; i < inside; ++i)
+                put(c);
         } else {
             for (std::uint32_t i = 0; i < inside; ++i) {
                 const std::uint32_t index =
@@ -196,13 +202,15 @@ private:
             if (h_.coding == DibCoding::Rle24) {
                 put(nextTriple());
             } else if (h_.coding == DibCoding::Rle4) {
-                if (i % 2 == 0) byte = next();
+                if (i % 2 == 0)
+                    byte = next();
                 put(paletteColor(palette_, i % 2 == 0 ? byte >> 4 : byte & 15));
             } else {
                 put(paletteColor(palette_, next()));
             }
         }
-        if ((pos_ - start) % 2 != 0) next();
+        if ((pos_ - start) % 2 != 0)
+            next();
     }
 
     const DibHeader& h_;
@@ -222,8 +230,8 @@ Bitmap decodeEmbedded(const DibHeader& h, Bytes pixels)
     const Bytes data = sliceAt(pixels, 0, size);
     QImage image;
     if (!image.loadFromData(data.data(), static_cast<int>(data.size()),
-                            h.coding == DibCoding::Jpeg ? "JPEG" : "PNG")
-        || image.width() != h.width || image.height() != h.height)
+                            h.coding == DibCoding::Jpeg ? "JPEG" : "PNG") ||
+        image.width() != h.width || image.height() != h.height)
         invalid();
     image = image.convertToFormat(QImage::Format_RGBX8888);
     Bitmap out = Bitmap::unfilled(image.width(), image.height());

@@ -20,12 +20,35 @@ constexpr std::int64_t kMaxImagePixels = 16LL * 1024 * 1024;
 constexpr std::int64_t kMaxStateCopies = 1'000'000;
 
 enum : std::uint32_t {
-    kPolyBezier = 2, kPolyLineTo = 6, kPolyPolyline = 7, kPolyPolygon = 8, kExcludeClipRect = 29,
-    kIntersectClipRect = 30, kSaveDc = 33, kRestoreDc = 34, kPolyDraw = 56, kBeginPath = 59, kEndPath = 60,
-    kSelectClipPath = 67, kAbortPath = 68, kExtSelectClipRgn = 75, kBitBlt = 76, kStretchBlt = 77,
-    kMaskBlt = 78, kPlgBlt = 79, kSetDiBitsToDevice = 80, kStretchDiBits = 81, kPolyBezier16 = 85,
-    kPolyLineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kPolyDraw16 = 92, kCreateMonoBrush = 93,
-    kCreateDibPatternBrush = 94, kAlphaBlend = 114, kTransparentBlt = 116,
+    kPolyBezier = 2,
+    kPolyLineTo = 6,
+    kPolyPolyline = 7,
+    kPolyPolygon = 8,
+    kExcludeClipRect = 29,
+    kIntersectClipRect = 30,
+    kSaveDc = 33,
+    kRestoreDc = 34,
+    kPolyDraw = 56,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kSelectClipPath = 67,
+    kAbortPath = 68,
+    kExtSelectClipRgn = 75,
+    kBitBlt = 76,
+    kStretchBlt = 77,
+    kMaskBlt = 78,
+    kPlgBlt = 79,
+    kSetDiBitsToDevice = 80,
+    kStretchDiBits = 81,
+    kPolyBezier16 = 85,
+    kPolyLineTo16 = 89,
+    kPolyPolyline16 = 90,
+    kPolyPolygon16 = 91,
+    kPolyDraw16 = 92,
+    kCreateMonoBrush = 93,
+    kCreateDibPatternBrush = 94,
+    kAlphaBlend = 114,
+    kTransparentBlt = 116,
 };
 constexpr std::uint32_t kRgnCopy = 5, kEof = 14;
 
@@ -33,10 +56,13 @@ constexpr std::uint32_t kRgnCopy = 5, kEof = 14;
 // the offset stored at `offsetAt` (from the record's start); none if absent.
 std::int64_t dibPixels(Bytes record, std::size_t offsetAt)
 {
-    if (offsetAt + 8 > record.size()) return 0;
+    if (offsetAt + 8 > record.size())
+        return 0;
     const std::size_t at = u32At(record, offsetAt), size = u32At(record, offsetAt + 4);
-    if (size < 12 || at > record.size() || record.size() - at < 12) return 0;
-    if (u32At(record, at) == 12) return std::int64_t{u16At(record, at + 4)} * u16At(record, at + 6);
+    if (size < 12 || at > record.size() || record.size() - at < 12)
+        return 0;
+    if (u32At(record, at) == 12)
+        return std::int64_t{u16At(record, at + 4)} * u16At(record, at + 6);
     return std::llabs(std::int64_t{s32At(record, at + 4)}) * std::llabs(std::int64_t{s32At(record, at + 8)});
 }
 
@@ -44,23 +70,38 @@ std::int64_t dibPixels(Bytes record, std::size_t offsetAt)
 std::int64_t imagePixels(std::uint32_t type, Bytes record)
 {
     switch (type) {
-    case kBitBlt: case kStretchBlt: case kAlphaBlend: case kTransparentBlt: return dibPixels(record, 84);
-    case kMaskBlt: return dibPixels(record, 84) + dibPixels(record, 112);
-    case kPlgBlt: return dibPixels(record, 96) + dibPixels(record, 124);
-    case kSetDiBitsToDevice: case kStretchDiBits: return dibPixels(record, 48);
-    case kCreateMonoBrush: case kCreateDibPatternBrush: return dibPixels(record, 16);
-    default: return 0;
+    case kBitBlt:
+    case kStretchBlt:
+    case kAlphaBlend:
+    case kTransparentBlt:
+        return dibPixels(record, 84);
+    case kMaskBlt:
+        return dibPixels(record, 84) + dibPixels(record, 112);
+    case kPlgBlt:
+        return dibPixels(record, 96) + dibPixels(record, 124);
+    case kSetDiBitsToDevice:
+    case kStretchDiBits:
+        return dibPixels(record, 48);
+    case kCreateMonoBrush:
+    case kCreateDibPatternBrush:
+        return dibPixels(record, 16);
+    default:
+        return 0;
     }
 }
 
 // Points a record adds to the path being built.
 std::int64_t pathPoints(std::uint32_t type, Bytes record)
 {
-    const bool poly = (type >= kPolyBezier && type <= kPolyLineTo) || (type >= kPolyBezier16 && type <= kPolyLineTo16)
-        || type == kPolyDraw || type == kPolyDraw16;
-    const bool polyPoly = type == kPolyPolyline || type == kPolyPolygon || type == kPolyPolyline16 || type == kPolyPolygon16;
-    if (poly && record.size() >= 28) return u32At(record, 24);
-    if (polyPoly && record.size() >= 32) return u32At(record, 28);
+    const bool poly = (type >= kPolyBezier && type <= kPolyLineTo) ||
+                      (type >= kPolyBezier16 && type <= kPolyLineTo16) || type == kPolyDraw ||
+                      type == kPolyDraw16;
+    const bool polyPoly =
+        type == kPolyPolyline || type == kPolyPolygon || type == kPolyPolyline16 || type == kPolyPolygon16;
+    if (poly && record.size() >= 28)
+        return u32At(record, 24);
+    if (polyPoly && record.size() >= 32)
+        return u32At(record, 28);
     return 4; // a move, a line, a figure: a few points at most
 }
 
@@ -70,18 +111,38 @@ public:
     void record(std::uint32_t type, Bytes r)
     {
         switch (type) {
-        case kBeginPath: inPath_ = true; path_ = 0; return;
-        case kEndPath: inPath_ = false; return;
-        case kAbortPath: inPath_ = false; path_ = 0; return;
-        case kSelectClipPath: clip_ = (r.size() >= 12 && u32At(r, 8) == kRgnCopy ? 0 : clip_) + path_; return;
-        case kIntersectClipRect: case kExcludeClipRect: clip_ += 5; return;
-        case kExtSelectClipRgn:
-            if (r.size() >= 16) clip_ = (u32At(r, 12) == kRgnCopy ? 0 : clip_) + 5 * (u32At(r, 8) / 16);
+        case kBeginPath:
+            inPath_ = true;
+            path_ = 0;
             return;
-        case kSaveDc: saved_.push_back(clip_); copy(clip_); return;
-        case kRestoreDc: restore(r.size() >= 12 ? s32At(r, 8) : -1); return;
+        case kEndPath:
+            inPath_ = false;
+            return;
+        case kAbortPath:
+            inPath_ = false;
+            path_ = 0;
+            return;
+        case kSelectClipPath:
+            clip_ = (r.size() >= 12 && u32At(r, 8) == kRgnCopy ? 0 : clip_) + path_;
+            return;
+        case kIntersectClipRect:
+        case kExcludeClipRect:
+            clip_ += 5;
+            return;
+        case kExtSelectClipRgn:
+            if (r.size() >= 16)
+                clip_ = (u32At(r, 12) == kRgnCopy ? 0 : clip_) + 5 * (u32At(r, 8) / 16);
+            return;
+        case kSaveDc:
+            saved_.push_back(clip_);
+            copy(clip_);
+            return;
+        case kRestoreDc:
+            restore(r.size() >= 12 ? s32At(r, 8) : -1);
+            return;
         default:
-            if (inPath_) path_ += pathPoints(type, r);
+            if (inPath_)
+                path_ += pathPoints(type, r);
         }
     }
 
@@ -92,7 +153,8 @@ private:
     {
         const auto depth = static_cast<std::int64_t>(saved_.size());
         const std::int64_t back = which < 0 ? -static_cast<std::int64_t>(which) : depth - which + 1;
-        if (back < 1 || back > depth) return;
+        if (back < 1 || back > depth)
+            return;
         decodeWork().stateCopies += back;
         clip_ = saved_[static_cast<std::size_t>(depth - back)];
         copy(clip_);
@@ -116,10 +178,14 @@ void checkEmfWork(Bytes file)
         ++work.records;
         work.imagePixels += imagePixels(type, record);
         clip.record(type, record);
-        if (work.records > kMaxRecords) invalid("emf budget: records");
-        if (work.imagePixels > kMaxImagePixels) invalid("emf budget: image pixels");
-        if (work.stateCopies > kMaxStateCopies) invalid("emf budget: state copies");
-        if (type == kEof) return;
+        if (work.records > kMaxRecords)
+            invalid("emf budget: records");
+        if (work.imagePixels > kMaxImagePixels)
+            invalid("emf budget: image pixels");
+        if (work.stateCopies > kMaxStateCopies)
+            invalid("emf budget: state copies");
+        if (type == kEof)
+            return;
         at += size;
     }
 }

@@ -26,15 +26,19 @@ void walkRecords(Bytes file)
     while (true) {
         const std::uint32_t type = u32At(file, at);
         const std::uint32_t size = u32At(file, at + 4);
-        if (size < 8 || size % 4 != 0) invalid("emf record size");
+        if (size < 8 || size % 4 != 0)
+            invalid("emf record size");
         if (size > file.size() - at) {
             // A header announcing more than the file holds: the file was cut.
-            if (u32At(file, 48) > file.size()) truncated("emf records past the end");
+            if (u32At(file, 48) > file.size())
+                truncated("emf records past the end");
             invalid("emf record past the end");
         }
-        if (type == kEmrEof) return;
+        if (type == kEmrEof)
+            return;
         at += size;
-        if (at == file.size()) invalid("emf without eof record");
+        if (at == file.size())
+            invalid("emf without eof record");
     }
 }
 
@@ -76,7 +80,8 @@ std::string convertToSvg(Bytes file, int width, int height)
     std::size_t length = 0;
     const int ok = emf2svg(copy.data(), file.size(), &raw, &length, &options);
     const std::unique_ptr<char, FreeDeleter> svg(raw);
-    if (!ok || !raw) invalid("emf converter failed");
+    if (!ok || !raw)
+        invalid("emf converter failed");
     return std::string(raw, length);
 }
 
@@ -86,21 +91,23 @@ LoadedPicture decodeEmfFile(Bytes file)
 {
     decodeWork() = {};
     if (file.size() < kMinHeaderSize) {
-        if (file.size() >= 8 && u32At(file, 0) == kEmrHeader) truncated("emf header cut");
+        if (file.size() >= 8 && u32At(file, 0) == kEmrHeader)
+            truncated("emf header cut");
         invalid("emf header size");
     }
-    if (u32At(file, 0) != kEmrHeader || u32At(file, 40) != kEmfSignature
-        || u32At(file, 4) < kMinHeaderSize)
+    if (u32At(file, 0) != kEmrHeader || u32At(file, 40) != kEmfSignature || u32At(file, 4) < kMinHeaderSize)
         invalid("emf signature");
     walkRecords(file);
     checkEmfWork(file);
     int width = 0, height = 0;
     frameSize(file, width, height);
     const std::string svg = tidySvg(convertToSvg(file, width, height), width, height);
-    if (!svgWithinBudget(svg, width, height)) invalid("emf budget: svg");
+    if (!svgWithinBudget(svg, width, height))
+        invalid("emf budget: svg");
     LoadedPicture loaded;
     loaded.Picture = Bitmap(width, height, clWhite);
-    if (!renderSvg(svg, loaded.Picture)) invalid("emf svg refused");
+    if (!renderSvg(svg, loaded.Picture))
+        invalid("emf svg refused");
     loaded.Kind = PictureKind::EnhancedMetafile;
     return loaded;
 }

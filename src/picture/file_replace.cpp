@@ -33,10 +33,12 @@ bool writeAllAt(int fd, const std::vector<std::uint8_t>& bytes, off_t at)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -47,8 +49,10 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes)
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -59,9 +63,12 @@ bool readAll(int fd, std::vector<std::uint8_t>& bytes)
     std::uint8_t chunk[65536];
     while (true) {
         const ssize_t n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
 }
@@ -74,9 +81,11 @@ std::string finalTarget(const std::string& path)
     // The system's own bound on a chain of links.
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return at.string();
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)))
+            return at.string();
         const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
-        if (ec) return at.string();
+        if (ec)
+            return at.string();
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
     return at.string();
@@ -93,7 +102,8 @@ int createTemporary(const std::string& target, mode_t mode, std::string& tempPat
     for (int attempt = 0; attempt < 64; ++attempt) {
         tempPath = (folder / (".trazolo-" + std::to_string(100000 + random() % 900000) + ".tmp")).string();
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     return -1;
 }
@@ -104,10 +114,12 @@ std::map<std::string, std::string> attributesOf(const std::string& path)
 {
     std::map<std::string, std::string> found;
     const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
-    if (size <= 0) return found;
+    if (size <= 0)
+        return found;
     std::string names(static_cast<std::size_t>(size), '\0');
     const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
-    if (got < 0) return {{"?", "?"}};
+    if (got < 0)
+        return {{"?", "?"}};
     names.resize(static_cast<std::size_t>(got));
     for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
         const std::string name = names.c_str() + at;
@@ -123,20 +135,21 @@ std::map<std::string, std::string> attributesOf(const std::string& path)
 // A new file put in place of `old` keeps nothing but what it was created
 // with: it may stand in only when owner, group, mode and attributes come
 // out the same, and no other name leads to the old file.
-bool standsInFor(int tempFd, const std::string& tempPath, const std::string& target,
-                 const struct stat& old)
+bool standsInFor(int tempFd, const std::string& tempPath, const std::string& target, const struct stat& old)
 {
     struct stat made {};
-    return old.st_nlink == 1 && ::fstat(tempFd, &made) == 0 && made.st_uid == old.st_uid
-        && made.st_gid == old.st_gid && made.st_mode == old.st_mode
-        && attributesOf(tempPath) == attributesOf(target);
+    return old.st_nlink == 1 && ::fstat(tempFd, &made) == 0 && made.st_uid == old.st_uid &&
+           made.st_gid == old.st_gid && made.st_mode == old.st_mode &&
+           attributesOf(tempPath) == attributesOf(target);
 }
 
 void syncFolderOf(const std::string& target)
 {
     const std::string folder = std::filesystem::path(target).parent_path().string();
-    const FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) (void)::fsync(dir.get());
+    const FileDescriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        (void)::fsync(dir.get());
 }
 
 // The whole file written under a temporary name, flushed, then renamed over
@@ -149,7 +162,8 @@ bool replaceByRename(const std::string& shown, const std::string& target, const 
     std::string tempPath;
     FileDescriptor temp(createTemporary(target, old ? (old->st_mode & 0777) : 0666, tempPath));
     if (!temp.valid()) {
-        if (!old) cannotCreate(shown);
+        if (!old)
+            cannotCreate(shown);
         return false;
     }
     if (old) {
@@ -181,10 +195,12 @@ void rewriteInPlace(const std::string& shown, const std::string& target,
                     const std::vector<std::uint8_t>& bytes)
 {
     const FileDescriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
-    if (!file.valid()) cannotCreate(shown);
+    if (!file.valid())
+        cannotCreate(shown);
     std::vector<std::uint8_t> before;
     try {
-        if (!readAll(file.get(), before)) cannotCreate(shown);
+        if (!readAll(file.get(), before))
+            cannotCreate(shown);
     } catch (const std::bad_alloc&) {
         cannotCreate(shown);
     }
@@ -192,13 +208,12 @@ void rewriteInPlace(const std::string& shown, const std::string& target,
     const off_t newSize = static_cast<off_t>(bytes.size());
     // Room for the growth is taken first: on a full disk the file is left
     // as it was before a byte of it changes.
-    if (newSize > oldSize && ::fallocate(file.get(), 0, 0, newSize) != 0 && errno != EOPNOTSUPP
-        && errno != ENOSYS) {
+    if (newSize > oldSize && ::fallocate(file.get(), 0, 0, newSize) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
         (void)::ftruncate(file.get(), oldSize);
         writeFailed();
     }
-    if (writeAllAt(file.get(), bytes, 0) && ::ftruncate(file.get(), newSize) == 0
-        && ::fsync(file.get()) == 0)
+    if (writeAllAt(file.get(), bytes, 0) && ::ftruncate(file.get(), newSize) == 0 && ::fsync(file.get()) == 0)
         return;
     // The old bytes go back over the same blocks, which needs no new room.
     (void)writeAllAt(file.get(), before, 0);
@@ -208,13 +223,14 @@ void rewriteInPlace(const std::string& shown, const std::string& target,
 }
 
 // Devices (such as a terminal or /dev/null) are written where they stand.
-void writeDevice(const std::string& shown, const std::string& target,
-                 const std::vector<std::uint8_t>& bytes)
+void writeDevice(const std::string& shown, const std::string& target, const std::vector<std::uint8_t>& bytes)
 {
     FileDescriptor device(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
-    if (!device.valid()) cannotCreate(shown);
+    if (!device.valid())
+        cannotCreate(shown);
     const bool ok = writeAll(device.get(), bytes);
-    if (!device.close() || !ok) writeFailed();
+    if (!device.close() || !ok)
+        writeFailed();
 }
 
 } // namespace
@@ -225,16 +241,21 @@ void replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0) {
         // A missing folder is found when the new file cannot be made there.
-        if (errno != ENOENT) cannotCreate(path);
+        if (errno != ENOENT)
+            cannotCreate(path);
         replaceByRename(path, target, nullptr, bytes);
         return;
     }
-    if (S_ISDIR(old.st_mode)) cannotCreate(path);
-    if (!S_ISREG(old.st_mode)) return writeDevice(path, target, bytes);
+    if (S_ISDIR(old.st_mode))
+        cannotCreate(path);
+    if (!S_ISREG(old.st_mode))
+        return writeDevice(path, target, bytes);
     // A rename needs only the folder's permission: the file's own decides
     // whether it may be replaced.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) cannotCreate(path);
-    if (!replaceByRename(path, target, &old, bytes)) rewriteInPlace(path, target, bytes);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        cannotCreate(path);
+    if (!replaceByRename(path, target, &old, bytes))
+        rewriteInPlace(path, target, bytes);
 }
 
 } // namespace trazolo::picture

@@ -46,7 +46,8 @@ Candidate inspect(Bytes data)
         return c;
     }
     const DibHeader h = parseDibHeader(data, true);
-    if (h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields) invalid("ico: compression");
+    if (h.coding != DibCoding::Rgb && h.coding != DibCoding::Bitfields)
+        invalid("ico: compression");
     c.width = h.width;
     c.height = h.height;
     c.depth = h.bitCount;
@@ -58,7 +59,8 @@ Candidate inspect(Bytes data)
 // size of the first of them.
 Candidate bestEntry(Bytes file)
 {
-    if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2)) invalid("ico: directory header");
+    if (u16At(file, 0) != 0 || (u16At(file, 2) != 1 && u16At(file, 2) != 2))
+        invalid("ico: directory header");
     const std::size_t count = u16At(file, 4);
     std::optional<Candidate> best;
     std::optional<DecodeError> tooLargeEntry;
@@ -68,15 +70,18 @@ Candidate bestEntry(Bytes file)
         try {
             const Candidate c = inspect(sliceAt(file, offset, size));
             const auto area = c.width * c.height;
-            if (!best || area > best->width * best->height
-                || (area == best->width * best->height && c.depth > best->depth))
+            if (!best || area > best->width * best->height ||
+                (area == best->width * best->height && c.depth > best->depth))
                 best = c;
         } catch (const DecodeError& e) {
-            if (e.fault == DecodeFault::TooLarge && !tooLargeEntry) tooLargeEntry = e;
+            if (e.fault == DecodeFault::TooLarge && !tooLargeEntry)
+                tooLargeEntry = e;
         }
     }
-    if (best) return *best;
-    if (tooLargeEntry) throw *tooLargeEntry;
+    if (best)
+        return *best;
+    if (tooLargeEntry)
+        throw *tooLargeEntry;
     invalid("ico: no usable image");
 }
 
@@ -89,8 +94,8 @@ Bitmap decodePng(const Candidate& c)
 {
     setImageReaderLimit();
     QImage image;
-    if (!image.loadFromData(c.data.data(), static_cast<int>(c.data.size()), "PNG")
-        || image.width() != c.width || image.height() != c.height)
+    if (!image.loadFromData(c.data.data(), static_cast<int>(c.data.size()), "PNG") ||
+        image.width() != c.width || image.height() != c.height)
         invalid("ico: png image");
     // In place where the depth allows: a large icon then costs one copy less.
     image.convertTo(QImage::Format_RGBA8888);
@@ -108,20 +113,22 @@ Bitmap decodePng(const Candidate& c)
 // the picture is an old one and only the AND mask tells transparency.
 bool applyAlpha(Bitmap& out, const DibHeader& h, Bytes pixels)
 {
-    if (h.bitCount != 32) return false;
+    if (h.bitCount != 32)
+        return false;
     const std::uint64_t stride = dibStride(h.width, 32);
     bool any = false;
     for (std::uint64_t i = 3; i < stride * static_cast<std::uint64_t>(h.height); i += 4)
         any = any || pixels[i] != 0;
-    if (!any) return false;
+    if (!any)
+        return false;
     for (std::int64_t row = 0; row < h.height; ++row) {
         std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = pixels.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x) {
             const TColor c = Bitmap::colorOf(dst[x]);
             const std::uint32_t a = src[4 * x + 3];
-            dst[x] = Bitmap::stored(rgb(overWhite(redOf(c), a), overWhite(greenOf(c), a),
-                                        overWhite(blueOf(c), a)));
+            dst[x] = Bitmap::stored(
+                rgb(overWhite(redOf(c), a), overWhite(greenOf(c), a), overWhite(blueOf(c), a)));
         }
     }
     return true;
@@ -132,12 +139,14 @@ bool applyAlpha(Bitmap& out, const DibHeader& h, Bytes pixels)
 void applyMask(Bitmap& out, const DibHeader& h, Bytes mask)
 {
     const std::uint64_t stride = dibStride(h.width, 1);
-    if (mask.size() < stride * static_cast<std::uint64_t>(h.height)) return;
+    if (mask.size() < stride * static_cast<std::uint64_t>(h.height))
+        return;
     for (std::int64_t row = 0; row < h.height; ++row) {
         std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = mask.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x)
-            if ((src[x / 8] >> (7 - x % 8)) & 1) dst[x] = Bitmap::stored(clWhite);
+            if ((src[x / 8] >> (7 - x % 8)) & 1)
+                dst[x] = Bitmap::stored(clWhite);
     }
 }
 
@@ -146,13 +155,13 @@ Bitmap decodeDibEntry(const Candidate& c)
     DibHeader h = parseDibHeader(c.data, true);
     h.topDown = false;
     const std::size_t paletteAt = h.paletteOffset;
-    const std::vector<TColor> palette =
-        readPalette(c.data, paletteAt, h.paletteCount, h.paletteEntrySize);
+    const std::vector<TColor> palette = readPalette(c.data, paletteAt, h.paletteCount, h.paletteEntrySize);
     const std::size_t pixelsAt = paletteAt + h.paletteCount * h.paletteEntrySize;
     const Bytes pixels = c.data.subspan(std::min(pixelsAt, c.data.size()));
     Bitmap out = decodeDibPixels(h, palette, pixels);
     const std::uint64_t colourBytes = dibStride(h.width, h.bitCount) * static_cast<std::uint64_t>(h.height);
-    if (!applyAlpha(out, h, pixels)) applyMask(out, h, pixels.subspan(colourBytes));
+    if (!applyAlpha(out, h, pixels))
+        applyMask(out, h, pixels.subspan(colourBytes));
     return out;
 }
 
@@ -160,7 +169,8 @@ Bitmap decodeDibEntry(const Candidate& c)
 
 LoadedPicture decodeIcoFile(Bytes file)
 {
-    if (file.empty()) invalid("ico: empty file");
+    if (file.empty())
+        invalid("ico: empty file");
     const Candidate best = bestEntry(file);
     LoadedPicture loaded;
     loaded.Picture = best.png ? decodePng(best) : decodeDibEntry(best);

@@ -27,8 +27,7 @@ inline constexpr std::int64_t kMaxDecodedBytesPerPixel = 8;
 
 inline bool sizeAllowed(std::int64_t width, std::int64_t height)
 {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide
-        && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
 // Why a decoder gave up; each reader turns it into its format's French
@@ -39,12 +38,17 @@ enum class DecodeFault { Invalid, Truncated, TooLarge };
 
 struct DecodeError : std::runtime_error {
     DecodeError(DecodeFault f, const char* reason, std::int64_t w = 0, std::int64_t h = 0)
-        : std::runtime_error(reason), fault(f), width(w), height(h) {}
+        : std::runtime_error(reason), fault(f), width(w), height(h)
+    {
+    }
     DecodeFault fault;
     std::int64_t width, height; // of a picture refused for its size
 };
 
-[[noreturn]] inline void invalid(const char* reason = "invalid") { throw DecodeError(DecodeFault::Invalid, reason); }
+[[noreturn]] inline void invalid(const char* reason = "invalid")
+{
+    throw DecodeError(DecodeFault::Invalid, reason);
+}
 [[noreturn]] inline void truncated(const char* reason = "file ends early")
 {
     throw DecodeError(DecodeFault::Truncated, reason);
@@ -58,8 +62,10 @@ struct DecodeError : std::runtime_error {
 // for its size. Checked before anything is allocated.
 inline void requireAllowedSize(std::int64_t width, std::int64_t height)
 {
-    if (width <= 0 || height <= 0) invalid("no pixels");
-    if (!sizeAllowed(width, height)) tooLarge(width, height);
+    if (width <= 0 || height <= 0)
+        invalid("no pixels");
+    if (!sizeAllowed(width, height))
+        tooLarge(width, height);
 }
 
 using Bytes = std::span<const std::uint8_t>;
@@ -67,30 +73,40 @@ using Bytes = std::span<const std::uint8_t>;
 // Little-endian fields at a given offset; reading past the end is a truncation.
 inline std::uint32_t u8At(Bytes b, std::size_t at)
 {
-    if (at >= b.size()) truncated();
+    if (at >= b.size())
+        truncated();
     return b[at];
 }
 
 inline std::uint32_t u16At(Bytes b, std::size_t at)
 {
-    if (at > b.size() || b.size() - at < 2) truncated();
+    if (at > b.size() || b.size() - at < 2)
+        truncated();
     return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
 }
 
 inline std::uint32_t u32At(Bytes b, std::size_t at)
 {
-    if (at > b.size() || b.size() - at < 4) truncated();
-    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8)
-        | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+    if (at > b.size() || b.size() - at < 4)
+        truncated();
+    return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+           (std::uint32_t{b[at + 3]} << 24);
 }
 
-inline std::int32_t s32At(Bytes b, std::size_t at) { return static_cast<std::int32_t>(u32At(b, at)); }
-inline std::int16_t s16At(Bytes b, std::size_t at) { return static_cast<std::int16_t>(u16At(b, at)); }
+inline std::int32_t s32At(Bytes b, std::size_t at)
+{
+    return static_cast<std::int32_t>(u32At(b, at));
+}
+inline std::int16_t s16At(Bytes b, std::size_t at)
+{
+    return static_cast<std::int16_t>(u16At(b, at));
+}
 
 // The bytes [at, at + count), which must all be in `b`.
 inline Bytes sliceAt(Bytes b, std::size_t at, std::size_t count)
 {
-    if (at > b.size() || b.size() - at < count) truncated();
+    if (at > b.size() || b.size() - at < count)
+        truncated();
     return b.subspan(at, count);
 }
 

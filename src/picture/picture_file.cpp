@@ -23,7 +23,8 @@ std::string extensionOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
     return path.substr(dot + 1);
 }
 
@@ -47,10 +48,14 @@ PictureKind pictureKindOfName(const std::string& path)
     std::string ext = shown;
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "bmp") return PictureKind::Bitmap;
-    if (ext == "ico") return PictureKind::Icon;
-    if (ext == "emf") return PictureKind::EnhancedMetafile;
-    if (ext == "wmf") return PictureKind::Metafile;
+    if (ext == "bmp")
+        return PictureKind::Bitmap;
+    if (ext == "ico")
+        return PictureKind::Icon;
+    if (ext == "emf")
+        return PictureKind::EnhancedMetafile;
+    if (ext == "wmf")
+        return PictureKind::Metafile;
     throw Exception(messages::unknownExtension(shown));
 }
 
@@ -60,14 +65,14 @@ int openPictureFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         throw Exception(messages::cannotOpen(path));
     }
     return fd;
 }
 
-void writeBitmapFile(const std::string& path, const Bitmap& picture,
-                     const std::optional<BmpFormat>& format)
+void writeBitmapFile(const std::string& path, const Bitmap& picture, const std::optional<BmpFormat>& format)
 {
     picture::replaceFile(path, picture::encodeBmp(picture, format));
 }

@@ -13,10 +13,10 @@ namespace trazolo {
 // How a bitmap file stored its pixels, kept so that Save writes a picture
 // back in the pixel format it was opened in.
 struct BmpFormat {
-    int BitCount = 24;               // 1, 4, 8, 16, 24 or 32
-    std::vector<TColor> Palette;     // for 1, 4 and 8 bits
-    std::uint32_t RedMask = 0;       // for 16 and 32 bits with bit fields;
-    std::uint32_t GreenMask = 0;     // all zero means the format's default
+    int BitCount = 24;           // 1, 4, 8, 16, 24 or 32
+    std::vector<TColor> Palette; // for 1, 4 and 8 bits
+    std::uint32_t RedMask = 0;   // for 16 and 32 bits with bit fields;
+    std::uint32_t GreenMask = 0; // all zero means the format's default
     std::uint32_t BlueMask = 0;
 };
 
@@ -66,7 +66,6 @@ void setImageReaderLimit();
 // A symbolic link is followed to the file it names, which may not exist yet.
 // Either way a failed write leaves the old file whole.
 // Throws trazolo::Exception with the program's French message on failure.
-void writeBitmapFile(const std::string& path, const Bitmap& picture,
-                     const std::optional<BmpFormat>& format);
+void writeBitmapFile(const std::string& path, const Bitmap& picture, const std::optional<BmpFormat>& format);
 
 } // namespace trazolo

@@ -37,10 +37,13 @@ std::string cannotStartReader(const std::string& program)
 const char* invalidPictureMessage(PictureKind kind)
 {
     switch (kind) {
-    case PictureKind::Icon: return "Image icône incorrecte";
+    case PictureKind::Icon:
+        return "Image icône incorrecte";
     case PictureKind::EnhancedMetafile:
-    case PictureKind::Metafile: return "MetaFichier incorrect";
-    case PictureKind::Bitmap: break;
+    case PictureKind::Metafile:
+        return "MetaFichier incorrect";
+    case PictureKind::Bitmap:
+        break;
     }
     return "Image bitmap incorrecte";
 }
@@ -49,8 +52,8 @@ std::string tooLargeMessage(std::int64_t width, std::int64_t height)
 {
     const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     if (width > picture::kMaxSide || height > picture::kMaxSide)
-        return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxSide)
-            + " pixels de côté)";
+        return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxSide) +
+               " pixels de côté)";
     return "Image trop grande (" + size + ", au plus " + std::to_string(picture::kMaxPixels) + " pixels)";
 }
 

@@ -15,7 +15,10 @@ enum class PictureKind;
 // and logs only.
 class PictureRefused : public Exception {
 public:
-    PictureRefused(const std::string& message, std::string reason) : Exception(message), reason_(std::move(reason)) {}
+    PictureRefused(const std::string& message, std::string reason)
+        : Exception(message), reason_(std::move(reason))
+    {
+    }
     const std::string& reason() const { return reason_; }
 
 private:

@@ -34,10 +34,14 @@ using FileBytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
 LoadedPicture decode(PictureKind kind, Bytes bytes)
 {
     switch (kind) {
-    case PictureKind::Icon: return picture::decodeIcoFile(bytes);
-    case PictureKind::EnhancedMetafile: return picture::decodeEmfFile(bytes);
-    case PictureKind::Metafile: return picture::decodeWmfFile(bytes);
-    case PictureKind::Bitmap: break;
+    case PictureKind::Icon:
+        return picture::decodeIcoFile(bytes);
+    case PictureKind::EnhancedMetafile:
+        return picture::decodeEmfFile(bytes);
+    case PictureKind::Metafile:
+        return picture::decodeWmfFile(bytes);
+    case PictureKind::Bitmap:
+        break;
     }
     return picture::decodeBmpFile(bytes);
 }
@@ -53,8 +57,10 @@ FileBytes readWholeFile(int fd, bool& tooBig)
     std::uint8_t chunk[65536];
     while (bytes.size() <= kMaxFileSize) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     tooBig = bytes.size() > kMaxFileSize;
@@ -78,8 +84,10 @@ LoadedPicture readPicture(int fd, PictureKind kind)
     try {
         return picture::decodePictureFile(fd, kind);
     } catch (const DecodeError& e) {
-        if (e.fault == DecodeFault::Truncated) throw PictureRefused(messages::ReadFailed, e.what());
-        if (e.fault == DecodeFault::TooLarge) throw PictureRefused(tooLargeMessage(e.width, e.height), e.what());
+        if (e.fault == DecodeFault::Truncated)
+            throw PictureRefused(messages::ReadFailed, e.what());
+        if (e.fault == DecodeFault::TooLarge)
+            throw PictureRefused(tooLargeMessage(e.width, e.height), e.what());
         throw PictureRefused(invalidPictureMessage(kind), e.what());
     }
 }
@@ -98,7 +106,8 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind)
     try {
         bool tooBig = false;
         const FileBytes bytes = readWholeFile(fd, tooBig);
-        if (tooBig) invalid("file beyond the size limit");
+        if (tooBig)
+            invalid("file beyond the size limit");
         decodeWork() = {};
         LoadedPicture loaded = decode(kind, Bytes(bytes));
         loaded.Picture.Modified = false;

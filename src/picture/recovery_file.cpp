@@ -63,11 +63,11 @@ std::vector<std::uint8_t> headerOf(const RecoveryCopy& copy, int width, int heig
     put64(out, static_cast<std::uint64_t>(copy.SavedAt));
     const BmpFormat none;
     const BmpFormat& f = copy.Format ? *copy.Format : none;
-    for (std::uint32_t v : {static_cast<std::uint32_t>(copy.Kind), copy.Format ? 1u : 0u,
-                            static_cast<std::uint32_t>(f.BitCount), static_cast<std::uint32_t>(f.Palette.size()),
-                            f.RedMask, f.GreenMask, f.BlueMask, static_cast<std::uint32_t>(width),
-                            static_cast<std::uint32_t>(height),
-                            static_cast<std::uint32_t>(copy.Name.size())})
+    for (std::uint32_t v :
+         {static_cast<std::uint32_t>(copy.Kind), copy.Format ? 1u : 0u,
+          static_cast<std::uint32_t>(f.BitCount), static_cast<std::uint32_t>(f.Palette.size()), f.RedMask,
+          f.GreenMask, f.BlueMask, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+          static_cast<std::uint32_t>(copy.Name.size())})
         put32(out, v);
     out.insert(out.end(), copy.Name.begin(), copy.Name.end());
     for (TColor c : f.Palette)
@@ -118,7 +118,8 @@ private:
                           SYNC_FILE_RANGE_WRITE);
         if (sent_ >= Chunk)
             ::sync_file_range(fd_, static_cast<off_t>(sent_ - Chunk), static_cast<off_t>(Chunk),
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
         sent_ = written_;
     }
 
@@ -172,8 +173,8 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy)
     writeRecoveryFile(path, copy, copy.Picture.data(), copy.Picture.width(), copy.Picture.height());
 }
 
-void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
-                       int height)
+void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels,
+                       int width, int height)
 {
     const std::vector<std::uint8_t> header = headerOf(copy, width, height);
     const std::size_t pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
@@ -205,7 +206,8 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
     }
     // The rename itself reaches the disk with its folder.
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
-    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
@@ -253,9 +255,9 @@ RecoveryCopy readRecoveryFile(const std::string& path)
     const std::uint32_t width = r.u32();
     const std::uint32_t height = r.u32();
     const std::uint32_t nameSize = r.u32();
-    if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256
-        || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide
-        || std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
+    if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256 ||
+        width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
         throw Exception(messages::DamagedRecoveryCopy);
     const std::size_t pixels = std::size_t{width} * height;
     if (r.left() != nameSize + std::size_t{paletteSize} * 4 + pixels * 4 + kChecksum)

@@ -26,8 +26,8 @@ struct RecoveryCopy {
 void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy);
 // The same with the pixels given apart (rows of `width` words, top to
 // bottom, laid out as a Bitmap's); `copy.Picture` is not read.
-void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels, int width,
-                       int height);
+void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels,
+                       int width, int height);
 
 // Reads a copy back. A file that is not a recovery copy of this program, or
 // one that was cut short or damaged, is refused with its French message;

@@ -23,13 +23,16 @@ bool startsNumber(const std::string& s, std::size_t i)
 {
     const char c = s[i];
     const bool numeric = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-    if (!numeric) return false;
-    if (i == 0) return true;
+    if (!numeric)
+        return false;
+    if (i == 0)
+        return true;
     const char before = s[i - 1];
     // Names such as "clip-1804289383" are not numbers.
-    if (before == '-' && i >= 2 && std::isalnum(static_cast<unsigned char>(s[i - 2]))) return false;
-    return !std::isalnum(static_cast<unsigned char>(before)) && before != '#' && before != '.'
-        && before != '_';
+    if (before == '-' && i >= 2 && std::isalnum(static_cast<unsigned char>(s[i - 2])))
+        return false;
+    return !std::isalnum(static_cast<unsigned char>(before)) && before != '#' && before != '.' &&
+           before != '_';
 }
 
 // Far points cost Qt's stroker time in proportion to their distance (a pen
@@ -74,7 +77,8 @@ std::string clampNumbers(const std::string& svg, double limit)
         if (std::isfinite(v) && std::fabs(v) <= limit) {
             out.append(svg, i, length);
         } else {
-            if (!std::isnan(v) && v < 0) out += '-';
+            if (!std::isnan(v) && v < 0)
+                out += '-';
             out += std::isnan(v) ? "0" : clamped;
         }
         i += length;
@@ -109,7 +113,8 @@ std::string tidySvg(const std::string& svg, int width, int height)
 bool renderSvg(const std::string& svg, Bitmap& out)
 {
     QSvgRenderer renderer(QByteArray::fromRawData(svg.data(), static_cast<qsizetype>(svg.size())));
-    if (!renderer.isValid()) return false;
+    if (!renderer.isValid())
+        return false;
     QImage target = paintableViewOf(out);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -13,7 +13,8 @@ namespace trazolo::picture {
 // Throws (and the guard swallows) when the player calls before a canvas exists.
 inline WmfCanvas& canvasOf(wmfAPI* api)
 {
-    if (!api->device_data) throw std::logic_error("no canvas");
+    if (!api->device_data)
+        throw std::logic_error("no canvas");
     return *static_cast<WmfCanvas*>(api->device_data);
 }
 

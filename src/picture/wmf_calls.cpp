@@ -17,7 +17,9 @@ namespace trazolo::picture {
 
 namespace {
 
-void noop(wmfAPI*) {}
+void noop(wmfAPI*)
+{
+}
 
 QRectF boxOf(WmfCanvas& c, const wmfDC* dc, wmfD_Coord tl, wmfD_Coord br)
 {
@@ -39,21 +41,39 @@ void drawArcLike(wmfAPI* api, wmfDrawArc_t* a, int kind)
         const double sx = c.scaleX(a->dc), sy = c.scaleY(a->dc);
         const int start = angleOf(a->start, sx, sy);
         int span = angleOf(a->end, sx, sy) - start;
-        if (span <= 0) span += 360 * 16;
+        if (span <= 0)
+            span += 360 * 16;
         QPainter& p = c.painterFor(a->dc, true, kind != 0);
         const double pen = p.pen().style() == Qt::NoPen ? 0 : p.pen().widthF();
-        if (!c.afford(kind != 0 || pen >= 2 ? box.adjusted(-pen, -pen, pen, pen) : QRectF())) return;
-        if (kind == 0) p.drawArc(box, start, span);
-        else if (kind == 1) p.drawPie(box, start, span);
-        else if (kind == 2) p.drawChord(box, start, span);
-        else p.drawEllipse(box);
+        if (!c.afford(kind != 0 || pen >= 2 ? box.adjusted(-pen, -pen, pen, pen) : QRectF()))
+            return;
+        if (kind == 0)
+            p.drawArc(box, start, span);
+        else if (kind == 1)
+            p.drawPie(box, start, span);
+        else if (kind == 2)
+            p.drawChord(box, start, span);
+        else
+            p.drawEllipse(box);
     });
 }
 
-void drawArc(wmfAPI* api, wmfDrawArc_t* a) { drawArcLike(api, a, 0); }
-void drawPie(wmfAPI* api, wmfDrawArc_t* a) { drawArcLike(api, a, 1); }
-void drawChord(wmfAPI* api, wmfDrawArc_t* a) { drawArcLike(api, a, 2); }
-void drawEllipse(wmfAPI* api, wmfDrawArc_t* a) { drawArcLike(api, a, 3); }
+void drawArc(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcLike(api, a, 0);
+}
+void drawPie(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcLike(api, a, 1);
+}
+void drawChord(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcLike(api, a, 2);
+}
+void drawEllipse(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcLike(api, a, 3);
+}
 
 void drawPixel(wmfAPI* api, wmfDrawPixel_t* d)
 {
@@ -70,7 +90,8 @@ void drawLine(wmfAPI* api, wmfDrawLine_t* l)
         WmfCanvas& c = canvasOf(api);
         const QLineF line(c.map(l->dc, l->from.x, l->from.y), c.map(l->dc, l->to.x, l->to.y));
         QPainter& p = c.painterFor(l->dc, true, false);
-        if (c.affordStroke(QPolygonF{line.p1(), line.p2()})) p.drawLine(line);
+        if (c.affordStroke(QPolygonF{line.p1(), line.p2()}))
+            p.drawLine(line);
     });
 }
 
@@ -78,7 +99,8 @@ QPolygonF polygonOf(WmfCanvas& c, const wmfDC* dc, const wmfD_Coord* pts, unsign
 {
     QPolygonF poly;
     poly.reserve(count);
-    for (unsigned i = 0; i < count; ++i) poly << c.map(dc, pts[i].x, pts[i].y);
+    for (unsigned i = 0; i < count; ++i)
+        poly << c.map(dc, pts[i].x, pts[i].y);
     return poly;
 }
 
@@ -88,7 +110,8 @@ void polyLine(wmfAPI* api, wmfPolyLine_t* l)
         WmfCanvas& c = canvasOf(api);
         const QPolygonF line = polygonOf(c, l->dc, l->pt, l->count);
         QPainter& p = c.painterFor(l->dc, true, false);
-        if (c.affordStroke(line)) p.drawPolyline(line);
+        if (c.affordStroke(line))
+            p.drawPolyline(line);
     });
 }
 
@@ -99,7 +122,8 @@ void drawPolygon(wmfAPI* api, wmfPolyLine_t* l)
         const Qt::FillRule rule = l->dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
         const QPolygonF polygon = polygonOf(c, l->dc, l->pt, l->count);
         QPainter& p = c.painterFor(l->dc, true, true);
-        if (c.afford(polygon.boundingRect()) && c.affordStroke(polygon)) p.drawPolygon(polygon, rule);
+        if (c.afford(polygon.boundingRect()) && c.affordStroke(polygon))
+            p.drawPolygon(polygon, rule);
     });
 }
 
@@ -110,9 +134,11 @@ void drawPolyPolygon(wmfAPI* api, wmfPolyPoly_t* pp)
         QPainterPath path;
         path.setFillRule(pp->dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
         for (unsigned i = 0; i < pp->npoly; ++i)
-            if (pp->pt[i] && pp->count[i] > 0) path.addPolygon(polygonOf(c, pp->dc, pp->pt[i], pp->count[i]));
+            if (pp->pt[i] && pp->count[i] > 0)
+                path.addPolygon(polygonOf(c, pp->dc, pp->pt[i], pp->count[i]));
         QPainter& p = c.painterFor(pp->dc, true, true);
-        if (c.afford(path.boundingRect())) p.drawPath(path);
+        if (c.afford(path.boundingRect()))
+            p.drawPath(path);
     });
 }
 
@@ -122,7 +148,8 @@ void drawRectangle(wmfAPI* api, wmfDrawRectangle_t* r)
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(r->dc, true, true);
         const QRectF box = boxOf(c, r->dc, r->TL, r->BR);
-        if (!c.afford(box)) return;
+        if (!c.afford(box))
+            return;
         if (r->width > 0 && r->height > 0)
             p.drawRoundedRect(box, r->width * c.scaleX(r->dc) / 2, r->height * c.scaleY(r->dc) / 2);
         else
@@ -137,9 +164,12 @@ void ropDraw(wmfAPI* api, wmfROP_Draw_t* r)
         WmfCanvas& c = canvasOf(api);
         const QRectF box = boxOf(c, r->dc, r->TL, r->BR);
         QPainter& p = c.painterFor(r->dc, false, true);
-        if (!c.afford(box)) return;
-        if (r->ROP == 0x00FF0062) p.fillRect(box, Qt::white);
-        else if (r->ROP == 0x00000042) p.fillRect(box, Qt::black);
+        if (!c.afford(box))
+            return;
+        if (r->ROP == 0x00FF0062)
+            p.fillRect(box, Qt::white);
+        else if (r->ROP == 0x00000042)
+            p.fillRect(box, Qt::black);
         else if (r->ROP == 0x00550009) {
             p.setCompositionMode(QPainter::RasterOp_NotDestination);
             p.fillRect(box, Qt::white);

@@ -29,18 +29,21 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
 {
     r->bmp.data = nullptr;
     guarded([&] {
-        if (!r->buffer || r->length <= 0) return;
+        if (!r->buffer || r->length <= 0)
+            return;
         const Bytes dib(r->buffer, static_cast<std::size_t>(r->length));
         const DibHeader h = parseDibHeader(dib, false);
         // The pictures a metafile embeds count against the budget of one
         // picture, so that many embedded bitmaps cannot exhaust memory.
         std::int64_t& embedded = decodeWork().imagePixels;
-        if (h.width > 0xFFFF || h.height > 0xFFFF || embedded + h.width * h.height > kMaxPixels) return;
+        if (h.width > 0xFFFF || h.height > 0xFFFF || embedded + h.width * h.height > kMaxPixels)
+            return;
         embedded += h.width * h.height;
-        const std::vector<TColor> palette = readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
+        const std::vector<TColor> palette =
+            readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
         const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
-        auto* image = new QImage(viewOwning(
-            std::make_unique<Bitmap>(decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))))));
+        auto* image = new QImage(viewOwning(std::make_unique<Bitmap>(
+            decodeDibPixels(h, palette, dib.subspan(std::min(pixelsAt, dib.size()))))));
         r->bmp.width = static_cast<U16>(image->width());
         r->bmp.height = static_cast<U16>(image->height());
         addLivePicture(image);
@@ -60,14 +63,16 @@ void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
 {
     guarded([&] {
         const QImage* image = livePicture(d->bmp.data);
-        if (!image) return;
+        if (!image)
+            return;
         WmfCanvas& c = canvasOf(api);
         const QPointF tl = c.map(d->dc, d->pt.x, d->pt.y);
         const QPointF br = c.map(d->dc, static_cast<float>(d->pt.x + d->crop.w * d->pixel_width),
                                  static_cast<float>(d->pt.y + d->crop.h * d->pixel_height));
         // Rows of a DIB count from the bottom; the crop's y counts from the top.
         const QRect source(d->crop.x, image->height() - d->crop.y - d->crop.h, d->crop.w, d->crop.h);
-        if (!c.afford(QRectF(tl, br))) return;
+        if (!c.afford(QRectF(tl, br)))
+            return;
         c.painter().drawImage(QRectF(tl, br).normalized(), *image, source);
     });
 }
@@ -77,7 +82,8 @@ QFont fontOf(const wmfFont* f, double pixelHeight)
     QFont font = wmfBaseFont(f);
     font.setPixelSize(static_cast<int>(std::clamp(std::lround(pixelHeight), 1L, 4000L)));
     if (f) {
-        font.setWeight(static_cast<QFont::Weight>(f->lfWeight == 0 ? 400 : std::clamp<int>(f->lfWeight, 100, 900)));
+        font.setWeight(
+            static_cast<QFont::Weight>(f->lfWeight == 0 ? 400 : std::clamp<int>(f->lfWeight, 100, 900)));
         font.setItalic(f->lfItalic != 0);
         font.setUnderline(f->lfUnderline != 0);
         font.setStrikeOut(f->lfStrikeOut != 0);
@@ -92,7 +98,8 @@ QFont fontOf(const wmfFont* f, double pixelHeight)
 double alignedX(const wmfDrawText_t* t, WmfCanvas& c, double x, double width)
 {
     const unsigned horizontal = t->dc->textalign & TA_CENTER;
-    if ((t->dc->font && t->dc->font->lfEscapement != 0) || horizontal == TA_LEFT) return x;
+    if ((t->dc->font && t->dc->font->lfEscapement != 0) || horizontal == TA_LEFT)
+        return x;
     const double left = c.map(t->dc, t->bbox.TL.x, t->bbox.TL.y).x();
     const double right = c.map(t->dc, t->bbox.BR.x, t->bbox.BR.y).x();
     return horizontal == TA_CENTER ? (left + right - width) / 2 : right - width;
@@ -101,7 +108,8 @@ double alignedX(const wmfDrawText_t* t, WmfCanvas& c, double x, double width)
 void drawText(wmfAPI* api, wmfDrawText_t* t)
 {
     guarded([&] {
-        if (!t->str) return;
+        if (!t->str)
+            return;
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(t->dc, false, false);
         const QString text = QString::fromLatin1(t->str);
@@ -111,7 +119,8 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
         at.setX(alignedX(t, c, at.x(), QFontMetricsF(p.font()).horizontalAdvance(text)));
         p.setPen(QColor(t->dc->textcolor.r, t->dc->textcolor.g, t->dc->textcolor.b));
         p.translate(at);
-        if (t->dc->font) p.rotate(-t->dc->font->lfEscapement / 10.0);
+        if (t->dc->font)
+            p.rotate(-t->dc->font->lfEscapement / 10.0);
         p.drawText(QPointF(0, 0), text);
         p.restore();
     });
@@ -133,7 +142,8 @@ void regionPaint(wmfAPI* api, wmfPolyRectangle_t* r)
         WmfCanvas& c = canvasOf(api);
         QPainter& p = c.painterFor(r->dc, false, true);
         for (const QRect& rect : regionOf(c, r))
-            if (c.afford(rect)) p.fillRect(rect, p.brush());
+            if (c.afford(rect))
+                p.fillRect(rect, p.brush());
     });
 }
 
@@ -141,14 +151,22 @@ void regionClip(wmfAPI* api, wmfPolyRectangle_t* r)
 {
     guarded([&] {
         WmfCanvas& c = canvasOf(api);
-        if (r->count == 0) c.painter().setClipping(false);
-        else c.painter().setClipRegion(regionOf(c, r));
+        if (r->count == 0)
+            c.painter().setClipping(false);
+        else
+            c.painter().setClipRegion(regionOf(c, r));
     });
 }
 
-void regionFrame(wmfAPI*, wmfPolyRectangle_t*) {}
-void flood(wmfAPI*, wmfFlood_t*) {}
-void userData(wmfAPI*, wmfUserData_t*) {}
+void regionFrame(wmfAPI*, wmfPolyRectangle_t*)
+{
+}
+void flood(wmfAPI*, wmfFlood_t*)
+{
+}
+void userData(wmfAPI*, wmfUserData_t*)
+{
+}
 
 } // namespace
 

@@ -17,25 +17,30 @@ namespace {
 
 double clampCoordinate(double v)
 {
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v))
+        return 0;
     return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
 }
 
-QColor colorOf(const wmfRGB& c) { return QColor(c.r, c.g, c.b); }
+QColor colorOf(const wmfRGB& c)
+{
+    return QColor(c.r, c.g, c.b);
+}
 
 // Qt fills about a gigapixel a second: a file may fill its picture over and
 // over, up to a second of work (1000 rectangles over an 8192 x 8192 frame
 // took 35 s). The shared test data fills at most a few times its pictures.
 constexpr double kMaxFilledPixels = 16.0 * static_cast<double>(kMaxPixels);
 
-double unitsPerDevice(double pixelSize) { return pixelSize == 0 ? 1.0 : 1.0 / std::fabs(pixelSize); }
+double unitsPerDevice(double pixelSize)
+{
+    return pixelSize == 0 ? 1.0 : 1.0 / std::fabs(pixelSize);
+}
 
 } // namespace
 
 WmfCanvas::WmfCanvas(Bitmap& target, const WmfFrame& frame)
-    : target_(target),
-      image_(paintableViewOf(target)),
-      painter_(&image_), frame_(frame)
+    : target_(target), image_(paintableViewOf(target)), painter_(&image_), frame_(frame)
 {
 }
 
@@ -49,7 +54,8 @@ namespace {
 double pixelsPerDevice(const WmfAxis& a)
 {
     const double units = unitsPerDevice(a.pixelSize);
-    const double low = std::min(a.origin, a.origin + a.extent), high = std::max(a.origin, a.origin + a.extent);
+    const double low = std::min(a.origin, a.origin + a.extent),
+                 high = std::max(a.origin, a.origin + a.extent);
     if (a.extent != 0 && (low < a.boxMin || high > a.boxMax))
         return units * a.framePixels / std::fabs(a.extent);
     return units * a.framePixels / std::max(1.0, a.boxMax - a.boxMin);
@@ -57,11 +63,13 @@ double pixelsPerDevice(const WmfAxis& a)
 
 double placed(const WmfAxis& a, double device)
 {
-    const double low = std::min(a.origin, a.origin + a.extent), high = std::max(a.origin, a.origin + a.extent);
+    const double low = std::min(a.origin, a.origin + a.extent),
+                 high = std::max(a.origin, a.origin + a.extent);
     const bool inBox = a.extent == 0 || (low >= a.boxMin && high <= a.boxMax);
     const double margin = !inBox ? 0
-        : a.extent >= 0          ? (a.origin - a.boxMin) * a.framePixels / std::max(1.0, a.boxMax - a.boxMin)
-                                 : (a.boxMax - a.origin) * a.framePixels / std::max(1.0, a.boxMax - a.boxMin);
+                          : a.extent >= 0
+                              ? (a.origin - a.boxMin) * a.framePixels / std::max(1.0, a.boxMax - a.boxMin)
+                              : (a.boxMax - a.origin) * a.framePixels / std::max(1.0, a.boxMax - a.boxMin);
     return clampCoordinate(margin + device * pixelsPerDevice(a));
 }
 
@@ -69,27 +77,35 @@ double placed(const WmfAxis& a, double device)
 
 WmfAxis WmfCanvas::axisX(const _wmfDC* dc) const
 {
-    return {static_cast<double>(dc->Window.Ox), static_cast<double>(dc->Window.width), dc->pixel_width,
-            std::min(frame_.boxLeft, frame_.boxRight), std::max(frame_.boxLeft, frame_.boxRight),
+    return {static_cast<double>(dc->Window.Ox),
+            static_cast<double>(dc->Window.width),
+            dc->pixel_width,
+            std::min(frame_.boxLeft, frame_.boxRight),
+            std::max(frame_.boxLeft, frame_.boxRight),
             static_cast<double>(target_.width())};
 }
 
 WmfAxis WmfCanvas::axisY(const _wmfDC* dc) const
 {
-    return {static_cast<double>(dc->Window.Oy), static_cast<double>(dc->Window.height), dc->pixel_height,
-            std::min(frame_.boxTop, frame_.boxBottom), std::max(frame_.boxTop, frame_.boxBottom),
+    return {static_cast<double>(dc->Window.Oy),
+            static_cast<double>(dc->Window.height),
+            dc->pixel_height,
+            std::min(frame_.boxTop, frame_.boxBottom),
+            std::max(frame_.boxTop, frame_.boxBottom),
             static_cast<double>(target_.height())};
 }
 
 double WmfCanvas::scaleX(const _wmfDC* dc) const
 {
-    if (!frame_.placeable) return target_.width() / frame_.inkWidth;
+    if (!frame_.placeable)
+        return target_.width() / frame_.inkWidth;
     return pixelsPerDevice(axisX(dc));
 }
 
 double WmfCanvas::scaleY(const _wmfDC* dc) const
 {
-    if (!frame_.placeable) return target_.height() / frame_.inkHeight;
+    if (!frame_.placeable)
+        return target_.height() / frame_.inkHeight;
     return pixelsPerDevice(axisY(dc));
 }
 
@@ -120,11 +136,14 @@ QPainter& WmfCanvas::painterFor(const _wmfDC* dc, bool pen, bool brush)
     if (brush && dc->brush && dc->brush->lbStyle != BS_NULL) {
         const QColor c = colorOf(dc->brush->lbColor);
         if (dc->brush->lbStyle == BS_HATCHED) {
-            static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                                         Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-            painter_.setBrush(QBrush(c, dc->brush->lbHatch < 6 ? hatches[dc->brush->lbHatch] : Qt::SolidPattern));
+            static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                         Qt::FDiagPattern, Qt::BDiagPattern,
+                                                         Qt::CrossPattern, Qt::DiagCrossPattern};
+            painter_.setBrush(
+                QBrush(c, dc->brush->lbHatch < 6 ? hatches[dc->brush->lbHatch] : Qt::SolidPattern));
         } else if (const QImage* pattern = livePicture(dc->brush->bmp.data);
-                   pattern && (dc->brush->lbStyle == BS_DIBPATTERN || dc->brush->lbStyle == BS_DIBPATTERNPT)) {
+                   pattern &&
+                   (dc->brush->lbStyle == BS_DIBPATTERN || dc->brush->lbStyle == BS_DIBPATTERNPT)) {
             painter_.setBrush(QBrush(*pattern));
         } else {
             painter_.setBrush(c);
@@ -138,7 +157,8 @@ QPainter& WmfCanvas::painterFor(const _wmfDC* dc, bool pen, bool brush)
 bool WmfCanvas::afford(const QRectF& area)
 {
     const QRectF inside = area.normalized() & QRectF(0, 0, target_.width(), target_.height());
-    if (!inside.isEmpty()) decodeWork().filledPixels += std::llround(inside.width() * inside.height());
+    if (!inside.isEmpty())
+        decodeWork().filledPixels += std::llround(inside.width() * inside.height());
     spent_ = spent_ || static_cast<double>(decodeWork().filledPixels) > kMaxFilledPixels;
     return !spent_;
 }
@@ -146,9 +166,11 @@ bool WmfCanvas::afford(const QRectF& area)
 bool WmfCanvas::affordStroke(const QPolygonF& line)
 {
     const double width = painter_.pen().style() == Qt::NoPen ? 0 : painter_.pen().widthF();
-    if (width < 2) return !spent_;
+    if (width < 2)
+        return !spent_;
     double length = 0;
-    for (qsizetype i = 1; i < line.size(); ++i) length += QLineF(line[i - 1], line[i]).length();
+    for (qsizetype i = 1; i < line.size(); ++i)
+        length += QLineF(line[i - 1], line[i]).length();
     return afford(QRectF(0, 0, std::min(length, 4.0 * kCoordinateLimit), width));
 }
 

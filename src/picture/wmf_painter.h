@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPointF>
 
-
 extern "C" {
 struct _wmfAPI;
 struct _wmfFunctionReference;
@@ -79,6 +78,5 @@ void setWmfBitmapAndTextCallbacks(_wmfFunctionReference& calls);
 // face name is never read: the player can hand a font whose name pointer is
 // left unset.
 QFont wmfBaseFont(const struct _wmfFont* font);
-
 
 } // namespace trazolo::picture

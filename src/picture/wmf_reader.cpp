@@ -34,18 +34,23 @@ constexpr std::int64_t kMaxRecords = 1'000'000;
 // back that many, a positive one to that state (the first is 1).
 std::int64_t restoredDepth(std::int64_t depth, std::int32_t which)
 {
-    if (which < 0) return std::max<std::int64_t>(0, depth + which);
+    if (which < 0)
+        return std::max<std::int64_t>(0, depth + which);
     return which > 0 && which <= depth ? which - 1 : depth;
 }
 
-void mapFont(wmfAPI*, wmfFont*) {}
+void mapFont(wmfAPI*, wmfFont*)
+{
+}
 
 // Width of `text` in points at a 1-point size, as the player needs for text
 // boxes and alignment.
 float stringWidth(wmfAPI*, wmfFont* font, char* text)
 {
-    if (!text) return 0;
-    if (!QGuiApplication::instance()) return 0.5f * static_cast<float>(std::strlen(text));
+    if (!text)
+        return 0;
+    if (!QGuiApplication::instance())
+        return 0.5f * static_cast<float>(std::strlen(text));
     QFont f = wmfBaseFont(font);
     f.setPixelSize(100);
     return static_cast<float>(QFontMetricsF(f).horizontalAdvance(QString::fromLatin1(text)) / 100.0);
@@ -56,7 +61,8 @@ void installDevice(wmfAPI* api)
 {
     auto* calls = static_cast<wmfFunctionReference*>(wmf_malloc(api, sizeof(wmfFunctionReference)));
     auto* fonts = static_cast<wmfFontData*>(wmf_malloc(api, sizeof(wmfFontData)));
-    if (!calls || !fonts) return;
+    if (!calls || !fonts)
+        return;
     setWmfCallbacks(*calls);
     fonts->map = mapFont;
     fonts->stringwidth = stringWidth;
@@ -81,13 +87,16 @@ Player createPlayer()
     std::memset(&options, 0, sizeof options);
     options.function = installDevice;
     wmfAPI* api = nullptr;
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_lite_create(&api, flags, &options) != wmf_E_None || !api) {
-        if (api) wmf_lite_destroy(api);
+        if (api)
+            wmf_lite_destroy(api);
         throw std::bad_alloc();
     }
     Player player(api);
-    if (!api->function_reference || !api->font_data) throw std::bad_alloc();
+    if (!api->function_reference || !api->font_data)
+        throw std::bad_alloc();
     return player;
 }
 
@@ -112,7 +121,8 @@ Size placeableFrame(Bytes file, WmfFrame& frame)
     frame.boxRight = s16At(file, 10);
     frame.boxBottom = s16At(file, 12);
     const std::uint32_t inch = u16At(file, 14);
-    if (inch == 0) invalid("wmf placeable: zero inch");
+    if (inch == 0)
+        invalid("wmf placeable: zero inch");
     return allowed(std::llround(std::fabs(frame.boxRight - frame.boxLeft) * 96.0 / inch),
                    std::llround(std::fabs(frame.boxBottom - frame.boxTop) * 96.0 / inch));
 }
@@ -121,12 +131,14 @@ Size placeableFrame(Bytes file, WmfFrame& frame)
 Size inkFrame(wmfAPI* api, const wmfD_Rect& ink, WmfFrame& frame)
 {
     unsigned int w = 0, h = 0;
-    if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None) invalid("wmf: no display size");
+    if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None)
+        invalid("wmf: no display size");
     frame.inkLeft = ink.TL.x;
     frame.inkTop = ink.TL.y;
     frame.inkWidth = ink.BR.x - ink.TL.x;
     frame.inkHeight = ink.BR.y - ink.TL.y;
-    if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0)) invalid("wmf: empty ink box");
+    if (!(frame.inkWidth > 0) || !(frame.inkHeight > 0))
+        invalid("wmf: empty ink box");
     return allowed(w, h);
 }
 
@@ -139,16 +151,19 @@ void checkHeader(Bytes file)
 {
     const std::size_t at = headerAt(file);
     if (file.size() < at + kHeaderSize) {
-        if (at > 0) truncated("wmf header cut");
+        if (at > 0)
+            truncated("wmf header cut");
         invalid("wmf header missing");
     }
     const std::uint32_t type = u16At(file, at), headerWords = u16At(file, at + 2);
-    if ((type != 1 && type != 2) || headerWords != 9) invalid("wmf header type");
+    if ((type != 1 && type != 2) || headerWords != 9)
+        invalid("wmf header type");
 }
 
 void put32(std::vector<unsigned char>& copy, std::size_t at, std::uint32_t v)
 {
-    for (std::size_t i = 0; i < 4; ++i) copy[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i)
+        copy[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // The player sizes its record buffer from the header's largest-record field
@@ -167,19 +182,26 @@ std::vector<unsigned char> checkedCopy(Bytes file)
     while (at + 6 <= file.size()) {
         const std::uint32_t words = u32At(file, at);
         const std::uint32_t function = u16At(file, at + 4);
-        if (words < 3) invalid("wmf record size");
+        if (words < 3)
+            invalid("wmf record size");
         if (words > (file.size() - at) / 2) {
-            if (u32At(file, header + 6) > file.size() / 2) truncated("wmf records past the end");
+            if (u32At(file, header + 6) > file.size() / 2)
+                truncated("wmf records past the end");
             invalid("wmf record past the end");
         }
         largest = std::max(largest, words);
-        if (function == kSaveDc) ++depth;
-        if (function == kRestoreDc && words >= 4) depth = restoredDepth(depth, s16At(file, at + 6));
+        if (function == kSaveDc)
+            ++depth;
+        if (function == kRestoreDc && words >= 4)
+            depth = restoredDepth(depth, s16At(file, at + 6));
         work.stateCopies = std::max(work.stateCopies, depth);
-        if (++work.records > kMaxRecords) invalid("wmf budget: records");
-        if (depth > kMaxSavedStates) invalid("wmf budget: saved states");
+        if (++work.records > kMaxRecords)
+            invalid("wmf budget: records");
+        if (depth > kMaxSavedStates)
+            invalid("wmf budget: saved states");
         at += std::size_t{words} * 2;
-        if (function == 0) break;
+        if (function == 0)
+            break;
     }
     std::vector<unsigned char> copy(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
     put32(copy, header + 6, static_cast<std::uint32_t>((at - header) / 2));
@@ -195,16 +217,18 @@ LoadedPicture decodeWmfFile(Bytes file)
     WmfFrame frame;
     Size size;
     const bool placeable = u32At(file, 0) == kPlaceableKey;
-    if (placeable) size = placeableFrame(file, frame);
+    if (placeable)
+        size = placeableFrame(file, frame);
     decodeWork() = {};
     std::vector<unsigned char> copy = checkedCopy(file);
     const Player player = createPlayer();
     wmfAPI* api = player.get();
     wmfD_Rect ink{};
-    if (wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) != wmf_E_None
-        || wmf_scan(api, 0, &ink) != wmf_E_None)
+    if (wmf_mem_open(api, copy.data(), static_cast<long>(copy.size())) != wmf_E_None ||
+        wmf_scan(api, 0, &ink) != wmf_E_None)
         invalid("wmf player: scan");
-    if (!placeable) size = inkFrame(api, ink, frame);
+    if (!placeable)
+        size = inkFrame(api, ink, frame);
     LoadedPicture loaded;
     loaded.Picture = Bitmap(size.width, size.height, clWhite);
     {
@@ -212,10 +236,12 @@ LoadedPicture decodeWmfFile(Bytes file)
         api->device_data = &canvas;
         // Asked after every record: a canvas whose budget of filling is
         // spent ends the play.
-        wmf_status_function(api, &canvas, [](void* c, float) { return static_cast<WmfCanvas*>(c)->spent() ? 1 : 0; });
+        wmf_status_function(api, &canvas,
+                            [](void* c, float) { return static_cast<WmfCanvas*>(c)->spent() ? 1 : 0; });
         const wmf_error_t played = wmf_play(api, 0, &ink);
         api->device_data = nullptr;
-        if (played != wmf_E_None) invalid(canvas.spent() ? "wmf budget: filled pixels" : "wmf player: play");
+        if (played != wmf_E_None)
+            invalid(canvas.spent() ? "wmf budget: filled pixels" : "wmf player: play");
     }
     loaded.Kind = PictureKind::Metafile;
     return loaded;

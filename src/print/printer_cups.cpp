@@ -150,13 +150,13 @@ PageOrientation CupsPrintDevice::Orientation()
     if (!layout.isValid())
         throw Exception(messages::PrinterUnsupported);
     return layout.orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
-                                                           : PageOrientation::Portrait;
+                                                          : PageOrientation::Portrait;
 }
 
 void CupsPrintDevice::SetOrientation(PageOrientation orientation)
 {
-    if (!printer_.setPageOrientation(toQt(orientation))
-        || printer_.pageLayout().orientation() != toQt(orientation))
+    if (!printer_.setPageOrientation(toQt(orientation)) ||
+        printer_.pageLayout().orientation() != toQt(orientation))
         throw Exception(messages::PrinterUnsupported);
 }
 
@@ -254,8 +254,8 @@ void CupsPrintDevice::Submit(const QString& file)
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), "",
                                    static_cast<int>(options.size()), options.data());
     if (job == 0)
-        throw Exception(cupsRefusalMessage(cupsLastError(), cupsLastErrorString(),
-                                           speaksFrench(cupsLangDefault())));
+        throw Exception(
+            cupsRefusalMessage(cupsLastError(), cupsLastErrorString(), speaksFrench(cupsLangDefault())));
 }
 
 void CupsPrintDevice::Abort()

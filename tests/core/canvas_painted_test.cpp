@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                         line(c, 15, 10, 20, 50, 20);
                     },
                     {0, 5, 60, 36}},
-        PaintedCase{"LineLeavingThePicture", [](TCanvas& c) { line(c, 3, 50, 35, 90, 70); }, {47, 32, 60, 40}},
+        PaintedCase{
+            "LineLeavingThePicture", [](TCanvas& c) { line(c, 3, 50, 35, 90, 70); }, {47, 32, 60, 40}},
         PaintedCase{"LineOutsideThePicture", [](TCanvas& c) { line(c, 3, -50, -5, -10, -30); }, {}},
         PaintedCase{"Rectangle", [](TCanvas& c) { c.Rectangle(2, 3, 9, 8); }, {2, 3, 9, 8}},
         PaintedCase{"RubberBandEllipse",
@@ -130,14 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 60, 40}},
         PaintedCase{"FillThatFindsNothing", [](TCanvas& c) { c.FloodFill(0, 0, clRed); }, {}},
         PaintedCase{"CopyRectMirrored",
-                    [](TCanvas& c) { c.CopyRect({40, 38, 15, 25}, c.bitmap(), {18, 8, 42, 32}); }, {15, 25, 40, 38}},
+                    [](TCanvas& c) {
+                        c.CopyRect({40, 38, 15, 25}, c.bitmap(), {18, 8, 42, 32});
+                    },
+                    {15, 25, 40, 38}},
         PaintedCase{"Whiteness",
                     [](TCanvas& c) {
                         c.CopyMode = cmWhiteness;
                         c.CopyRect({10, 5, 45, 35}, c.bitmap(), {10, 5, 45, 35});
                     },
                     {10, 5, 45, 35}},
-        PaintedCase{"DrawPartlyOutside", [](TCanvas& c) { c.Draw(50, -4, Bitmap(20, 10, clBlue)); }, {50, 0, 60, 6}}),
+        PaintedCase{
+            "DrawPartlyOutside", [](TCanvas& c) { c.Draw(50, -4, Bitmap(20, 10, clBlue)); }, {50, 0, 60, 6}}),
     [](const ::testing::TestParamInfo<PaintedCase>& p) { return p.param.name; });
 
 TEST(BitmapPainted, ANewOrReplacedPictureIsPaintedAllOver)

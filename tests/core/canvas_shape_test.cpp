@@ -41,8 +41,10 @@ void drawShape(TCanvas& canvas, Shape shape, int x1, int y1, int x2, int y2)
 TEST_P(ShapeBox, FollowsTheBoxRuleInEveryCornerOrder)
 {
     const BoxCase& c = GetParam();
-    const int corners[4][4] = {
-        {c.x1, c.y1, c.x2, c.y2}, {c.x2, c.y2, c.x1, c.y1}, {c.x1, c.y2, c.x2, c.y1}, {c.x2, c.y1, c.x1, c.y2}};
+    const int corners[4][4] = {{c.x1, c.y1, c.x2, c.y2},
+                               {c.x2, c.y2, c.x1, c.y1},
+                               {c.x1, c.y2, c.x2, c.y1},
+                               {c.x2, c.y1, c.x1, c.y2}};
     for (const auto& k : corners) {
         Bitmap b = fromRows(kWhite12x9);
         TCanvas canvas(b);
@@ -50,47 +52,107 @@ TEST_P(ShapeBox, FollowsTheBoxRuleInEveryCornerOrder)
         if (c.clearBrush)
             canvas.Brush.setStyle(bsClear);
         drawShape(canvas, c.shape, k[0], k[1], k[2], k[3]);
-        EXPECT_EQ(Grid(b), rowsOf(c.after)) << "corners " << k[0] << "," << k[1] << " " << k[2] << "," << k[3];
+        EXPECT_EQ(Grid(b), rowsOf(c.after))
+            << "corners " << k[0] << "," << k[1] << " " << k[2] << "," << k[3];
         EXPECT_TRUE(b.Modified);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Canvas, ShapeBox,
-    ::testing::Values(
-        BoxCase{"RectangleFilled", Shape::Rectangle, 2, 1, 9, 6, false,
-                {"............", "..#######...", "..#rrrrr#...", "..#rrrrr#...", "..#rrrrr#...",
-                 "..#######...", "............", "............", "............"}},
-        BoxCase{"RectangleClear", Shape::Rectangle, 2, 1, 9, 6, true,
-                {"............", "..#######...", "..#.....#...", "..#.....#...", "..#.....#...",
-                 "..#######...", "............", "............", "............"}},
-        BoxCase{"RectangleOneColumn", Shape::Rectangle, 4, 2, 5, 7, false,
-                {"............", "............", "....#.......", "....#.......", "....#.......",
-                 "....#.......", "....#.......", "............", "............"}},
-        BoxCase{"RectangleTwoByTwo", Shape::Rectangle, 4, 2, 6, 4, false,
-                {"............", "............", "....##......", "....##......", "............",
-                 "............", "............", "............", "............"}},
-        BoxCase{"RectangleEmptyWidth", Shape::Rectangle, 3, 3, 3, 8, false, kWhite12x9},
-        BoxCase{"RectangleEmptyHeight", Shape::Rectangle, 3, 3, 9, 3, false, kWhite12x9},
-        BoxCase{"RectangleClippedAtTopLeft", Shape::Rectangle, -2, -2, 5, 4, false,
-                {"rrrr#.......", "rrrr#.......", "rrrr#.......", "#####.......", "............",
-                 "............", "............", "............", "............"}},
-        BoxCase{"RectangleOverWholePictureIsItsFrame", Shape::Rectangle, 0, 0, 12, 9, true,
-                {"############", "#..........#", "#..........#", "#..........#", "#..........#",
-                 "#..........#", "#..........#", "#..........#", "############"}},
-        BoxCase{"EllipseFilled", Shape::Ellipse, 1, 1, 11, 8, false,
-                {"............", "...######...", "..#rrrrrr#..", ".#rrrrrrrr#.", ".#rrrrrrrr#.",
-                 ".#rrrrrrrr#.", "..#rrrrrr#..", "...######...", "............"}},
-        BoxCase{"EllipseClear", Shape::Ellipse, 1, 1, 11, 8, true,
-                {"............", "...######...", "..#......#..", ".#........#.", ".#........#.",
-                 ".#........#.", "..#......#..", "...######...", "............"}},
-        BoxCase{"EllipseNineByNine", Shape::Ellipse, 2, 0, 11, 9, true,
-                {"....#####...", "...#.....#..", "..#.......#.", "..#.......#.", "..#.......#.",
-                 "..#.......#.", "..#.......#.", "...#.....#..", "....#####..."}},
-        BoxCase{"EllipseEmptyBox", Shape::Ellipse, 4, 2, 4, 7, false, kWhite12x9},
-        BoxCase{"EllipseClipped", Shape::Ellipse, -5, -4, 5, 3, true,
-                {"....#.......", "...#........", "###.........", "............", "............",
-                 "............", "............", "............", "............"}}),
+    ::testing::Values(BoxCase{"RectangleFilled",
+                              Shape::Rectangle,
+                              2,
+                              1,
+                              9,
+                              6,
+                              false,
+                              {"............", "..#######...", "..#rrrrr#...", "..#rrrrr#...", "..#rrrrr#...",
+                               "..#######...", "............", "............", "............"}},
+                      BoxCase{"RectangleClear",
+                              Shape::Rectangle,
+                              2,
+                              1,
+                              9,
+                              6,
+                              true,
+                              {"............", "..#######...", "..#.....#...", "..#.....#...", "..#.....#...",
+                               "..#######...", "............", "............", "............"}},
+                      BoxCase{"RectangleOneColumn",
+                              Shape::Rectangle,
+                              4,
+                              2,
+                              5,
+                              7,
+                              false,
+                              {"............", "............", "....#.......", "....#.......", "....#.......",
+                               "....#.......", "....#.......", "............", "............"}},
+                      BoxCase{"RectangleTwoByTwo",
+                              Shape::Rectangle,
+                              4,
+                              2,
+                              6,
+                              4,
+                              false,
+                              {"............", "............", "....##......", "....##......", "............",
+                               "............", "............", "............", "............"}},
+                      BoxCase{"RectangleEmptyWidth", Shape::Rectangle, 3, 3, 3, 8, false, kWhite12x9},
+                      BoxCase{"RectangleEmptyHeight", Shape::Rectangle, 3, 3, 9, 3, false, kWhite12x9},
+                      BoxCase{"RectangleClippedAtTopLeft",
+                              Shape::Rectangle,
+                              -2,
+                              -2,
+                              5,
+                              4,
+                              false,
+                              {"rrrr#.......", "rrrr#.......", "rrrr#.......", "#####.......", "............",
+                               "............", "............", "............", "............"}},
+                      BoxCase{"RectangleOverWholePictureIsItsFrame",
+                              Shape::Rectangle,
+                              0,
+                              0,
+                              12,
+                              9,
+                              true,
+                              {"############", "#..........#", "#..........#", "#..........#", "#..........#",
+                               "#..........#", "#..........#", "#..........#", "############"}},
+                      BoxCase{"EllipseFilled",
+                              Shape::Ellipse,
+                              1,
+                              1,
+                              11,
+                              8,
+                              false,
+                              {"............", "...######...", "..#rrrrrr#..", ".#rrrrrrrr#.", ".#rrrrrrrr#.",
+                               ".#rrrrrrrr#.", "..#rrrrrr#..", "...######...", "............"}},
+                      BoxCase{"EllipseClear",
+                              Shape::Ellipse,
+                              1,
+                              1,
+                              11,
+                              8,
+                              true,
+                              {"............", "...######...", "..#......#..", ".#........#.", ".#........#.",
+                               ".#........#.", "..#......#..", "...######...", "............"}},
+                      BoxCase{"EllipseNineByNine",
+                              Shape::Ellipse,
+                              2,
+                              0,
+                              11,
+                              9,
+                              true,
+                              {"....#####...", "...#.....#..", "..#.......#.", "..#.......#.", "..#.......#.",
+                               "..#.......#.", "..#.......#.", "...#.....#..", "....#####..."}},
+                      BoxCase{"EllipseEmptyBox", Shape::Ellipse, 4, 2, 4, 7, false, kWhite12x9},
+                      BoxCase{"EllipseClipped",
+                              Shape::Ellipse,
+                              -5,
+                              -4,
+                              5,
+                              3,
+                              true,
+                              {"....#.......", "...#........", "###.........", "............", "............",
+                               "............", "............", "............", "............"}}),
     [](const ::testing::TestParamInfo<BoxCase>& p) { return p.param.name; });
 
 // Properties that hold for every box size: the ellipse stays in its box,
@@ -115,7 +177,8 @@ Region paintedIn(const Bitmap& b, TColor c)
 
 int countEightConnected(const Region& r, int x0, int y0)
 {
-    std::vector<std::vector<bool>> seen(static_cast<std::size_t>(r.h), std::vector<bool>(static_cast<std::size_t>(r.w)));
+    std::vector<std::vector<bool>> seen(static_cast<std::size_t>(r.h),
+                                        std::vector<bool>(static_cast<std::size_t>(r.w)));
     std::vector<std::pair<int, int>> todo{{x0, y0}};
     seen[y0][x0] = true;
     int count = 0;

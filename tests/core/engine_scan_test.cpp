@@ -122,16 +122,16 @@ TEST(EngineSliders, ScanIntervalForEveryPosition)
 TEST(EngineSliders, DrawingIntervalForEveryPosition)
 {
     const int expected[] = {1000, 500, 333, 250, 200, 167, 143, 125, 111, 100, 91, 83, 77,
-                            71,   67,  62,  59,  56,  53,  50,  48,  45,  43,  42,  40};
+                            71,   67,  62,  59,  56,  53,  50,  48,  45,  43,  42, 40};
     for (int position = 1; position <= 25; ++position)
         EXPECT_EQ(drawingInterval(position), expected[position - 1]) << "position " << position;
 }
 
 TEST(EngineSliders, HalvesGoToTheEvenNeighbourAndNoPositionDividesByZero)
 {
-    EXPECT_EQ(drawingInterval(16), 62);  // 62.5
-    EXPECT_EQ(drawingInterval(80), 12);  // 12.5
-    EXPECT_EQ(drawingInterval(400), 2);  // 2.5
+    EXPECT_EQ(drawingInterval(16), 62); // 62.5
+    EXPECT_EQ(drawingInterval(80), 12); // 12.5
+    EXPECT_EQ(drawingInterval(400), 2); // 2.5
     EXPECT_EQ(drawingInterval(0), 1000);
     EXPECT_EQ(scanInterval(-3), 5000);
 }

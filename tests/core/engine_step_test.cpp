@@ -77,8 +77,8 @@ TEST(EngineStep, RedPencilDownRightFromTheCorner)
     expectMarkerOverCursor(s.e);
 
     s.drawSteps(5);
-    EXPECT_EQ(Grid(s.e.Picture, 0, 0, 8, 8),
-              rowsOf({"r#######", "#r......", "#.r.....", "#..r....", "#...r...", "#....r..", "#.......", "#......."}));
+    EXPECT_EQ(Grid(s.e.Picture, 0, 0, 8, 8), rowsOf({"r#######", "#r......", "#.r.....", "#..r....",
+                                                     "#...r...", "#....r..", "#.......", "#......."}));
     EXPECT_EQ(s.e.MarkerCross, 0);
     EXPECT_EQ(s.e.CoordinatesText, "6 , 6");
 }
@@ -168,10 +168,11 @@ TEST_P(MarkerCross, FollowsThePixelUnderTheCursor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, MarkerCross,
-                         ::testing::Values(CrossCase{clBlack, 1}, CrossCase{clNavy, 1}, CrossCase{clPurple, 2},
-                                           CrossCase{clMaroon, 2}, CrossCase{clWhite, 0}, CrossCase{clGreen, 0},
-                                           CrossCase{clBlue, 0}, CrossCase{clRed, 0}, CrossCase{clLime, 0},
-                                           CrossCase{0x010000, 0}, CrossCase{0x800001, 0}));
+                         ::testing::Values(CrossCase{clBlack, 1}, CrossCase{clNavy, 1},
+                                           CrossCase{clPurple, 2}, CrossCase{clMaroon, 2},
+                                           CrossCase{clWhite, 0}, CrossCase{clGreen, 0}, CrossCase{clBlue, 0},
+                                           CrossCase{clRed, 0}, CrossCase{clLime, 0}, CrossCase{0x010000, 0},
+                                           CrossCase{0x800001, 0}));
 
 TEST(EngineStep, SmallerPictureReadsNoColourAndDrawsNothingBeyondIt)
 {
@@ -214,12 +215,12 @@ TEST(EngineStep, EraserLeavesARoundWhiteBandWhateverTheColour)
     s.pressOn(4);
     s.pressOn(32);
     s.drawSteps(10);
-    EXPECT_EQ(Grid(s.e.Picture, 105, 91, 1, 19), rowsOf({"#", "#", ".", ".", ".", ".", ".", ".", ".", ".", ".", ".",
-                                                       ".", ".", ".", ".", ".", "#", "#"}));
+    EXPECT_EQ(Grid(s.e.Picture, 105, 91, 1, 19), rowsOf({"#", "#", ".", ".", ".", ".", ".", ".", ".", ".",
+                                                         ".", ".", ".", ".", ".", ".", ".", "#", "#"}));
     // Round ends: 7 pixels out on the five middle rows, less further up and down.
     EXPECT_EQ(Grid(s.e.Picture, 92, 93, 3, 15),
-              rowsOf({"###", "###", "###", "##.", "##.", "#..", "#..", "#..", "#..", "#..", "##.", "##.", "###", "###",
-                    "###"}));
+              rowsOf({"###", "###", "###", "##.", "##.", "#..", "#..", "#..", "#..", "#..", "##.", "##.",
+                      "###", "###", "###"}));
     EXPECT_EQ(s.e.Picture.pixel(117, 100), clWhite);
     EXPECT_EQ(s.e.Picture.pixel(118, 100), clBlack);
 }
@@ -237,9 +238,9 @@ TEST(EngineStep, EllipseTenStepsDownRight)
     EXPECT_EQ(s.e.CursorX, 110);
     EXPECT_EQ(s.e.CursorY, 110);
     EXPECT_EQ(Grid(s.e.Picture, 99, 99, 12, 12),
-              rowsOf({"............", "...#####....", "..#.....#...", ".#.......#..", ".#.......#..", ".#.......#..",
-                    ".#.......#..", ".#.......#..", "..#.....#...", "...#####....", "............",
-                    "............"}));
+              rowsOf({"............", "...#####....", "..#.....#...", ".#.......#..", ".#.......#..",
+                      ".#.......#..", ".#.......#..", ".#.......#..", "..#.....#...", "...#####....",
+                      "............", "............"}));
     // Nothing of the earlier outlines is left anywhere else.
     Bitmap expected(561, 417);
     TCanvas paint(expected);
@@ -260,8 +261,8 @@ TEST(EngineStep, RectangleFiveStepsUpLeft)
     s.drawSteps(5);
     EXPECT_EQ(s.e.CursorX, 195);
     EXPECT_EQ(s.e.CursorY, 195);
-    EXPECT_EQ(Grid(s.e.Picture, 194, 194, 8, 8),
-              rowsOf({"........", "........", "..####..", "..#..#..", "..#..#..", "..####..", "........", "........"}));
+    EXPECT_EQ(Grid(s.e.Picture, 194, 194, 8, 8), rowsOf({"........", "........", "..####..", "..#..#..",
+                                                         "..#..#..", "..####..", "........", "........"}));
 }
 
 TEST(EngineStep, StraightStepsDrawALineAndLeaveTheOutline)
@@ -271,16 +272,16 @@ TEST(EngineStep, StraightStepsDrawALineAndLeaveTheOutline)
     s.pressOn(5);
     s.stroke(35, 4);
     const std::string withOutline = Grid(s.e.Picture, 49, 49, 7, 10);
-    EXPECT_EQ(withOutline, rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".......", ".......",
-                                 ".......", ".......", "......."}));
+    EXPECT_EQ(withOutline, rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".......",
+                                   ".......", ".......", ".......", "......."}));
     s.stroke(34, 3);
     EXPECT_EQ(Grid(s.e.Picture, 49, 49, 7, 10),
               rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".....#.", ".....#.", ".....#.",
-                    ".......", "......."}));
+                      ".......", "......."}));
     s.stroke(35, 1);
     EXPECT_EQ(Grid(s.e.Picture, 49, 49, 7, 10),
               rowsOf({".......", "..##...", ".#..#..", ".#..#..", ".#..#..", ".#..##.", ".#..##.", "..##.#.",
-                    ".......", "......."}));
+                      ".......", "......."}));
 }
 
 TEST(EngineStep, ColourChangeBetweenTracesLeavesTheMixOfBothColours)

@@ -26,8 +26,8 @@ SwitchSettings withChanges(void (*change)(SwitchSettings&))
 struct FileCase {
     const char* what;
     std::string text;
-    void (*expected)(SwitchSettings&); // changes from the defaults; null: all defaults
-    std::vector<std::string> warnings; // a piece of each warning, in order
+    void (*expected)(SwitchSettings&);                   // changes from the defaults; null: all defaults
+    std::vector<std::string> warnings;                   // a piece of each warning, in order
     void (*expectedCuesAndDisplay)(Settings&) = nullptr; // changes from the defaults there
 };
 
@@ -48,7 +48,8 @@ TEST_P(SettingsFile, GivesTheDefaultOfEachRefusedKeyAndOneLineForIt)
         EXPECT_NE(parsed.Warnings[i].find(c.warnings[i]), std::string::npos) << parsed.Warnings[i];
 }
 
-constexpr char kBinaryBytes[] = "\x7f" "ELF\x02\x01\x01\0\0\0[switch]\nhold_ms = 300\n\xff\xfe";
+constexpr char kBinaryBytes[] = "\x7f"
+                                "ELF\x02\x01\x01\0\0\0[switch]\nhold_ms = 300\n\xff\xfe";
 const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "ignore_repeat_ms=500\r\nhold_ms = 300\r\nmode = step\r\nadvance = enter, key:F5\r\n"
                  "long_press_ms = 1500\r\n# end\r\nlong_press_action = none\r\n",
                  [](SwitchSettings& s) {
-                     s.Inputs = {SwitchInput::Left, SwitchInput::Space, SwitchInput::Enter, SwitchInput::Right,
-                                 SwitchInput::Controller, SwitchInput::Key};
+                     s.Inputs = {SwitchInput::Left,  SwitchInput::Space,      SwitchInput::Enter,
+                                 SwitchInput::Right, SwitchInput::Controller, SwitchInput::Key};
                      s.KeyName = "F5";
                      s.IgnoreRepeatMs = 500;
                      s.HoldMs = 300;
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"unknown key, unknown section, key outside any section",
                  "colour = red\n[switch]\nspeed = 3\nhold_ms = 100\n[cues]\nbeep = yes\n",
                  [](SwitchSettings& s) { s.HoldMs = 100; },
-                 {"ligne 1 : clé inconnue « colour » dans []", "ligne 3 : clé inconnue « speed » dans [switch]",
+                 {"ligne 1 : clé inconnue « colour » dans []",
+                  "ligne 3 : clé inconnue « speed » dans [switch]",
                   "ligne 6 : clé inconnue « beep » dans [cues]"}},
         FileCase{"text where a number goes",
                  "[switch]\nhold_ms = long\nignore_repeat_ms = 1e3\nlong_press_ms = 1000 ms\nmode = step\n"
@@ -83,13 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                      s.Inputs.set(SwitchInput::Space);
                  },
                  {"ligne 2 : valeur refusée « long » pour hold_ms (0 à 2000), valeur par défaut « 0 »",
-                  "ligne 3 : valeur refusée « 1e3 » pour ignore_repeat_ms", "ligne 4 : valeur refusée « 1000 ms »"}},
-        FileCase{"out-of-range values",
-                 "[switch]\nhold_ms = 2001\nignore_repeat_ms = -50\nlong_press_ms = 999\nignore_repeat_ms = 120\n"
-                 "long_press_ms = 5001\nhold_ms = 99999999999999999999\n",
-                 nullptr,
-                 {"pour hold_ms", "pour ignore_repeat_ms", "pour long_press_ms", "« 120 » pour ignore_repeat_ms",
-                  "« 5001 » pour long_press_ms", "pour hold_ms"}},
+                  "ligne 3 : valeur refusée « 1e3 » pour ignore_repeat_ms",
+                  "ligne 4 : valeur refusée « 1000 ms »"}},
+        FileCase{
+            "out-of-range values",
+            "[switch]\nhold_ms = 2001\nignore_repeat_ms = -50\nlong_press_ms = 999\nignore_repeat_ms = 120\n"
+            "long_press_ms = 5001\nhold_ms = 99999999999999999999\n",
+            nullptr,
+            {"pour hold_ms", "pour ignore_repeat_ms", "pour long_press_ms", "« 120 » pour ignore_repeat_ms",
+             "« 5001 » pour long_press_ms", "pour hold_ms"}},
         FileCase{"edges of the ranges are accepted",
                  "[switch]\nhold_ms = 2000\nignore_repeat_ms = 2000\nlong_press_ms = 5000\n",
                  [](SwitchSettings& s) {
@@ -98,17 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
                      s.LongPressMs = 5000;
                  },
                  {}},
-        FileCase{"bad lists and words",
-                 "[switch]\ninputs = space, mouse\nadvance = left, feet\nmode = fast\nlong_press_action = redo\n",
-                 nullptr,
-                 {"« space, mouse » pour inputs", "« left, feet » pour advance", "« fast » pour mode",
-                  "« redo » pour long_press_action"}},
+        FileCase{
+            "bad lists and words",
+            "[switch]\ninputs = space, mouse\nadvance = left, feet\nmode = fast\nlong_press_action = redo\n",
+            nullptr,
+            {"« space, mouse » pour inputs", "« left, feet » pour advance", "« fast » pour mode",
+             "« redo » pour long_press_action"}},
         FileCase{"a key the shell does not know, and two extra keys",
-                 "[switch]\ninputs = key:Frobnicate\ninputs = key:F5, key:A\ninputs = enter, key:\n", nullptr,
+                 "[switch]\ninputs = key:Frobnicate\ninputs = key:F5, key:A\ninputs = enter, key:\n",
+                 nullptr,
                  {"« key:Frobnicate »", "« key:F5, key:A »", "« enter, key: »"}},
-        FileCase{"a line with no equals sign", "[switch]\nhold_ms 300\n", nullptr, {"ligne 2 : ligne incomprise"}},
+        FileCase{
+            "a line with no equals sign", "[switch]\nhold_ms 300\n", nullptr, {"ligne 2 : ligne incomprise"}},
         FileCase{"step mode with nothing to advance falls back to automatic",
-                 "[switch]\nmode = step\nadvance = space\n", nullptr, {"mode = step demande"}},
+                 "[switch]\nmode = step\nadvance = space\n",
+                 nullptr,
+                 {"mode = step demande"}},
         FileCase{"step mode where every input advances falls back to automatic",
                  "[switch]\ninputs = space\nmode = step\nadvance = left, space\n",
                  [](SwitchSettings& s) {
@@ -128,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[cues]\nsound = beep\nsound = click\n[display]\nhighlight = huge\nhighlight_colour = Red\n"
                  "highlight_colour = blue\nzoom = 4\nzoom = 0\nzoom = 2x\n[switch]\nzoom = 2\n",
                  nullptr,
-                 {"ligne 2 : valeur refusée « beep » pour sound (none, click ou speech), valeur par défaut « none »",
+                 {"ligne 2 : valeur refusée « beep » pour sound (none, click ou speech), valeur par défaut « "
+                  "none »",
                   "« huge » pour highlight (standard ou large), valeur par défaut « standard »",
                   "« Red » pour highlight_colour", "« 4 » pour zoom (1, 2 ou 3), valeur par défaut « 1 »",
                   "« 0 » pour zoom", "« 2x » pour zoom", "clé inconnue « zoom » dans [switch]"},
@@ -152,10 +162,10 @@ TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
 TEST(SettingsFile, DefaultsWriteEveryKeyOnce)
 {
     const std::string text = formatSettings(Settings{});
-    for (const char* line : {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n", "mode = auto\n",
-                             "advance = space\n", "long_press_ms = 0\n", "long_press_action = none\n", "[cues]\n",
-                             "sound = none\n", "[display]\n", "highlight = standard\n", "highlight_colour = yellow\n",
-                             "zoom = 1\n"}) {
+    for (const char* line : {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n",
+                             "mode = auto\n", "advance = space\n", "long_press_ms = 0\n",
+                             "long_press_action = none\n", "[cues]\n", "sound = none\n", "[display]\n",
+                             "highlight = standard\n", "highlight_colour = yellow\n", "zoom = 1\n"}) {
         const auto at = text.find(line);
         ASSERT_NE(at, std::string::npos) << line;
         EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line;

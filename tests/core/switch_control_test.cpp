@@ -69,15 +69,13 @@ TEST_P(IgnoreRepeat, SecondPressCountsOnlyAfterTheSetting)
     EXPECT_EQ(second == SwitchVerdict::IgnoredRepeat, c.presses == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switch, IgnoreRepeat,
-                         ::testing::Values(RepeatCase{0, 100, SwitchInput::Left, 2},
-                                           RepeatCase{0, 300, SwitchInput::Space, 2},
-                                           RepeatCase{0, 600, SwitchInput::Left, 2},
-                                           RepeatCase{500, 100, SwitchInput::Left, 1},
-                                           RepeatCase{500, 300, SwitchInput::Space, 1},
-                                           RepeatCase{500, 499, SwitchInput::Left, 1},
-                                           RepeatCase{500, 500, SwitchInput::Space, 2},
-                                           RepeatCase{500, 600, SwitchInput::Left, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Switch, IgnoreRepeat,
+    ::testing::Values(RepeatCase{0, 100, SwitchInput::Left, 2}, RepeatCase{0, 300, SwitchInput::Space, 2},
+                      RepeatCase{0, 600, SwitchInput::Left, 2}, RepeatCase{500, 100, SwitchInput::Left, 1},
+                      RepeatCase{500, 300, SwitchInput::Space, 1}, RepeatCase{500, 499, SwitchInput::Left, 1},
+                      RepeatCase{500, 500, SwitchInput::Space, 2},
+                      RepeatCase{500, 600, SwitchInput::Left, 2}));
 
 TEST(IgnoreRepeatRule, IgnoredPressesDoNotProlongTheWindow)
 {
@@ -185,9 +183,10 @@ TEST_P(HeldKey, AutoRepeatIsNoNewPress)
     EXPECT_EQ(r.e.CurrentColor(), clRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switch, HeldKey,
-                         ::testing::Values(RepeatKeyCase{0, SwitchVerdict::Pressed, SwitchVerdict::NotASwitch},
-                                           RepeatKeyCase{300, SwitchVerdict::Waiting, SwitchVerdict::Pressed}));
+INSTANTIATE_TEST_SUITE_P(
+    Switch, HeldKey,
+    ::testing::Values(RepeatKeyCase{0, SwitchVerdict::Pressed, SwitchVerdict::NotASwitch},
+                      RepeatKeyCase{300, SwitchVerdict::Waiting, SwitchVerdict::Pressed}));
 
 // --- step mode ---
 
@@ -334,7 +333,8 @@ TEST(SwitchInputs, OnlyTheInputsSwitchedOnPress)
 {
     Rig r(switches({SwitchInput::Enter}));
     r.offer(2);
-    for (SwitchInput input : {SwitchInput::Space, SwitchInput::Right, SwitchInput::Controller, SwitchInput::Key}) {
+    for (SwitchInput input :
+         {SwitchInput::Space, SwitchInput::Right, SwitchInput::Controller, SwitchInput::Key}) {
         EXPECT_EQ(r.control.down(input, 0), SwitchVerdict::NotASwitch);
         EXPECT_EQ(r.control.up(input, 10), SwitchVerdict::NotASwitch);
     }

@@ -21,8 +21,8 @@ namespace {
 
 bool samePixels(const Bitmap& a, const Bitmap& b)
 {
-    return a.width() == b.width() && a.height() == b.height()
-           && std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
 }
 
 // The bounding box of the pixels in which two pictures of one size differ, as
@@ -146,9 +146,14 @@ const StepCase kSteps[] = {
      [](Session& s) { pasteAtOrigin(s.e, patterned(100, 50, clYellow)); }},
     {"PasteLargerThanThePicture", drawSomething,
      [](Session& s) { pasteAtOrigin(s.e, patterned(800, 600, clAqua)); }},
-    {"Cut", roughCorner, [](Session& s) { whiten(s.e, {0, 0, PictureWidth, PictureHeight}); }},
+    {"Cut", roughCorner,
+     [](Session& s) {
+         whiten(s.e, {0, 0, PictureWidth, PictureHeight});
+     }},
     {"NewWhitening", roughCorner,
-     [](Session& s) { whiten(s.e, {1, 1, PictureWidth - 2, PictureHeight - 2}); }},
+     [](Session& s) {
+         whiten(s.e, {1, 1, PictureWidth - 2, PictureHeight - 2});
+     }},
 };
 
 class EveryStep : public ::testing::TestWithParam<StepCase> {};
@@ -168,8 +173,7 @@ TEST_P(EveryStep, UndoAndRedoGiveBackEachPictureExactly)
     EXPECT_TRUE(s.e.Picture.Modified);
     ASSERT_EQ(s.e.History.UndoCount(), stepsBefore + 1) << "one thing done, one step";
     // Only the box of what changed is kept.
-    EXPECT_EQ(s.e.History.Bytes() - bytesBefore,
-              differingBox(before, after) * 4 + UndoHistory::StepOverhead);
+    EXPECT_EQ(s.e.History.Bytes() - bytesBefore, differingBox(before, after) * 4 + UndoHistory::StepOverhead);
 
     ASSERT_TRUE(s.e.Undo());
     EXPECT_TRUE(samePixels(s.e.Picture, before));
@@ -291,10 +295,14 @@ INSTANTIATE_TEST_SUITE_P(History, ModifiedMark,
                          ::testing::Values(MarkCase{"DrawnThenUndone", "du", false, true},
                                            MarkCase{"UndoneThenRedone", "dur", true, false},
                                            MarkCase{"SavedThenDrawnThenUndone", "dsdu", false, true},
-                                           MarkCase{"UndonePastTheSave", "dsdu" "u", true, true},
+                                           MarkCase{"UndonePastTheSave",
+                                                    "dsdu"
+                                                    "u",
+                                                    true, true},
                                            MarkCase{"RedoneBackToTheSave", "dsduur", false, true},
                                            MarkCase{"NewUndoneBringsTheDrawingBack", "dnu", true, true},
-                                           MarkCase{"NewStepAfterUndoLosesTheSaveAhead", "dsudu", true, true}),
+                                           MarkCase{"NewStepAfterUndoLosesTheSaveAhead", "dsudu", true,
+                                                    true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(History, PaintingOutsideAStepForgetsTheHistory)
@@ -333,8 +341,8 @@ struct LimitCase {
     const char* name;
     int width;
     int height;
-    int wholeSteps;       // steps that each change the whole picture
-    std::size_t atLeast;  // steps that must stay undoable
+    int wholeSteps;      // steps that each change the whole picture
+    std::size_t atLeast; // steps that must stay undoable
 };
 
 // Memory is bounded by the budget whatever the picture's size, and the
@@ -385,8 +393,7 @@ TEST(History, ManyShortStrokesOnALargePictureAllStay)
     }
     EXPECT_EQ(s.e.History.UndoCount(), 300u);
     EXPECT_LT(s.e.History.Bytes(), std::size_t{300} * (20 * 4 + UndoHistory::StepOverhead) + 1);
-    while (s.e.Undo()) {
-    }
+    while (s.e.Undo()) {}
     EXPECT_TRUE(samePixels(s.e.Picture, Bitmap(4000, 3000)));
 }
 

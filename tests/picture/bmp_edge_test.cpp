@@ -42,14 +42,16 @@ std::string bmpFile(std::int32_t width, std::int32_t height, int bits, std::uint
     for (std::uint32_t v : {compression, static_cast<std::uint32_t>(pixels.size()), 0u, 0u,
                             static_cast<std::uint32_t>(palette.size()), 0u})
         put32(s, v);
-    for (std::uint32_t c : palette) put32(s, c);
+    for (std::uint32_t c : palette)
+        put32(s, c);
     return s + pixels;
 }
 
 std::string bytes(std::initializer_list<int> values)
 {
     std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
     return s;
 }
 
@@ -72,16 +74,17 @@ const std::vector<std::uint32_t> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x000
 TEST_F(BmpEdge, RunLengthJumpsEarlyEndAndOverrunsAreSafe)
 {
     const std::string rle = bytes({
-        6, 1,          // bottom row: r r r r (two more dropped at the edge)
-        0, 0,          // end of line
-        0, 2, 1, 1,    // jump one right and one up: row 2 from the bottom, x = 1
+        6, 1,             // bottom row: r r r r (two more dropped at the edge)
+        0, 0,             // end of line
+        0, 2, 1, 1,       // jump one right and one up: row 2 from the bottom, x = 1
         0, 3, 2, 3, 2, 0, // literal g b g, padded
-        0, 1,          // end of picture: the top row stays colour 0
+        0, 1,             // end of picture: the top row stays colour 0
     });
     const LoadedPicture p = readPictureFile(write("rle.bmp", bmpFile(4, 4, 8, 1, kPalette, rle)));
     const Bitmap expected = bitmapFromRows({"kkkk", "kgbg", "kkkk", "rrrr"}, kLegend);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(p.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(p.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
     ASSERT_TRUE(p.Format.has_value());
     EXPECT_EQ(p.Format->BitCount, 8);
     EXPECT_EQ(p.Format->Palette.size(), 4u);
@@ -100,7 +103,10 @@ struct HeaderCase {
     const char* message;
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BmpHeader : public BmpEdge, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -115,24 +121,28 @@ TEST_P(BmpHeader, IsRefusedWithTheRightMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BmpHeader,
-    ::testing::Values(
-        HeaderCase{"EmptyFile", "", "Image bitmap incorrecte"},
-        HeaderCase{"NotABitmap", "GIF89a" + std::string(60, '\0'), "Image bitmap incorrecte"},
-        HeaderCase{"OnlyTheSignature", "BM", "Erreur de lecture du flux"},
-        HeaderCase{"HeaderCutShort", bmpFile(4, 4, 24, 0, {}, "").substr(0, 30), "Erreur de lecture du flux"},
-        HeaderCase{"PixelsCutShort", bmpFile(4, 4, 24, 0, {}, std::string(40, '\0')), "Erreur de lecture du flux"},
-        HeaderCase{"AboveThePixelBudget", bmpFile(30000, 30000, 8, 0, kPalette, ""),
-                   "Image trop grande (30000 x 30000 pixels, au plus 67108864 pixels)"},
-        HeaderCase{"ValidButAboveThePixelBudget", bmpFile(10000, -7000, 24, 0, {}, ""),
-                   "Image trop grande (10000 x 7000 pixels, au plus 67108864 pixels)"},
-        HeaderCase{"SideTooLong", bmpFile(40000, 1, 24, 0, {}, ""),
-                   "Image trop grande (40000 x 1 pixels, au plus 32768 pixels de côté)"},
-        HeaderCase{"BothBoundsPassed", bmpFile(8193, 40000, 24, 0, {}, ""),
-                   "Image trop grande (8193 x 40000 pixels, au plus 32768 pixels de côté)"},
-        HeaderCase{"ZeroHeight", bmpFile(4, 0, 24, 0, {}, ""), "Image bitmap incorrecte"},
-        HeaderCase{"TopDownRunLength", bmpFile(4, -4, 8, 1, kPalette, bytes({0, 1})), "Image bitmap incorrecte"},
-        HeaderCase{"RunLengthOfWrongDepth", bmpFile(4, 4, 24, 1, {}, bytes({0, 1})), "Image bitmap incorrecte"},
-        HeaderCase{"UnknownCompression", bmpFile(4, 4, 24, 9, {}, std::string(48, '\0')), "Image bitmap incorrecte"}),
+    ::testing::Values(HeaderCase{"EmptyFile", "", "Image bitmap incorrecte"},
+                      HeaderCase{"NotABitmap", "GIF89a" + std::string(60, '\0'), "Image bitmap incorrecte"},
+                      HeaderCase{"OnlyTheSignature", "BM", "Erreur de lecture du flux"},
+                      HeaderCase{"HeaderCutShort", bmpFile(4, 4, 24, 0, {}, "").substr(0, 30),
+                                 "Erreur de lecture du flux"},
+                      HeaderCase{"PixelsCutShort", bmpFile(4, 4, 24, 0, {}, std::string(40, '\0')),
+                                 "Erreur de lecture du flux"},
+                      HeaderCase{"AboveThePixelBudget", bmpFile(30000, 30000, 8, 0, kPalette, ""),
+                                 "Image trop grande (30000 x 30000 pixels, au plus 67108864 pixels)"},
+                      HeaderCase{"ValidButAboveThePixelBudget", bmpFile(10000, -7000, 24, 0, {}, ""),
+                                 "Image trop grande (10000 x 7000 pixels, au plus 67108864 pixels)"},
+                      HeaderCase{"SideTooLong", bmpFile(40000, 1, 24, 0, {}, ""),
+                                 "Image trop grande (40000 x 1 pixels, au plus 32768 pixels de côté)"},
+                      HeaderCase{"BothBoundsPassed", bmpFile(8193, 40000, 24, 0, {}, ""),
+                                 "Image trop grande (8193 x 40000 pixels, au plus 32768 pixels de côté)"},
+                      HeaderCase{"ZeroHeight", bmpFile(4, 0, 24, 0, {}, ""), "Image bitmap incorrecte"},
+                      HeaderCase{"TopDownRunLength", bmpFile(4, -4, 8, 1, kPalette, bytes({0, 1})),
+                                 "Image bitmap incorrecte"},
+                      HeaderCase{"RunLengthOfWrongDepth", bmpFile(4, 4, 24, 1, {}, bytes({0, 1})),
+                                 "Image bitmap incorrecte"},
+                      HeaderCase{"UnknownCompression", bmpFile(4, 4, 24, 9, {}, std::string(48, '\0')),
+                                 "Image bitmap incorrecte"}),
     [](const ::testing::TestParamInfo<HeaderCase>& p) { return std::string(p.param.name); });
 
 } // namespace

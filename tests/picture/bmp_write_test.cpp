@@ -44,18 +44,18 @@ TEST_P(BmpRoundTrip, KeepsPixelFormatAndPixels)
 INSTANTIATE_TEST_SUITE_P(
     Suite, BmpRoundTrip,
     ::testing::Values("bmp/good/pal1.bmp", "bmp/good/pal1bg.bmp", "bmp/good/pal4.bmp", "bmp/good/pal4gs.bmp",
-                      "bmp/good/pal4rle.bmp", "bmp/good/pal8-0.bmp", "bmp/good/pal8.bmp", "bmp/good/pal8gs.bmp",
-                      "bmp/good/pal8nonsquare.bmp", "bmp/good/pal8os2.bmp", "bmp/good/pal8rle.bmp",
-                      "bmp/good/pal8topdown.bmp", "bmp/good/pal8v4.bmp", "bmp/good/pal8v5.bmp",
-                      "bmp/good/pal8w124.bmp", "bmp/good/pal8w125.bmp", "bmp/good/pal8w126.bmp",
-                      "bmp/good/rgb16-565.bmp", "bmp/good/rgb16-565pal.bmp", "bmp/good/rgb16.bmp",
-                      "bmp/good/rgb24.bmp", "bmp/good/rgb24pal.bmp", "bmp/good/rgb32.bmp", "bmp/good/rgb32bf.bmp",
-                      "bmp/good/rgb32bfdef.bmp", "bmp/other/ba-bm.bmp", "bmp/questionable/pal2.bmp",
-                      "bmp/questionable/rgb16-231.bmp", "bmp/questionable/rgb32-7187.bmp",
-                      "bmp/questionable/rgba32-1010102.bmp"));
+                      "bmp/good/pal4rle.bmp", "bmp/good/pal8-0.bmp", "bmp/good/pal8.bmp",
+                      "bmp/good/pal8gs.bmp", "bmp/good/pal8nonsquare.bmp", "bmp/good/pal8os2.bmp",
+                      "bmp/good/pal8rle.bmp", "bmp/good/pal8topdown.bmp", "bmp/good/pal8v4.bmp",
+                      "bmp/good/pal8v5.bmp", "bmp/good/pal8w124.bmp", "bmp/good/pal8w125.bmp",
+                      "bmp/good/pal8w126.bmp", "bmp/good/rgb16-565.bmp", "bmp/good/rgb16-565pal.bmp",
+                      "bmp/good/rgb16.bmp", "bmp/good/rgb24.bmp", "bmp/good/rgb24pal.bmp",
+                      "bmp/good/rgb32.bmp", "bmp/good/rgb32bf.bmp", "bmp/good/rgb32bfdef.bmp",
+                      "bmp/other/ba-bm.bmp", "bmp/questionable/pal2.bmp", "bmp/questionable/rgb16-231.bmp",
+                      "bmp/questionable/rgb32-7187.bmp", "bmp/questionable/rgba32-1010102.bmp"));
 
-const std::map<char, TColor> kLegend = {
-    {'k', clBlack}, {'w', clWhite}, {'r', clRed}, {'s', clSilver}, {'n', clNavy}, {'y', clYellow}};
+const std::map<char, TColor> kLegend = {{'k', clBlack},  {'w', clWhite}, {'r', clRed},
+                                        {'s', clSilver}, {'n', clNavy},  {'y', clYellow}};
 
 // A drawing in colours the file's palette lacks takes the nearest ones.
 TEST(BmpWrite, PalettePicturesTakeTheNearestColour)
@@ -69,7 +69,8 @@ TEST(BmpWrite, PalettePicturesTakeTheNearestColour)
     const LoadedPicture back = readPictureFile(folder.path("two.bmp"));
     const Bitmap expected = test::bitmapFromRows({"kkww", "kwkw"}, kLegend);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(back.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(back.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
 
 // A picture begun in the program is written as 24 bits, bottom-up, with a
@@ -116,7 +117,10 @@ struct CreateCase {
     std::string (*path)(const test::TempFolder&);
 };
 
-void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CreateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BmpCannotCreate : public BmpWriteFailure, public ::testing::WithParamInterface<CreateCase> {};
 
@@ -124,7 +128,8 @@ class BmpCannotCreate : public BmpWriteFailure, public ::testing::WithParamInter
 TEST_P(BmpCannotCreate, ReportsTheFullPathAndLeavesFilesAlone)
 {
     const std::string path = GetParam().path(folder_);
-    EXPECT_EQ(messageOf([&] { writeBitmapFile(path, picture_, std::nullopt); }), "Ne peut créer le fichier " + path);
+    EXPECT_EQ(messageOf([&] { writeBitmapFile(path, picture_, std::nullopt); }),
+              "Ne peut créer le fichier " + path);
     expectOldIntact();
 }
 
@@ -132,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BmpCannotCreate,
     ::testing::Values(
         CreateCase{"MissingFolder", [](const test::TempFolder& f) { return f.path("absent/dessin.bmp"); }},
-        CreateCase{"ProcFileSystem", [](const test::TempFolder&) { return std::string("/proc/trazolo-dessin.bmp"); }},
+        CreateCase{"ProcFileSystem",
+                   [](const test::TempFolder&) { return std::string("/proc/trazolo-dessin.bmp"); }},
         CreateCase{"PathIsAFolder",
                    [](const test::TempFolder& f) {
                        std::filesystem::create_directory(f.path("dossier.bmp"));
@@ -144,7 +150,8 @@ TEST_F(BmpWriteFailure, FullDeviceIsAWriteError)
 {
     const std::string link = folder_.path("plein.bmp");
     std::filesystem::create_symlink("/dev/full", link);
-    EXPECT_EQ(messageOf([&] { writeBitmapFile(link, picture_, std::nullopt); }), "Erreur d'écriture dans le flux");
+    EXPECT_EQ(messageOf([&] { writeBitmapFile(link, picture_, std::nullopt); }),
+              "Erreur d'écriture dans le flux");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 

@@ -22,13 +22,16 @@ const std::string kDecoder = TRAZOLO_DECODER;
 const std::string kMisbehaving = TRAZOLO_MISBEHAVING_DECODER;
 
 struct Failure {
-    const char* what;     // the first word of the file: what the process does
-    const char* name;     // the file's name: its extension chooses the message
-    const char* message;  // "" for a picture
+    const char* what;    // the first word of the file: what the process does
+    const char* name;    // the file's name: its extension chooses the message
+    const char* message; // "" for a picture
     bool memoryLimited = false;
 };
 
-void PrintTo(const Failure& f, std::ostream* out) { *out << f.what << " (" << f.name << ")"; }
+void PrintTo(const Failure& f, std::ostream* out)
+{
+    *out << f.what << " (" << f.name << ")";
+}
 
 DecodeLimits testLimits()
 {
@@ -47,12 +50,14 @@ protected:
 TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    if (GetParam().memoryLimited) GTEST_SKIP() << "the sanitizer's shadow memory rules out an address-space limit";
+    if (GetParam().memoryLimited)
+        GTEST_SKIP() << "the sanitizer's shadow memory rules out an address-space limit";
 #endif
     const std::string path = folder_.path(GetParam().name);
     test::writeText(path, std::string(GetParam().what) + "\n");
     DecodeLimits limits = testLimits();
-    if (std::string(GetParam().what) == "sleep") limits.deadline = std::chrono::milliseconds(500);
+    if (std::string(GetParam().what) == "sleep")
+        limits.deadline = std::chrono::milliseconds(500);
     const auto start = std::chrono::steady_clock::now();
     std::string message;
     LoadedPicture loaded;
@@ -67,28 +72,28 @@ TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
     EXPECT_NE(::stat("/tmp/trazolo-decoder-escaped", &st), 0) << "a file was written from the sandbox";
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, MisbehavingDecoder, ::testing::Values(
-    Failure{"picture", "sain.bmp", ""},
-    Failure{"crash", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"abort", "a.ico", "Image icône incorrecte"},
-    Failure{"memory", "a.emf", "MetaFichier incorrect", true},
-    Failure{"spin", "a.wmf", "MetaFichier incorrect"},
-    Failure{"sleep", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"silent", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"no-answer", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"cut", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"other-kind", "a.ico", "Image icône incorrecte"},
-    Failure{"huge", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"network", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"local-socket", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"write-file", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"start-program", "a.bmp", "Image bitmap incorrecte"},
-    Failure{"fork", "a.bmp", "Image bitmap incorrecte"}),
-    [](const auto& row) {
-        std::string name = row.param.what;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Failures, MisbehavingDecoder,
+                         ::testing::Values(Failure{"picture", "sain.bmp", ""},
+                                           Failure{"crash", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"abort", "a.ico", "Image icône incorrecte"},
+                                           Failure{"memory", "a.emf", "MetaFichier incorrect", true},
+                                           Failure{"spin", "a.wmf", "MetaFichier incorrect"},
+                                           Failure{"sleep", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"silent", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"no-answer", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"cut", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"other-kind", "a.ico", "Image icône incorrecte"},
+                                           Failure{"huge", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"network", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"local-socket", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"write-file", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"start-program", "a.bmp", "Image bitmap incorrecte"},
+                                           Failure{"fork", "a.bmp", "Image bitmap incorrecte"}),
+                         [](const auto& row) {
+                             std::string name = row.param.what;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(DecoderProgram, MissingOrNotExecutableCannotBeStarted)
 {
@@ -125,16 +130,16 @@ Outcome outcomeOf(const std::function<LoadedPicture()>& read)
 ::testing::AssertionResult sameOutcome(const Outcome& inside, const Outcome& isolated)
 {
     if (inside.message != isolated.message)
-        return ::testing::AssertionFailure() << "in process \"" << inside.message << "\", isolated \""
-                                             << isolated.message << "\"";
+        return ::testing::AssertionFailure()
+               << "in process \"" << inside.message << "\", isolated \"" << isolated.message << "\"";
     const Bitmap &a = inside.loaded.Picture, &b = isolated.loaded.Picture;
-    if (a.width() != b.width() || a.height() != b.height()
-        || !std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data()))
+    if (a.width() != b.width() || a.height() != b.height() ||
+        !std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data()))
         return ::testing::AssertionFailure() << "other pixels";
     const auto &f = inside.loaded.Format, &g = isolated.loaded.Format;
-    if (inside.loaded.Kind != isolated.loaded.Kind || f.has_value() != g.has_value()
-        || (f && (f->BitCount != g->BitCount || f->Palette != g->Palette || f->RedMask != g->RedMask
-                  || f->GreenMask != g->GreenMask || f->BlueMask != g->BlueMask)))
+    if (inside.loaded.Kind != isolated.loaded.Kind || f.has_value() != g.has_value() ||
+        (f && (f->BitCount != g->BitCount || f->Palette != g->Palette || f->RedMask != g->RedMask ||
+               f->GreenMask != g->GreenMask || f->BlueMask != g->BlueMask)))
         return ::testing::AssertionFailure() << "other kind or pixel format";
     return ::testing::AssertionSuccess();
 }
@@ -149,7 +154,8 @@ TEST(DecoderProgram, EveryTestPictureReadsAsInProcess)
          {std::string(TRAZOLO_TESTDATA), std::string(TRAZOLO_EXAMPLES), std::string(TRAZOLO_HOSTILE_DIR)}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
-            if (!entry.is_regular_file() || (ext != ".bmp" && ext != ".ico" && ext != ".emf" && ext != ".wmf"))
+            if (!entry.is_regular_file() ||
+                (ext != ".bmp" && ext != ".ico" && ext != ".emf" && ext != ".wmf"))
                 continue;
             const std::string path = entry.path().string();
             const Outcome inside = outcomeOf([&] { return readPictureFile(path); });
@@ -167,8 +173,9 @@ TEST(DecoderProgram, PreviewIsFittedAndKnowsTheFullSize)
         const char* file;
         int side, width, height, fullWidth, fullHeight;
     };
-    for (const Case& c : {Case{"bmp/good/pal8.bmp", 32, 32, 16, 127, 64}, Case{"bmp/good/pal8.bmp", 160, 127, 64, 127, 64},
-                          Case{"ico/python.ico", 16, 16, 16, 0, 0}}) {
+    for (const Case& c :
+         {Case{"bmp/good/pal8.bmp", 32, 32, 16, 127, 64}, Case{"bmp/good/pal8.bmp", 160, 127, 64, 127, 64},
+          Case{"ico/python.ico", 16, 16, 16, 0, 0}}) {
         DecodeJob job(kDecoder, test::testData(c.file), c.side, defaultDecodeLimits());
         const DecodedPicture got = job.take();
         const LoadedPicture whole = readPictureFile(test::testData(c.file));

@@ -29,23 +29,34 @@ constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 const std::string kOld = "ancien contenu";
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
 
 // The user the saves run as: "nobody" under root, else whoever runs the tests.
-uid_t saver() { return runningAsRoot() ? kNobody : ::geteuid(); }
-gid_t saverGroup() { return runningAsRoot() ? kNoGroup : ::getegid(); }
+uid_t saver()
+{
+    return runningAsRoot() ? kNobody : ::geteuid();
+}
+gid_t saverGroup()
+{
+    return runningAsRoot() ? kNoGroup : ::getegid();
+}
 
 // The message `save` throws, run as the saving user.
 std::string messageAsSaver(const std::function<void()>& save)
 {
-    if (!runningAsRoot()) return messageOf(save);
+    if (!runningAsRoot())
+        return messageOf(save);
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "<pipe>";
+    if (::pipe(pipeFds) != 0)
+        return "<pipe>";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(kNoGroup, kNoGroup, kNoGroup) == 0
-            && ::setresuid(kNobody, kNobody, kNobody) == 0;
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(kNoGroup, kNoGroup, kNoGroup) == 0 &&
+                             ::setresuid(kNobody, kNobody, kNobody) == 0;
         const std::string message = dropped ? messageOf(save) : "<privileges kept>";
         (void)!::write(pipeFds[1], message.data(), message.size());
         ::_exit(0);
@@ -53,7 +64,8 @@ std::string messageAsSaver(const std::function<void()>& save)
     ::close(pipeFds[1]);
     std::string message;
     char chunk[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        message.append(chunk, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -74,11 +86,13 @@ FileState stateOf(const std::string& path)
 {
     FileState s;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return s;
+    if (::stat(path.c_str(), &st) != 0)
+        return s;
     s = {st.st_ino, st.st_uid, st.st_gid, st.st_mode, st.st_nlink, test::readText(path), {}};
     char value[64];
     const ssize_t n = ::getxattr(path.c_str(), "user.trazolo", value, sizeof value);
-    if (n > 0) s.attribute.assign(value, static_cast<std::size_t>(n));
+    if (n > 0)
+        s.attribute.assign(value, static_cast<std::size_t>(n));
     return s;
 }
 
@@ -102,7 +116,10 @@ struct ReplaceCase {
     Outcome outcome;
 };
 
-void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReplaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SaveOver : public ::testing::TestWithParam<ReplaceCase> {
 public:
@@ -115,7 +132,10 @@ public:
         EXPECT_EQ(::chmod(path.c_str(), mode), 0);
         return path;
     }
-    std::string ours(const std::string& name, mode_t mode = 0644) { return make(name, mode, saver(), saverGroup()); }
+    std::string ours(const std::string& name, mode_t mode = 0644)
+    {
+        return make(name, mode, saver(), saverGroup());
+    }
     std::string link(const std::string& name, const std::string& to)
     {
         std::filesystem::create_symlink(to, folder_.path(name));
@@ -126,8 +146,10 @@ public:
     {
         mounted_ = folder_.path(sub);
         std::filesystem::create_directory(mounted_);
-        const std::string options = "size=64k,mode=0755,uid=" + std::to_string(saver()) + ",gid=" + std::to_string(saverGroup());
-        if (::mount("tmpfs", mounted_.c_str(), "tmpfs", 0, options.c_str()) == 0) return true;
+        const std::string options =
+            "size=64k,mode=0755,uid=" + std::to_string(saver()) + ",gid=" + std::to_string(saverGroup());
+        if (::mount("tmpfs", mounted_.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            return true;
         mounted_.clear();
         return false;
     }
@@ -135,10 +157,8 @@ public:
     {
         const int fd = ::open((folder + "/remplissage").c_str(), O_WRONLY | O_CREAT, 0600);
         const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (::write(fd, "x", 1) > 0) {
-        }
+        while (::write(fd, block.data(), block.size()) > 0) {}
+        while (::write(fd, "x", 1) > 0) {}
         ::close(fd);
     }
     std::string readOnlyFolder(const std::string& folder)
@@ -164,15 +184,18 @@ protected:
     }
     void TearDown() override
     {
-        if (!readOnly_.empty()) ::chmod(readOnly_.c_str(), 0755);
-        if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+        if (!readOnly_.empty())
+            ::chmod(readOnly_.c_str(), 0755);
+        if (!mounted_.empty())
+            ::umount2(mounted_.c_str(), MNT_DETACH);
     }
 };
 
 std::vector<std::string> entriesOf(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -236,11 +259,14 @@ TEST_P(SaveOver, KeepsWhatItMustAndRefusesWhatItMay)
 INSTANTIATE_TEST_SUITE_P(
     Files, SaveOver,
     ::testing::Values(
-        ReplaceCase{"ReadOnlyFile", [](SaveOver& fixture) { return fixture.ours("dessin.bmp", 0444); }, false, Outcome::Refused},
-        ReplaceCase{"FileOfAnotherUser", [](SaveOver& fixture) { return fixture.make("dessin.bmp", 0644, 0, 0); }, true,
+        ReplaceCase{"ReadOnlyFile", [](SaveOver& fixture) { return fixture.ours("dessin.bmp", 0444); }, false,
+                    Outcome::Refused},
+        ReplaceCase{"FileOfAnotherUser",
+                    [](SaveOver& fixture) { return fixture.make("dessin.bmp", 0644, 0, 0); }, true,
                     Outcome::Refused},
         ReplaceCase{"GroupWritableFileOfAnotherUser",
-                    [](SaveOver& fixture) { return fixture.make("dessin.bmp", 0664, 0, kNoGroup); }, true, Outcome::InPlace},
+                    [](SaveOver& fixture) { return fixture.make("dessin.bmp", 0664, 0, kNoGroup); }, true,
+                    Outcome::InPlace},
         ReplaceCase{"SymbolicLinkToAReadOnlyFile",
                     [](SaveOver& fixture) {
                         fixture.file_ = fixture.ours("cible.bmp", 0444);
@@ -263,13 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"FileWithExtendedAttributes",
                     [](SaveOver& fixture) {
                         const std::string file = fixture.ours("dessin.bmp");
-                        return ::setxattr(file.c_str(), "user.trazolo", "garde", 5, 0) == 0 ? file : std::string();
+                        return ::setxattr(file.c_str(), "user.trazolo", "garde", 5, 0) == 0 ? file
+                                                                                            : std::string();
                     },
                     false, Outcome::InPlace},
-        ReplaceCase{"NameOf250Bytes", [](SaveOver& fixture) { return fixture.ours(std::string(246, 'n') + ".bmp"); }, false,
+        ReplaceCase{"NameOf250Bytes",
+                    [](SaveOver& fixture) { return fixture.ours(std::string(246, 'n') + ".bmp"); }, false,
                     Outcome::Renamed},
-        ReplaceCase{"WritableFileOfOurs", [](SaveOver& fixture) { return fixture.ours("dessin.bmp", 0640); }, false,
-                    Outcome::Renamed},
+        ReplaceCase{"WritableFileOfOurs", [](SaveOver& fixture) { return fixture.ours("dessin.bmp", 0640); },
+                    false, Outcome::Renamed},
         ReplaceCase{"WritableFileInAReadOnlyFolder",
                     [](SaveOver& fixture) {
                         std::filesystem::create_directory(fixture.folder_.path("fige"));
@@ -280,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false, Outcome::InPlace},
         ReplaceCase{"WritableFileInAReadOnlyFolderOnAFullDisk",
                     [](SaveOver& fixture) {
-                        if (!fixture.mountSmall("plein")) return std::string();
+                        if (!fixture.mountSmall("plein"))
+                            return std::string();
                         const std::string file = fixture.ours("plein/dessin.bmp");
                         fixture.fill(fixture.folder_.path("plein"));
                         fixture.readOnlyFolder(fixture.folder_.path("plein"));

@@ -14,14 +14,17 @@ using picture::DecodeWork;
 
 struct HostileCase {
     const char* file;
-    const char* message;  // "" when the file is a sound picture and opens
-    const char* reason;   // the check that refused it
-    int width, height;    // of the picture it opens to
+    const char* message;               // "" when the file is a sound picture and opens
+    const char* reason;                // the check that refused it
+    int width, height;                 // of the picture it opens to
     std::int64_t DecodeWork::*counter; // the work that once ran away
-    std::int64_t most;    // how far that work may now go
+    std::int64_t most;                 // how far that work may now go
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class HostileFile : public ::testing::TestWithParam<HostileCase> {};
 
@@ -70,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"emf-clip-path-saves.emf", "MetaFichier incorrect", "emf budget: state copies", 0, 0,
                     &DecodeWork::stateCopies, 1'000'000 + 4501},
         // Sixteen frames of 8192 x 8192 filled, and one more refused.
-        HostileCase{"wmf-full-frame-rectangles.wmf", "MetaFichier incorrect", "wmf budget: filled pixels", 0, 0,
-                    &DecodeWork::filledPixels, 17 * 64 * kMega},
+        HostileCase{"wmf-full-frame-rectangles.wmf", "MetaFichier incorrect", "wmf budget: filled pixels", 0,
+                    0, &DecodeWork::filledPixels, 17 * 64 * kMega},
         HostileCase{"wmf-saved-states.wmf", "MetaFichier incorrect", "wmf budget: saved states", 0, 0,
                     &DecodeWork::stateCopies, 1025},
         // Only the 64 pixels of the bottom row are stepped through.
@@ -79,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HostileFile, RunsPastTheEdgeLeaveTheRestOfThePicture)
 {
-    const LoadedPicture loaded = readPictureFile(std::string(TRAZOLO_HOSTILE_DIR) + "/bmp-rle-runs-outside.bmp");
+    const LoadedPicture loaded =
+        readPictureFile(std::string(TRAZOLO_HOSTILE_DIR) + "/bmp-rle-runs-outside.bmp");
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(loaded.Picture.pixel(x, y), y == 63 ? clBlue : clWhite) << x << "," << y;

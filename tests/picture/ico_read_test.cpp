@@ -18,7 +18,10 @@ struct IconCase {
     int height;
 };
 
-void PrintTo(const IconCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const IconCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class Icon : public ::testing::TestWithParam<IconCase> {};
 
@@ -62,7 +65,8 @@ TEST(IconPixels, AlphaIsBlendedOverWhite)
     EXPECT_EQ(loaded.Picture.pixel(0, 0), clWhite);
     bool coloured = false;
     for (int y = 0; y < loaded.Picture.height(); ++y)
-        for (int x = 0; x < loaded.Picture.width(); ++x) coloured = coloured || loaded.Picture.pixel(x, y) != clWhite;
+        for (int x = 0; x < loaded.Picture.width(); ++x)
+            coloured = coloured || loaded.Picture.pixel(x, y) != clWhite;
     EXPECT_TRUE(coloured);
 }
 
@@ -71,7 +75,10 @@ struct BrokenCase {
     const char* message;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class BrokenIcon : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -94,7 +101,8 @@ std::string iconWithPng(const QByteArray& png)
 {
     std::string icon = {0, 0, 1, 0, 1, 0};
     const auto put32 = [&icon](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) icon.push_back(static_cast<char>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            icon.push_back(static_cast<char>(v >> (8 * i)));
     };
     icon += std::string(8, '\0'); // width, height, colours, planes, depth: all read from the PNG
     put32(static_cast<std::uint32_t>(png.size()));
@@ -129,7 +137,8 @@ TEST_F(PngIcon, PngBeyondTheLimitIsRefusedForItsSize)
 {
     QByteArray header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     for (std::uint32_t side : {9000u, 9000u})
-        for (int shift = 24; shift >= 0; shift -= 8) header.append(static_cast<char>(side >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>(side >> shift));
     header.append(QByteArray("\x08\x02\0\0\0", 5));
     const std::string path = folder_.path("immense.ico");
     test::writeText(path, iconWithPng(header));

@@ -22,7 +22,8 @@ std::string svgOf(const std::string& body)
 std::string zigzag(int times, const char* attributes = "")
 {
     std::string d = "M 0,0";
-    for (int i = 0; i < times; ++i) d += i % 2 ? " L 0,0" : " L 100,100";
+    for (int i = 0; i < times; ++i)
+        d += i % 2 ? " L 0,0" : " L 100,100";
     return std::string("<path ") + attributes + " d=\"" + d + " Z\" fill=\"#000000\"/>";
 }
 
@@ -30,7 +31,8 @@ std::string zigzag(int times, const char* attributes = "")
 std::string tinyZigzag(int times)
 {
     std::string d;
-    for (int i = 0; i < times; ++i) d += i % 2 ? " L 0,0" : " L 1,1";
+    for (int i = 0; i < times; ++i)
+        d += i % 2 ? " L 0,0" : " L 1,1";
     return d;
 }
 
@@ -40,7 +42,10 @@ struct BudgetCase {
     bool accepted;
 };
 
-void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BudgetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InkBudget : public ::testing::TestWithParam<BudgetCase> {};
 
@@ -56,32 +61,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BudgetCase{"OrdinaryPolygon", svgOf(zigzag(300)), true},
         BudgetCase{"PolygonCrossingTooOften", svgOf(zigzag(500)), false},
-        BudgetCase{"ManyOrdinaryPathsTooMuchInAll", svgOf(zigzag(300) + zigzag(300) + zigzag(300) + zigzag(300)
-                                                          + zigzag(300) + zigzag(300)),
+        BudgetCase{"ManyOrdinaryPathsTooMuchInAll",
+                   svgOf(zigzag(300) + zigzag(300) + zigzag(300) + zigzag(300) + zigzag(300) + zigzag(300)),
                    false},
         BudgetCase{"PolylinePoints", svgOf(R"(<polyline points="0,0 100,100 0,0 100,100"/>)"), true},
         // Only the part near the picture counts: a stray point far away
         // weighs as much as one four frames out.
         BudgetCase{"StrayFarPoint", svgOf(R"(<path d="M 50,50 L 1e9,1e9 L 50,50 Z"/>)"), true},
-        BudgetCase{"ManyStrayFarPoints", svgOf(R"(<path d="M 50,50 L 1e9,1e9 L 50,50 L -1e9,1e9 L 50,50)"
-                                               R"( L 1e9,-1e9 L 50,50 L -1e9,-1e9 L 50,50 Z"/>)"),
+        BudgetCase{"ManyStrayFarPoints",
+                   svgOf(R"(<path d="M 50,50 L 1e9,1e9 L 50,50 L -1e9,1e9 L 50,50)"
+                         R"( L 1e9,-1e9 L 50,50 L -1e9,-1e9 L 50,50 Z"/>)"),
                    false},
         // Small numbers blown up by a group's transform are measured on the picture.
-        BudgetCase{"ScaledDownByGroup", svgOf(R"~(<g transform="scale(0.01)">)~" + zigzag(500) + "</g>"), true},
+        BudgetCase{"ScaledDownByGroup", svgOf(R"~(<g transform="scale(0.01)">)~" + zigzag(500) + "</g>"),
+                   true},
         BudgetCase{"ScaledUpByGroup",
-                   svgOf(R"~(<g transform="matrix(100 0 0 100 0 0)"><path d="M 0,0)~" + tinyZigzag(500) + R"("/></g>)"),
+                   svgOf(R"~(<g transform="matrix(100 0 0 100 0 0)"><path d="M 0,0)~" + tinyZigzag(500) +
+                         R"("/></g>)"),
                    false},
-        BudgetCase{"NestedScalesMultiply",
-                   svgOf(R"~(<g transform="scale(100)"><g transform="rotate(45) scale(100)"><path d="M 0,0)~"
-                         + tinyZigzag(12) + R"("/></g></g>)"),
+        BudgetCase{
+            "NestedScalesMultiply",
+            svgOf(R"~(<g transform="scale(100)"><g transform="rotate(45) scale(100)"><path d="M 0,0)~" +
+                  tinyZigzag(12) + R"("/></g></g>)"),
+            false},
+        BudgetCase{"ClosedGroupNoLongerScales", svgOf(R"~(<g transform="scale(0.001)"></g>)~" + zigzag(500)),
                    false},
-        BudgetCase{"ClosedGroupNoLongerScales",
-                   svgOf(R"~(<g transform="scale(0.001)"></g>)~" + zigzag(500)), false},
         BudgetCase{"CurvesCountTheirControlPolygon",
                    svgOf(R"(<path d="M 0,0 C 100,100 0,0 100,100 C 0,0 100,100 0,0"/>)"), true},
-        BudgetCase{"TextAndCommentsAreSkipped",
-                   svgOf(R"(<!-- <path d="M 0,0 L 1e9,1e9"/> --><text><![CDATA[ <g> ]]></text>)" + zigzag(300)),
-                   true}));
+        BudgetCase{
+            "TextAndCommentsAreSkipped",
+            svgOf(R"(<!-- <path d="M 0,0 L 1e9,1e9"/> --><text><![CDATA[ <g> ]]></text>)" + zigzag(300)),
+            true}));
 
 TEST(TidySvg, FarNumbersAreHeldNearTheirPicture)
 {
@@ -102,11 +112,13 @@ TEST_P(SlowMetafile, OpensOrIsRefusedWithoutFreezing)
     const auto start = std::chrono::steady_clock::now();
     const std::string message = messageOf([&] { readPictureFile(path); });
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::cout << GetParam() << ": " << (message.empty() ? "opened" : message) << " in " << took.count() << " s\n";
+    std::cout << GetParam() << ": " << (message.empty() ? "opened" : message) << " in " << took.count()
+              << " s\n";
     EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect") << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SlowMetafile, ::testing::Values("zigzag-across-frame.emf", "stray-far-points.emf"));
+INSTANTIATE_TEST_SUITE_P(Files, SlowMetafile,
+                         ::testing::Values("zigzag-across-frame.emf", "stray-far-points.emf"));
 
 } // namespace
 } // namespace trazolo

@@ -21,7 +21,10 @@ struct MetafileCase {
     double leeway = 0;
 };
 
-void PrintTo(const MetafileCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const MetafileCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class Metafile : public ::testing::TestWithParam<MetafileCase> {};
 
@@ -42,32 +45,30 @@ constexpr auto kWmf = PictureKind::Metafile;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Metafile,
-    ::testing::Values(MetafileCase{"emf/drawing.emf", kEmf, 110, 110},
-                      MetafileCase{"emf/test_mm_text_ref.emf", kEmf, 1122, 794},
-                      MetafileCase{"emf/test_mm_twips_ref.emf", kEmf, 1122, 794},
-                      MetafileCase{"emf/test_mm_anisotropic_ref.emf", kEmf, 1122, 794},
-                      MetafileCase{"emf/test-184.emf", kEmf, 960, 720},
-                      MetafileCase{"emf/test-013.emf", kEmf, 554, 663},
-                      MetafileCase{"emf/EA-test-file-003.emf", kEmf, 382, 529},
-                      MetafileCase{"emf/milkmateya01.emf", kEmf, 755, 1071},
-                      MetafileCase{"emf/Memo.emf", kEmf, 785, 956},
-                      MetafileCase{"emf/test_libuemf_ref.emf", kEmf, 1122, 794},
-                      MetafileCase{"wmf/drawing.wmf", kWmf, 110, 110},
-                      MetafileCase{"wmf/arrow01.wmf", kWmf, 169, 158},
-                      MetafileCase{"wmf/formula1.wmf", kWmf, 222, 41},
-                      MetafileCase{"wmf/fulltest.wmf", kWmf, 1056, 816},
-                      MetafileCase{"wmf/telescope_01.wmf", kWmf, 490, 654},
-                      MetafileCase{"wmf/cell.wmf", kWmf, 1055, 817},
-                      MetafileCase{"wmf/text.wmf", kWmf, 353, 466, 0.1},
-                      MetafileCase{"wmf/test.wmf", kWmf, 1227, 767, 0.1},
-                      MetafileCase{"wmf/bitblt.wmf", kWmf, 934, 801, 0.1}));
+    ::testing::Values(
+        MetafileCase{"emf/drawing.emf", kEmf, 110, 110},
+        MetafileCase{"emf/test_mm_text_ref.emf", kEmf, 1122, 794},
+        MetafileCase{"emf/test_mm_twips_ref.emf", kEmf, 1122, 794},
+        MetafileCase{"emf/test_mm_anisotropic_ref.emf", kEmf, 1122, 794},
+        MetafileCase{"emf/test-184.emf", kEmf, 960, 720}, MetafileCase{"emf/test-013.emf", kEmf, 554, 663},
+        MetafileCase{"emf/EA-test-file-003.emf", kEmf, 382, 529},
+        MetafileCase{"emf/milkmateya01.emf", kEmf, 755, 1071}, MetafileCase{"emf/Memo.emf", kEmf, 785, 956},
+        MetafileCase{"emf/test_libuemf_ref.emf", kEmf, 1122, 794},
+        MetafileCase{"wmf/drawing.wmf", kWmf, 110, 110}, MetafileCase{"wmf/arrow01.wmf", kWmf, 169, 158},
+        MetafileCase{"wmf/formula1.wmf", kWmf, 222, 41}, MetafileCase{"wmf/fulltest.wmf", kWmf, 1056, 816},
+        MetafileCase{"wmf/telescope_01.wmf", kWmf, 490, 654}, MetafileCase{"wmf/cell.wmf", kWmf, 1055, 817},
+        MetafileCase{"wmf/text.wmf", kWmf, 353, 466, 0.1}, MetafileCase{"wmf/test.wmf", kWmf, 1227, 767, 0.1},
+        MetafileCase{"wmf/bitblt.wmf", kWmf, 934, 801, 0.1}));
 
 struct RefusedCase {
     const char* file;
     const char* message;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class RefusedMetafile : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -90,7 +91,8 @@ protected:
     std::string patched(const char* file, std::size_t at, std::uint32_t value, const char* name)
     {
         std::string content = test::readText(testData(file));
-        for (int i = 0; i < 4; ++i) content[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            content[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
         const std::string path = folder_.path(name);
         test::writeText(path, content);
         return path;
@@ -135,7 +137,8 @@ TEST_F(HandMadeMetafile, HugeCoordinatesStillDraw)
     const std::uint32_t huge[] = {2000000000u, static_cast<std::uint32_t>(-2000000000)};
     for (std::size_t at : {552u, 556u, 600u, 604u}) // MOVETOEX point, first Bezier end point
         for (int i = 0; i < 4; ++i)
-            content[at + static_cast<std::size_t>(i)] = static_cast<char>(huge[at % 8 == 0 ? 0 : 1] >> (8 * i));
+            content[at + static_cast<std::size_t>(i)] =
+                static_cast<char>(huge[at % 8 == 0 ? 0 : 1] >> (8 * i));
     const std::string path = folder_.path("loin.emf");
     test::writeText(path, content);
     const LoadedPicture loaded = readPictureFile(path);
@@ -185,7 +188,8 @@ TEST_P(FuzzRegression, OpensOrIsRefusedCleanly)
 {
     const std::string path = std::string(TRAZOLO_REGRESSIONS) + "/" + GetParam();
     const std::string message = messageOf([&] { readPictureFile(path); });
-    EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect" || message == "Erreur de lecture du flux")
+    EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect" ||
+                message == "Erreur de lecture du flux")
         << message;
 }
 

@@ -41,7 +41,8 @@ bool answerPicture(const DecodeOrder& order, int answerFd)
 bool takeMemory(std::uint64_t bytes)
 {
     char* block = static_cast<char*>(std::malloc(bytes));
-    if (!block) return false;
+    if (!block)
+        return false;
     std::memset(block, 1, bytes);
     return block[bytes - 1] == 1;
 }
@@ -49,27 +50,38 @@ bool takeMemory(std::uint64_t bytes)
 bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
 {
     const std::string what = firstWord(fileFd);
-    if (what == "crash") std::raise(SIGSEGV);
-    if (what == "abort") std::abort();
+    if (what == "crash")
+        std::raise(SIGSEGV);
+    if (what == "abort")
+        std::abort();
     if (what == "spin") {
         volatile unsigned long turns = 0;
-        while (true) turns = turns + 1;
+        while (true)
+            turns = turns + 1;
     }
     if (what == "sleep") {
-        while (true) ::sleep(1000);
+        while (true)
+            ::sleep(1000);
     }
-    if (what == "memory" && !takeMemory(order.memoryBytes + (64u << 20))) return false;
-    if (what == "silent") std::_Exit(0);
-    if (what == "late") ::usleep(300 * 1000);
-    if (what == "network" && ::socket(AF_INET, SOCK_STREAM, 0) < 0) return false;
-    if (what == "local-socket" && ::socket(AF_UNIX, SOCK_STREAM, 0) < 0) return false;
-    if (what == "write-file" && ::open("/tmp/trazolo-decoder-escaped", O_WRONLY | O_CREAT, 0600) < 0) return false;
+    if (what == "memory" && !takeMemory(order.memoryBytes + (64u << 20)))
+        return false;
+    if (what == "silent")
+        std::_Exit(0);
+    if (what == "late")
+        ::usleep(300 * 1000);
+    if (what == "network" && ::socket(AF_INET, SOCK_STREAM, 0) < 0)
+        return false;
+    if (what == "local-socket" && ::socket(AF_UNIX, SOCK_STREAM, 0) < 0)
+        return false;
+    if (what == "write-file" && ::open("/tmp/trazolo-decoder-escaped", O_WRONLY | O_CREAT, 0600) < 0)
+        return false;
     if (what == "start-program") {
         char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
         ::execv("/bin/true", argv);
         return false;
     }
-    if (what == "fork" && ::fork() < 0) return false;
+    if (what == "fork" && ::fork() < 0)
+        return false;
     if (what == "cut") {
         // A picture announced and its pixels cut short.
         answerPicture(order, answerFd);
@@ -84,15 +96,19 @@ bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
         // A size the answer does not hold.
         LoadedPicture one;
         one.Picture = Bitmap(1, 1);
-        if (!writeAnswer(answerFd, order, DecodeOutcome::Picture, &one, 1, 1)) return false;
+        if (!writeAnswer(answerFd, order, DecodeOutcome::Picture, &one, 1, 1))
+            return false;
         const std::int32_t wide = 30000;
         return ::pwrite(answerFd, &wide, sizeof wide, offsetof(AnswerHeader, width)) == sizeof wide;
     }
-    if (what == "no-answer") return false;
+    if (what == "no-answer")
+        return false;
     return answerPicture(order, answerFd);
 }
 
-void prepareNothing(PictureKind) {}
+void prepareNothing(PictureKind)
+{
+}
 
 } // namespace
 

@@ -39,7 +39,10 @@ struct ExtensionCase {
     const char* message;
 };
 
-void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExtensionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class unknownExtension : public PictureFile, public ::testing::WithParamInterface<ExtensionCase> {};
 
@@ -49,15 +52,16 @@ TEST_P(unknownExtension, IsRefusedByName)
 {
     const std::string path = copyOf("bmp/good/pal8.bmp", GetParam().name);
     EXPECT_EQ(messageOf([&] { readPictureFile(path); }), GetParam().message);
-    EXPECT_EQ(messageOf([&] { readPictureFile(folder_.path("absent-") + GetParam().name); }), GetParam().message);
+    EXPECT_EQ(messageOf([&] { readPictureFile(folder_.path("absent-") + GetParam().name); }),
+              GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, unknownExtension,
-                         ::testing::Values(ExtensionCase{"dessin.xyz", "Extension de fichier graphique inconnue (.xyz)"},
-                                           ExtensionCase{"dessin.Png", "Extension de fichier graphique inconnue (.Png)"},
-                                           ExtensionCase{"dessin", "Extension de fichier graphique inconnue (.)"},
-                                           ExtensionCase{"dessin.bmp.old",
-                                                         "Extension de fichier graphique inconnue (.old)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, unknownExtension,
+    ::testing::Values(ExtensionCase{"dessin.xyz", "Extension de fichier graphique inconnue (.xyz)"},
+                      ExtensionCase{"dessin.Png", "Extension de fichier graphique inconnue (.Png)"},
+                      ExtensionCase{"dessin", "Extension de fichier graphique inconnue (.)"},
+                      ExtensionCase{"dessin.bmp.old", "Extension de fichier graphique inconnue (.old)"}));
 
 TEST_F(PictureFile, FileThatCannotBeOpenedNamesItsFullPath)
 {
@@ -94,7 +98,8 @@ bool limitAddressSpace()
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmSize:", 0) != 0) continue;
+        if (line.rfind("VmSize:", 0) != 0)
+            continue;
         const rlim_t kilobytes = std::stoull(line.substr(7));
         const struct rlimit limit = {(kilobytes + 64 * 1024) * 1024, RLIM_INFINITY};
         return ::setrlimit(RLIMIT_AS, &limit) == 0;
@@ -118,7 +123,8 @@ TEST_F(PictureFile, FileTooLargeForMemoryIsClosedAfterTheFailure)
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        if (!limitAddressSpace()) ::_exit(2);
+        if (!limitAddressSpace())
+            ::_exit(2);
         const std::size_t before = openDescriptors();
         std::string message;
         try {

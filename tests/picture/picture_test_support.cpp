@@ -30,31 +30,35 @@ std::string messageOf(const std::function<void()>& call)
 
 bool close(TColor a, TColor b, int tolerance)
 {
-    return std::abs(redOf(a) - redOf(b)) <= tolerance && std::abs(greenOf(a) - greenOf(b)) <= tolerance
-        && std::abs(blueOf(a) - blueOf(b)) <= tolerance;
+    return std::abs(redOf(a) - redOf(b)) <= tolerance && std::abs(greenOf(a) - greenOf(b)) <= tolerance &&
+           std::abs(blueOf(a) - blueOf(b)) <= tolerance;
 }
 
 ::testing::AssertionResult samePixels(const Bitmap& picture, const QImage& reference, int tolerance)
 {
-    if (reference.isNull()) return ::testing::AssertionFailure() << "no reference picture";
+    if (reference.isNull())
+        return ::testing::AssertionFailure() << "no reference picture";
     if (picture.width() != reference.width() || picture.height() != reference.height())
-        return ::testing::AssertionFailure() << "size " << picture.width() << "x" << picture.height()
-                                             << ", expected " << reference.width() << "x" << reference.height();
+        return ::testing::AssertionFailure()
+               << "size " << picture.width() << "x" << picture.height() << ", expected " << reference.width()
+               << "x" << reference.height();
     const QImage ref = reference.convertToFormat(QImage::Format_ARGB32);
     int wrong = 0;
     std::ostringstream first;
     for (int y = 0; y < ref.height(); ++y)
         for (int x = 0; x < ref.width(); ++x) {
             const QRgb want = ref.pixel(x, y);
-            if (qAlpha(want) == 0) continue;
-            const TColor expected = rgb(static_cast<std::uint8_t>(qRed(want)),
-                                        static_cast<std::uint8_t>(qGreen(want)),
-                                        static_cast<std::uint8_t>(qBlue(want)));
+            if (qAlpha(want) == 0)
+                continue;
+            const TColor expected =
+                rgb(static_cast<std::uint8_t>(qRed(want)), static_cast<std::uint8_t>(qGreen(want)),
+                    static_cast<std::uint8_t>(qBlue(want)));
             if (!close(picture.pixel(x, y), expected, tolerance) && wrong++ == 0)
                 first << std::hex << "at " << std::dec << x << "," << y << std::hex << " got 0x"
                       << picture.pixel(x, y) << " expected 0x" << expected;
         }
-    if (wrong == 0) return ::testing::AssertionSuccess();
+    if (wrong == 0)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " pixels differ, first " << first.str();
 }
 
@@ -70,7 +74,8 @@ Bitmap bitmapFromRows(const std::vector<std::string>& rows, const std::map<char,
 TempFolder::TempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "trazolo-picture-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp");
     folder_ = pattern;
 }
 
@@ -114,7 +119,8 @@ extern "C" const char* __lsan_default_suppressions()
 // Metafile text needs fonts, hence a GUI application without a display.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

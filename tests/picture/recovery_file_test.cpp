@@ -38,7 +38,8 @@ RecoveryCopy sample()
     RecoveryCopy copy;
     copy.Picture = Bitmap(7, 5, clWhite);
     for (int i = 0; i < 5; ++i)
-        copy.Picture.setPixel(i, i, static_cast<TColor>(0x123456u * static_cast<unsigned>(i + 1) & 0xFFFFFFu));
+        copy.Picture.setPixel(i, i,
+                              static_cast<TColor>(0x123456u * static_cast<unsigned>(i + 1) & 0xFFFFFFu));
     copy.Name = "/home/léa/Images/chat [1].bmp";
     copy.Kind = PictureKind::Bitmap;
     copy.Format = BmpFormat{4, {clBlack, clRed, clWhite}, 0, 0, 0};
@@ -120,8 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
     Recovery, BadRecoveryFile,
     ::testing::Values(
         BadCase{"Empty", [](std::vector<char>& b) { b.clear(); }, "Copie de secours incorrecte"},
-        BadCase{"AnotherFile", [](std::vector<char>& b) { b[0] = 'B', b[1] = 'M'; }, "Copie de secours incorrecte"},
-        BadCase{"CutShort", [](std::vector<char>& b) { b.resize(b.size() - 20); }, "Copie de secours endommagée"},
+        BadCase{"AnotherFile", [](std::vector<char>& b) { b[0] = 'B', b[1] = 'M'; },
+                "Copie de secours incorrecte"},
+        BadCase{"CutShort", [](std::vector<char>& b) { b.resize(b.size() - 20); },
+                "Copie de secours endommagée"},
         BadCase{"OnePixelChanged", [](std::vector<char>& b) { b[b.size() - 30] ^= 1; },
                 "Copie de secours endommagée"},
         BadCase{"HeaderOnly", [](std::vector<char>& b) { b.resize(40); }, "Copie de secours endommagée"},

@@ -11,20 +11,21 @@ namespace trazolo::pictures {
 namespace {
 
 // Glyph file of SpeedButton<n> is kGlyphFiles[n - 1].
-constexpr std::array<const char *, 33> kGlyphFiles = {
-    "01_compass", "02_pencil", "03_bucket", "04_eraser", "05_ellipse", "06_rectangle",
-    "07_wide_line", "08_very_wide_line", "09_black", "10_gray", "11_maroon", "12_olive",
-    "13_white", "14_silver", "15_red", "16_yellow", "17_green", "18_teal", "19_navy",
-    "20_purple", "21_lime", "22_aqua", "23_blue", "24_fuchsia", "25_up_left", "26_up",
-    "27_up_right", "28_left", "29_home", "30_right", "31_down_left", "32_down",
-    "33_down_right",
+constexpr std::array<const char*, 33> kGlyphFiles = {
+    "01_compass",   "02_pencil",    "03_bucket",         "04_eraser",  "05_ellipse",
+    "06_rectangle", "07_wide_line", "08_very_wide_line", "09_black",   "10_gray",
+    "11_maroon",    "12_olive",     "13_white",          "14_silver",  "15_red",
+    "16_yellow",    "17_green",     "18_teal",           "19_navy",    "20_purple",
+    "21_lime",      "22_aqua",      "23_blue",           "24_fuchsia", "25_up_left",
+    "26_up",        "27_up_right",  "28_left",           "29_home",    "30_right",
+    "31_down_left", "32_down",      "33_down_right",
 };
 
-constexpr std::array<const char *, 7> kToolBarFiles = {
+constexpr std::array<const char*, 7> kToolBarFiles = {
     "open", "save", "print", "cut", "copy", "paste", "help",
 };
 
-constexpr std::array<const char *, 3> kCrossFiles = {"black", "red", "lime"};
+constexpr std::array<const char*, 3> kCrossFiles = {"black", "red", "lime"};
 
 constexpr int kLookSize = 16;
 
@@ -32,36 +33,37 @@ constexpr int kLookSize = 16;
 // copy until someone paints on it). A picture that is missing or of the
 // wrong size is a fault of the build; rather than hand the shell a null
 // image, it gets a loud magenta square of the promised size.
-QImage load(const QString &path, QSize size)
+QImage load(const QString& path, QSize size)
 {
-    static const QHash<QString, const Art *> byName = [] {
-        QHash<QString, const Art *> names;
-        for (const Art &art : allArt())
+    static const QHash<QString, const Art*> byName = [] {
+        QHash<QString, const Art*> names;
+        for (const Art& art : allArt())
             names.insert(QLatin1String(art.name), &art);
         return names;
     }();
-    const Art *art = byName.value(path);
+    const Art* art = byName.value(path);
     if (!art || QSize(art->width, art->height) != size) {
         qWarning("trazolo: picture %s is missing or of the wrong size", qPrintable(path));
         QImage image(size, QImage::Format_ARGB32);
         image.fill(Qt::magenta);
         return image;
     }
-    return QImage(reinterpret_cast<const uchar *>(art->pixels), art->width, art->height, QImage::Format_ARGB32);
+    return QImage(reinterpret_cast<const uchar*>(art->pixels), art->width, art->height,
+                  QImage::Format_ARGB32);
 }
 
 // Every pixel of `colour` becomes fully transparent.
-void clearColour(QImage &image, QRgb colour)
+void clearColour(QImage& image, QRgb colour)
 {
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (line[x] == colour)
                 line[x] = qRgba(0, 0, 0, 0);
     }
 }
 
-QImage upscaled(const QImage &image, int factor)
+QImage upscaled(const QImage& image, int factor)
 {
     return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
@@ -78,9 +80,8 @@ QImage glyph(int button)
 QImage glyphLook(int button, int look)
 {
     Q_ASSERT(look >= 0 && look <= 3);
-    QImage image = glyph(button)
-                       .copy(look * kLookSize, 0, kLookSize, kLookSize)
-                       .convertToFormat(QImage::Format_ARGB32);
+    QImage image =
+        glyph(button).copy(look * kLookSize, 0, kLookSize, kLookSize).convertToFormat(QImage::Format_ARGB32);
     clearColour(image, image.pixel(0, kLookSize - 1));
     return image;
 }

@@ -32,23 +32,22 @@ bool receiveOrder(Received& got)
         n = ::recvmsg(kOrderChannel, &message, MSG_CMSG_CLOEXEC);
     } while (n < 0 && errno == EINTR);
     const cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS
-        || header->cmsg_len != CMSG_LEN(2 * sizeof(int)))
+    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
+        header->cmsg_len != CMSG_LEN(2 * sizeof(int)))
         return false;
     int fds[2];
     std::memcpy(fds, CMSG_DATA(header), sizeof fds);
     got.fileFd = fds[0];
     got.answerFd = fds[1];
     const DecodeOrder& order = got.message.order;
-    return n == static_cast<ssize_t>(sizeof order) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))
-        && order.magic == kOrderMagic && order.kind <= static_cast<std::uint32_t>(PictureKind::Metafile);
+    return n == static_cast<ssize_t>(sizeof order) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
+           order.magic == kOrderMagic && order.kind <= static_cast<std::uint32_t>(PictureKind::Metafile);
 }
 
 void sayDone(bool answered)
 {
     const char byte = answered ? 1 : 0;
-    while (::write(kOrderChannel, &byte, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(kOrderChannel, &byte, 1) < 0 && errno == EINTR) {}
 }
 
 } // namespace
@@ -57,7 +56,8 @@ int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunct
 {
     // Ends with the program, even one that is killed.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (argc < 2 || std::strtol(argv[1], nullptr, 10) != ::getppid()) return 2;
+    if (argc < 2 || std::strtol(argv[1], nullptr, 10) != ::getppid())
+        return 2;
     // One heap: the address-space limit then measures the picture's memory,
     // not a reserve per thread.
     ::mallopt(M_ARENA_MAX, 1);
@@ -67,7 +67,8 @@ int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunct
     // while nobody waits.
     prepare(PictureKind::Bitmap);
     Received got;
-    if (!receiveOrder(got)) return 0;
+    if (!receiveOrder(got))
+        return 0;
     const DecodeOrder& order = got.message.order;
     prepare(static_cast<PictureKind>(order.kind));
     if (!limitResources(order.cpuSeconds, order.memoryBytes) || !closeIn(got.answerFd, kOrderChannel))

@@ -22,7 +22,8 @@ std::uint64_t addressSpaceInUse()
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     unsigned long long pages = 0;
     if (statm) {
-        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        if (std::fscanf(statm, "%llu", &pages) != 1)
+            pages = 0;
         std::fclose(statm);
     }
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
@@ -37,19 +38,63 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
 // What reading and decoding need and cannot harm with: reading files and
 // their names, memory (never executable), threads, time, signals to itself.
 constexpr int kAllowed[] = {
-    SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(lseek),
-    SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(stat), SCMP_SYS(lstat),
-    SCMP_SYS(close), SCMP_SYS(getdents64), SCMP_SYS(readlink), SCMP_SYS(readlinkat),
-    SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2), SCMP_SYS(fcntl), SCMP_SYS(fadvise64),
-    SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(brk), SCMP_SYS(madvise),
-    SCMP_SYS(futex), SCMP_SYS(get_robust_list), SCMP_SYS(set_robust_list), SCMP_SYS(rseq),
-    SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack),
-    SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(getppid),
-    SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid), SCMP_SYS(getegid),
-    SCMP_SYS(getresuid), SCMP_SYS(getresgid), SCMP_SYS(getcwd), SCMP_SYS(uname), SCMP_SYS(sysinfo),
-    SCMP_SYS(getrusage), SCMP_SYS(getrandom), SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),
-    SCMP_SYS(gettimeofday), SCMP_SYS(time), SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep),
-    SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(poll), SCMP_SYS(ppoll),
+    SCMP_SYS(read),
+    SCMP_SYS(readv),
+    SCMP_SYS(pread64),
+    SCMP_SYS(preadv),
+    SCMP_SYS(lseek),
+    SCMP_SYS(fstat),
+    SCMP_SYS(newfstatat),
+    SCMP_SYS(statx),
+    SCMP_SYS(stat),
+    SCMP_SYS(lstat),
+    SCMP_SYS(close),
+    SCMP_SYS(getdents64),
+    SCMP_SYS(readlink),
+    SCMP_SYS(readlinkat),
+    SCMP_SYS(access),
+    SCMP_SYS(faccessat),
+    SCMP_SYS(faccessat2),
+    SCMP_SYS(fcntl),
+    SCMP_SYS(fadvise64),
+    SCMP_SYS(munmap),
+    SCMP_SYS(mremap),
+    SCMP_SYS(brk),
+    SCMP_SYS(madvise),
+    SCMP_SYS(futex),
+    SCMP_SYS(get_robust_list),
+    SCMP_SYS(set_robust_list),
+    SCMP_SYS(rseq),
+    SCMP_SYS(rt_sigaction),
+    SCMP_SYS(rt_sigprocmask),
+    SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(sigaltstack),
+    SCMP_SYS(exit),
+    SCMP_SYS(exit_group),
+    SCMP_SYS(getpid),
+    SCMP_SYS(gettid),
+    SCMP_SYS(getppid),
+    SCMP_SYS(getuid),
+    SCMP_SYS(geteuid),
+    SCMP_SYS(getgid),
+    SCMP_SYS(getegid),
+    SCMP_SYS(getresuid),
+    SCMP_SYS(getresgid),
+    SCMP_SYS(getcwd),
+    SCMP_SYS(uname),
+    SCMP_SYS(sysinfo),
+    SCMP_SYS(getrusage),
+    SCMP_SYS(getrandom),
+    SCMP_SYS(clock_gettime),
+    SCMP_SYS(clock_getres),
+    SCMP_SYS(gettimeofday),
+    SCMP_SYS(time),
+    SCMP_SYS(nanosleep),
+    SCMP_SYS(clock_nanosleep),
+    SCMP_SYS(sched_yield),
+    SCMP_SYS(sched_getaffinity),
+    SCMP_SYS(poll),
+    SCMP_SYS(ppoll),
     // Each new thread of Qt's gets an event dispatcher, whose wake-up is an
     // eventfd (GLib aborts without it); nothing outside sees it.
     SCMP_SYS(eventfd2),
@@ -64,9 +109,11 @@ bool allow(scmp_filter_ctx filter, int call, std::initializer_list<scmp_arg_cmp>
 bool addRules(scmp_filter_ctx f, int answerFd, int channelFd)
 {
     bool ok = true;
-    for (int call : kAllowed) ok = allow(f, call) && ok;
+    for (int call : kAllowed)
+        ok = allow(f, call) && ok;
     const auto fd = [](int n) { return SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(n)); };
-    for (int out : {answerFd, channelFd, STDERR_FILENO}) ok = allow(f, SCMP_SYS(write), {fd(out)}) && ok;
+    for (int out : {answerFd, channelFd, STDERR_FILENO})
+        ok = allow(f, SCMP_SYS(write), {fd(out)}) && ok;
     ok = allow(f, SCMP_SYS(pwrite64), {fd(answerFd)}) && ok;
     ok = allow(f, SCMP_SYS(ftruncate), {fd(answerFd)}) && ok;
     // Files are opened for reading only (font files, the font cache).
@@ -96,7 +143,7 @@ bool limitResources(std::uint32_t cpuSeconds, std::uint64_t memoryBytes)
 {
     // A crash leaves no core file behind.
     bool ok = setLimit(RLIMIT_CORE, 0, 0);
-    rusage used {};
+    rusage used{};
     ::getrusage(RUSAGE_SELF, &used);
     const auto spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1);
     // Past the soft limit SIGXCPU ends the process; the hard one is a second net.
@@ -117,9 +164,11 @@ bool limitResources(std::uint32_t cpuSeconds, std::uint64_t memoryBytes)
 
 bool closeIn(int answerFd, int channelFd)
 {
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return false;
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
-    if (!filter) return false;
+    if (!filter)
+        return false;
     const bool ok = addRules(filter, answerFd, channelFd) && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;

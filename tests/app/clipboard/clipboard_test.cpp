@@ -22,12 +22,18 @@ namespace {
 TColor colorOf(char c)
 {
     switch (c) {
-    case 'K': return clBlack;
-    case 'R': return clRed;
-    case 'G': return clLime;
-    case 'B': return clBlue;
-    case 'Y': return clYellow;
-    default: return clWhite;
+    case 'K':
+        return clBlack;
+    case 'R':
+        return clRed;
+    case 'G':
+        return clLime;
+    case 'B':
+        return clBlue;
+    case 'Y':
+        return clYellow;
+    default:
+        return clWhite;
     }
 }
 
@@ -65,8 +71,7 @@ QStringList gridOf(const Bitmap& b)
 // transparent pixel (only in formats with alpha).
 QImage imageOfGrid(const QStringList& grid, QImage::Format format)
 {
-    QImage image(static_cast<int>(grid.first().size()), static_cast<int>(grid.size()),
-                 QImage::Format_ARGB32);
+    QImage image(static_cast<int>(grid.first().size()), static_cast<int>(grid.size()), QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const char ch = grid[y][x].toLatin1();
@@ -78,7 +83,8 @@ QImage imageOfGrid(const QStringList& grid, QImage::Format format)
 
 bool sameImage(const QImage& a, const Bitmap& b)
 {
-    return a.size() == QSize(b.width(), b.height()) && a.convertToFormat(QImage::Format_RGBX8888) == copyOf(b);
+    return a.size() == QSize(b.width(), b.height()) &&
+           a.convertToFormat(QImage::Format_RGBX8888) == copyOf(b);
 }
 
 // A clipboard that can refuse the picture or lose its image between the
@@ -165,8 +171,9 @@ void ClipboardTest::paste_data()
     QTest::newRow("transparent pixels paste as paper white")
         << picture << QStringList{"R R", "   "} << QImage::Format_ARGB32
         << QStringList{"R.RYYY", "...YYY", "YYYYYY", "YYYYYY"};
-    QTest::newRow("premultiplied alpha") << picture << QStringList{"B G"} << QImage::Format_ARGB32_Premultiplied
-                                         << QStringList{"B.GYYY", "YYYYYY", "YYYYYY", "YYYYYY"};
+    QTest::newRow("premultiplied alpha")
+        << picture << QStringList{"B G"} << QImage::Format_ARGB32_Premultiplied
+        << QStringList{"B.GYYY", "YYYYYY", "YYYYYY", "YYYYYY"};
 }
 
 void ClipboardTest::paste()
@@ -238,8 +245,8 @@ QMimeData* undecodablePng(quint32 width, quint32 height)
         for (int shift = 24; shift >= 0; shift -= 8)
             header.append(static_cast<char>(side >> shift));
     header.append(QByteArray("\x08\x02\0\0\0", 5));
-    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-                           + pngChunk("IDAT", QByteArray(16, 'x'));
+    const QByteArray png =
+        QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(16, 'x'));
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), png);
     data->setData(QStringLiteral("application/x-qt-image"), png);
@@ -252,13 +259,16 @@ void ClipboardTest::pasteRefusalLosesNothing_data()
 {
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("message");
-    QTest::newRow("image gone before it was read") << "vanished" << "Format Presse-papiers non supporté";
-    QTest::newRow("side beyond the limit") << "32769x1"
-                                           << "Image trop grande (32769 x 1 pixels, au plus 32768 pixels de côté)";
+    QTest::newRow("image gone before it was read") << "vanished"
+                                                   << "Format Presse-papiers non supporté";
+    QTest::newRow("side beyond the limit")
+        << "32769x1"
+        << "Image trop grande (32769 x 1 pixels, au plus 32768 pixels de côté)";
     QTest::newRow("too large for Qt to build")
-        << "png 40000x40000" << "Image trop grande (40000 x 40000 pixels, au plus 32768 pixels de côté)";
-    QTest::newRow("broken image of a size within the limit")
-        << "png 9x9" << "Format Presse-papiers non supporté";
+        << "png 40000x40000"
+        << "Image trop grande (40000 x 40000 pixels, au plus 32768 pixels de côté)";
+    QTest::newRow("broken image of a size within the limit") << "png 9x9"
+                                                             << "Format Presse-papiers non supporté";
 }
 
 void ClipboardTest::pasteRefusalLosesNothing()
@@ -281,7 +291,8 @@ void ClipboardTest::pasteRefusalLosesNothing()
         QGuiApplication::clipboard()->setMimeData(undecodablePng(size[0].toUInt(), size[1].toUInt()));
         clipboard = &system;
     }
-    QCOMPARE(run([&] { pastePicture(*clipboard, p.engine.Canvas); }), std::optional<std::string>(message.toStdString()));
+    QCOMPARE(run([&] { pastePicture(*clipboard, p.engine.Canvas); }),
+             std::optional<std::string>(message.toStdString()));
     QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
     QVERIFY(!p.engine.Picture.Modified);
 }
@@ -388,7 +399,8 @@ void ClipboardTest::windowCommandsKeepDocument()
 
     form.Couper1->trigger();
     QCOMPARE(form.Engine.Picture.pixel(0, 0), clWhite);
-    QGuiApplication::clipboard()->setImage(imageOfGrid({"RRRRRRRRRRRR"}, QImage::Format_RGB32).scaled(2000, 1000));
+    QGuiApplication::clipboard()->setImage(
+        imageOfGrid({"RRRRRRRRRRRR"}, QImage::Format_RGB32).scaled(2000, 1000));
     form.Coller1->trigger();
     QCOMPARE(form.Engine.Picture.pixel(560, 416), clRed);
     QCOMPARE(form.Engine.Picture.width(), PictureWidth);

@@ -137,8 +137,8 @@ int afterNew(const QImage& shot, int x0, int y0, const QImage& before, int cx, i
             const bool inside = x >= 1 && x <= 558 && y >= 1 && y <= 414;
             const QRgb shown = rgb(shot.pixel(x0 + x, y0 + y));
             // Edge pixels keep the picture, stroke included (it ran on the diagonal).
-            const bool ok = inside ? shown == 0xFFFFFF
-                                   : shown == rgb(before.pixel(x, y)) || (x == y && shown == 0);
+            const bool ok =
+                inside ? shown == 0xFFFFFF : shown == rgb(before.pixel(x, y)) || (x == y && shown == 0);
             wrong += !ok;
         }
     if (wrong)

@@ -47,10 +47,10 @@ void CommandLineTest::parse_data()
     QTest::newRow("--version") << QStringList{"--version"} << A::Version << "";
     QTest::newRow("-V") << QStringList{"-V"} << A::Version << "";
     QTest::newRow("an option after the file") << QStringList{"chat.bmp", "--version"} << A::Version << "";
-    QTest::newRow("unknown option")
-        << QStringList{"--couleur"} << A::Refuse << "trazolo : option inconnue « --couleur »";
-    QTest::newRow("toolkit option")
-        << QStringList{"-platform", "xcb"} << A::Refuse << "trazolo : option inconnue « -platform »";
+    QTest::newRow("unknown option") << QStringList{"--couleur"} << A::Refuse
+                                    << "trazolo : option inconnue « --couleur »";
+    QTest::newRow("toolkit option") << QStringList{"-platform", "xcb"} << A::Refuse
+                                    << "trazolo : option inconnue « -platform »";
     QTest::newRow("a session manager's identifier")
         << QStringList{"-session", "10abc", "chat.bmp"} << A::Run << "chat.bmp";
     QTest::newRow("-session without its identifier")
@@ -59,8 +59,8 @@ void CommandLineTest::parse_data()
         << QStringList{"-x", "--help"} << A::Refuse << "trazolo : option inconnue « -x »";
     QTest::newRow("--help before unknown") << QStringList{"--help", "-x"} << A::Help << "";
     QTest::newRow("--help after --") << QStringList{"--", "--help"} << A::Run << "--help";
-    QTest::newRow("two files")
-        << QStringList{"a.bmp", "b.bmp"} << A::Refuse << "trazolo : un seul fichier à la fois";
+    QTest::newRow("two files") << QStringList{"a.bmp", "b.bmp"} << A::Refuse
+                               << "trazolo : un seul fichier à la fois";
 }
 
 void CommandLineTest::parse()
@@ -85,15 +85,30 @@ void CommandLineTest::namedFileOpensAsOpenWould_data()
     QTest::addColumn<QString>("name");    // the file, in the test's folder
     QTest::addColumn<QString>("source");  // copied from the test data; "" none, "@dir" a folder
     QTest::addColumn<QString>("message"); // %1 the full path; "" none
-    QTest::newRow("bitmap") << "chat.bmp" << "bmp/good/pal8.bmp" << "";
-    QTest::newRow("icon") << "icone.ico" << "ico/16x16_one_entry_4bit.ico" << "";
-    QTest::newRow("enhanced metafile") << "dessin.emf" << "emf/drawing.emf" << "";
-    QTest::newRow("upper-case extension") << "CHAT.BMP" << "bmp/good/pal8.bmp" << "";
-    QTest::newRow("missing") << "absent.bmp" << "" << "Ne peut ouvrir le fichier %1";
-    QTest::newRow("folder") << "dossier.bmp" << "@dir" << "Ne peut ouvrir le fichier %1";
-    QTest::newRow("unknown extension")
-        << "dessin.xyz" << "bmp/good/pal8.bmp" << "Extension de fichier graphique inconnue (.xyz)";
-    QTest::newRow("not a bitmap") << "faux.bmp" << "ico/16x16_one_entry_4bit.ico" << "Image bitmap incorrecte";
+    QTest::newRow("bitmap") << "chat.bmp"
+                            << "bmp/good/pal8.bmp"
+                            << "";
+    QTest::newRow("icon") << "icone.ico"
+                          << "ico/16x16_one_entry_4bit.ico"
+                          << "";
+    QTest::newRow("enhanced metafile") << "dessin.emf"
+                                       << "emf/drawing.emf"
+                                       << "";
+    QTest::newRow("upper-case extension") << "CHAT.BMP"
+                                          << "bmp/good/pal8.bmp"
+                                          << "";
+    QTest::newRow("missing") << "absent.bmp"
+                             << ""
+                             << "Ne peut ouvrir le fichier %1";
+    QTest::newRow("folder") << "dossier.bmp"
+                            << "@dir"
+                            << "Ne peut ouvrir le fichier %1";
+    QTest::newRow("unknown extension") << "dessin.xyz"
+                                       << "bmp/good/pal8.bmp"
+                                       << "Extension de fichier graphique inconnue (.xyz)";
+    QTest::newRow("not a bitmap") << "faux.bmp"
+                                  << "ico/16x16_one_entry_4bit.ico"
+                                  << "Image bitmap incorrecte";
 }
 
 // The same file through the dialog in one window and named on the command

@@ -55,12 +55,18 @@ void DocumentCommandsTest::caption_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("untitled") << "Sans titre" << "Trazolo : Sans titre";
-    QTest::newRow("full path") << "/home/léa/Dessins/chat.bmp" << "Trazolo : chat.bmp";
-    QTest::newRow("colon is part of a Linux name") << "/tmp/a:b.bmp" << "Trazolo : a:b.bmp";
-    QTest::newRow("backslash is part of a Linux name") << "/tmp/x\\y.bmp" << "Trazolo : x\\y.bmp";
-    QTest::newRow("Qt's placeholder shown as typed") << "/tmp/x[*].bmp" << "Trazolo : x[*].bmp";
-    QTest::newRow("no folder") << "chat.bmp" << "Trazolo : chat.bmp";
+    QTest::newRow("untitled") << "Sans titre"
+                              << "Trazolo : Sans titre";
+    QTest::newRow("full path") << "/home/léa/Dessins/chat.bmp"
+                               << "Trazolo : chat.bmp";
+    QTest::newRow("colon is part of a Linux name") << "/tmp/a:b.bmp"
+                                                   << "Trazolo : a:b.bmp";
+    QTest::newRow("backslash is part of a Linux name") << "/tmp/x\\y.bmp"
+                                                       << "Trazolo : x\\y.bmp";
+    QTest::newRow("Qt's placeholder shown as typed") << "/tmp/x[*].bmp"
+                                                     << "Trazolo : x[*].bmp";
+    QTest::newRow("no folder") << "chat.bmp"
+                               << "Trazolo : chat.bmp";
 }
 
 void DocumentCommandsTest::caption()
@@ -95,7 +101,7 @@ void DocumentCommandsTest::question_data()
     QTest::addColumn<QList<Answer>>("answers");
     QTest::addColumn<QStringList>("dialogNames"); // "" cancels the dialog
     QTest::addColumn<bool>("goesOn");
-    QTest::addColumn<QString>("writtenTo");       // "" when nothing is written
+    QTest::addColumn<QString>("writtenTo"); // "" when nothing is written
     const QList<Answer> oui{Answer::Oui}, non{Answer::Non}, annuler{Answer::Annuler};
     for (const char* command : {"new", "open", "close", "quit"}) {
         QTest::addRow("%s: Non", command) << command << false << non << QStringList{} << true << "";
@@ -156,8 +162,8 @@ void DocumentCommandsTest::question()
         QVERIFY(samePixels(readBack(path(writtenTo)).Picture, drawing));
     }
 
-    const bool openDialogShown = !script_->dialogs.empty()
-                                 && script_->dialogs.back().mode == QFileDialog::AcceptOpen;
+    const bool openDialogShown =
+        !script_->dialogs.empty() && script_->dialogs.back().mode == QFileDialog::AcceptOpen;
     if (command == "new")
         QCOMPARE(form_->Engine.Picture.pixel(2, 2) == trazolo::clWhite, goesOn);
     else if (command == "open")
@@ -215,18 +221,30 @@ void DocumentCommandsTest::openThenSaveKeepsThePixelFormat_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("bits");
-    QTest::newRow("1 bit") << "bmp/good/pal1.bmp" << "" << 1;
-    QTest::newRow("4 bits") << "bmp/good/pal4.bmp" << "" << 4;
-    QTest::newRow("4 bits RLE") << "bmp/good/pal4rle.bmp" << "" << 4;
-    QTest::newRow("8 bits") << "bmp/good/pal8.bmp" << "" << 8;
-    QTest::newRow("8 bits OS/2") << "bmp/good/pal8os2.bmp" << "" << 8;
-    QTest::newRow("8 bits top-down") << "bmp/good/pal8topdown.bmp" << "" << 8;
-    QTest::newRow("16 bits 5-5-5") << "bmp/good/rgb16.bmp" << "" << 16;
-    QTest::newRow("16 bits 5-6-5") << "bmp/good/rgb16-565.bmp" << "" << 16;
-    QTest::newRow("24 bits") << "bmp/good/rgb24.bmp" << "" << 24;
-    QTest::newRow("32 bits") << "bmp/good/rgb32.bmp" << "" << 32;
-    QTest::newRow("32 bits bit fields") << "bmp/good/rgb32bf.bmp" << "" << 32;
-    QTest::newRow("extension in capitals") << "bmp/good/pal8.bmp" << "DESSIN.BMP" << 8;
+    QTest::newRow("1 bit") << "bmp/good/pal1.bmp"
+                           << "" << 1;
+    QTest::newRow("4 bits") << "bmp/good/pal4.bmp"
+                            << "" << 4;
+    QTest::newRow("4 bits RLE") << "bmp/good/pal4rle.bmp"
+                                << "" << 4;
+    QTest::newRow("8 bits") << "bmp/good/pal8.bmp"
+                            << "" << 8;
+    QTest::newRow("8 bits OS/2") << "bmp/good/pal8os2.bmp"
+                                 << "" << 8;
+    QTest::newRow("8 bits top-down") << "bmp/good/pal8topdown.bmp"
+                                     << "" << 8;
+    QTest::newRow("16 bits 5-5-5") << "bmp/good/rgb16.bmp"
+                                   << "" << 16;
+    QTest::newRow("16 bits 5-6-5") << "bmp/good/rgb16-565.bmp"
+                                   << "" << 16;
+    QTest::newRow("24 bits") << "bmp/good/rgb24.bmp"
+                             << "" << 24;
+    QTest::newRow("32 bits") << "bmp/good/rgb32.bmp"
+                             << "" << 32;
+    QTest::newRow("32 bits bit fields") << "bmp/good/rgb32bf.bmp"
+                                        << "" << 32;
+    QTest::newRow("extension in capitals") << "bmp/good/pal8.bmp"
+                                           << "DESSIN.BMP" << 8;
 }
 
 void DocumentCommandsTest::openThenSaveKeepsThePixelFormat()
@@ -310,18 +328,30 @@ void DocumentCommandsTest::saveAsFinalName_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("final");
-    QTest::newRow("bitmap name kept") << "chat.bmp" << "chat.bmp";
-    QTest::newRow("capital BMP kept") << "chat.BMP" << "chat.BMP";
-    QTest::newRow("no extension") << "chat" << "chat.bmp";
-    QTest::newRow("icon name") << "chat.ico" << "chat.bmp";
-    QTest::newRow("enhanced metafile name") << "chat.EMF" << "chat.bmp";
-    QTest::newRow("metafile name") << "chat.wmf" << "chat.bmp";
-    QTest::newRow("name the program cannot read") << "chat.png" << "chat.png.bmp";
-    QTest::newRow("dotted folder, bare name") << "v1.2/chat" << "v1.2/chat.bmp";
-    QTest::newRow("final dot") << "point." << "point.bmp";
-    QTest::newRow("final dots") << "point.." << "point.bmp";
-    QTest::newRow("dotted folder, final dot") << "v1.2/chat." << "v1.2/chat.bmp";
-    QTest::newRow("name of 250 bytes") << QString(246, QLatin1Char('n')) + ".bmp" << QString(246, QLatin1Char('n')) + ".bmp";
+    QTest::newRow("bitmap name kept") << "chat.bmp"
+                                      << "chat.bmp";
+    QTest::newRow("capital BMP kept") << "chat.BMP"
+                                      << "chat.BMP";
+    QTest::newRow("no extension") << "chat"
+                                  << "chat.bmp";
+    QTest::newRow("icon name") << "chat.ico"
+                               << "chat.bmp";
+    QTest::newRow("enhanced metafile name") << "chat.EMF"
+                                            << "chat.bmp";
+    QTest::newRow("metafile name") << "chat.wmf"
+                                   << "chat.bmp";
+    QTest::newRow("name the program cannot read") << "chat.png"
+                                                  << "chat.png.bmp";
+    QTest::newRow("dotted folder, bare name") << "v1.2/chat"
+                                              << "v1.2/chat.bmp";
+    QTest::newRow("final dot") << "point."
+                               << "point.bmp";
+    QTest::newRow("final dots") << "point.."
+                                << "point.bmp";
+    QTest::newRow("dotted folder, final dot") << "v1.2/chat."
+                                              << "v1.2/chat.bmp";
+    QTest::newRow("name of 250 bytes")
+        << QString(246, QLatin1Char('n')) + ".bmp" << QString(246, QLatin1Char('n')) + ".bmp";
 }
 
 void DocumentCommandsTest::saveAsFinalName()
@@ -345,10 +375,14 @@ void DocumentCommandsTest::saveAsOverwriteQuestion_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("existing");
     QTest::addColumn<Answer>("answer");
-    QTest::newRow("Oui writes") << "la.bmp" << "la.bmp" << Answer::Oui;
-    QTest::newRow("Non keeps the file") << "la.bmp" << "la.bmp" << Answer::Non;
-    QTest::newRow("Annuler keeps the file") << "la.bmp" << "la.bmp" << Answer::Annuler;
-    QTest::newRow("asked for the final name") << "la.ico" << "la.bmp" << Answer::Non;
+    QTest::newRow("Oui writes") << "la.bmp"
+                                << "la.bmp" << Answer::Oui;
+    QTest::newRow("Non keeps the file") << "la.bmp"
+                                        << "la.bmp" << Answer::Non;
+    QTest::newRow("Annuler keeps the file") << "la.bmp"
+                                            << "la.bmp" << Answer::Annuler;
+    QTest::newRow("asked for the final name") << "la.ico"
+                                              << "la.bmp" << Answer::Non;
 }
 
 void DocumentCommandsTest::saveAsOverwriteQuestion()

@@ -28,10 +28,7 @@ public:
     Mount& operator=(const Mount&) = delete;
 
     bool mounted() const { return mounted_; }
-    bool makeReadOnly() const
-    {
-        return QProcess::execute("mount", {"-o", "remount,ro", where_}) == 0;
-    }
+    bool makeReadOnly() const { return QProcess::execute("mount", {"-o", "remount,ro", where_}) == 0; }
 
 private:
     QString where_;
@@ -45,11 +42,9 @@ void fill(const QString& folder)
     if (!filler.open(QIODevice::WriteOnly))
         return;
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
+    while (filler.write(block) == block.size() && filler.flush()) {}
     const QByteArray byte(1, 'x');
-    while (filler.write(byte) == 1 && filler.flush()) {
-    }
+    while (filler.write(byte) == 1 && filler.flush()) {}
 }
 
 } // namespace
@@ -97,18 +92,39 @@ void DocumentFailuresTest::openFailureChangesNothing_data()
     // bitmap, "@head:N" the N first bytes of one; else the text written.
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("message"); // %1 the full path
-    QTest::newRow("unknown extension")
-        << "dessin.xyz" << "@head:9999" << "Extension de fichier graphique inconnue (.xyz)";
-    QTest::newRow("missing file") << "absent.bmp" << "@none" << "Ne peut ouvrir le fichier %1";
-    QTest::newRow("folder") << "dossier.bmp" << "@dir" << "Ne peut ouvrir le fichier %1";
-    QTest::newRow("path through a file") << "avant.bmp/x.bmp" << "@none" << "Ne peut ouvrir le fichier %1";
-    QTest::newRow("not a bitmap") << "texte.bmp" << "pas une image" << "Image bitmap incorrecte";
-    QTest::newRow("zero length") << "vide.bmp" << "" << "Image bitmap incorrecte";
-    QTest::newRow("truncated") << "court.bmp" << "@head:2000" << "Erreur de lecture du flux";
-    QTest::newRow("not an icon") << "faux.ico" << "pas une image" << "Image icône incorrecte";
-    QTest::newRow("not an enhanced metafile") << "faux.emf" << "pas une image" << "MetaFichier incorrect";
-    QTest::newRow("not a metafile") << "faux.wmf" << "pas une image" << "MetaFichier incorrect";
-    QTest::newRow("unreadable file") << "secret.bmp" << "@noperm" << "Ne peut ouvrir le fichier %1";
+    QTest::newRow("unknown extension") << "dessin.xyz"
+                                       << "@head:9999"
+                                       << "Extension de fichier graphique inconnue (.xyz)";
+    QTest::newRow("missing file") << "absent.bmp"
+                                  << "@none"
+                                  << "Ne peut ouvrir le fichier %1";
+    QTest::newRow("folder") << "dossier.bmp"
+                            << "@dir"
+                            << "Ne peut ouvrir le fichier %1";
+    QTest::newRow("path through a file") << "avant.bmp/x.bmp"
+                                         << "@none"
+                                         << "Ne peut ouvrir le fichier %1";
+    QTest::newRow("not a bitmap") << "texte.bmp"
+                                  << "pas une image"
+                                  << "Image bitmap incorrecte";
+    QTest::newRow("zero length") << "vide.bmp"
+                                 << ""
+                                 << "Image bitmap incorrecte";
+    QTest::newRow("truncated") << "court.bmp"
+                               << "@head:2000"
+                               << "Erreur de lecture du flux";
+    QTest::newRow("not an icon") << "faux.ico"
+                                 << "pas une image"
+                                 << "Image icône incorrecte";
+    QTest::newRow("not an enhanced metafile") << "faux.emf"
+                                              << "pas une image"
+                                              << "MetaFichier incorrect";
+    QTest::newRow("not a metafile") << "faux.wmf"
+                                    << "pas une image"
+                                    << "MetaFichier incorrect";
+    QTest::newRow("unreadable file") << "secret.bmp"
+                                     << "@noperm"
+                                     << "Ne peut ouvrir le fichier %1";
 }
 
 void DocumentFailuresTest::openFailureChangesNothing()
@@ -154,8 +170,7 @@ void DocumentFailuresTest::writeFailureChangesNothing_data()
     QTest::newRow("full disk, Save as") << "full" << true << "Erreur d'écriture dans le flux";
     QTest::newRow("read-only file system, Save") << "readonly" << false << "Ne peut créer le fichier %1";
     QTest::newRow("read-only file system, Save as") << "readonly" << true << "Ne peut créer le fichier %1";
-    QTest::newRow("folder that is a file, Save as")
-        << "file-parent" << true << "Ne peut créer le fichier %1";
+    QTest::newRow("folder that is a file, Save as") << "file-parent" << true << "Ne peut créer le fichier %1";
     QTest::newRow("read-only file, Save") << "chmod" << false << "Ne peut créer le fichier %1";
 }
 

@@ -68,10 +68,9 @@ void MessageBoxesTest::looks()
 
     // Left to right on the screen as laid out, whatever the desktop's habit.
     QList<QAbstractButton*> buttons = box->buttons();
-    std::sort(buttons.begin(), buttons.end(),
-              [](QAbstractButton* a, QAbstractButton* b) {
-                  return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
-              });
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
     QStringList texts;
     for (QAbstractButton* b : buttons)
         texts << b->text();

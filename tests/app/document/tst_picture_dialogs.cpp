@@ -82,7 +82,8 @@ QSet<QString> liveChildren()
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() && fields[0] != "Z")
+        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() &&
+            fields[0] != "Z")
             live.insert(pid);
     }
     return live;
@@ -131,10 +132,14 @@ void PictureDialogsTest::typedNames_data()
     QTest::addColumn<QString>("chosen"); // relative to the starting folder
     for (Purpose p : {Purpose::Open, Purpose::Save}) {
         const char* tag = p == Purpose::Open ? "open" : "save";
-        QTest::addRow("%s: no extension gets .bmp", tag) << p << "chat" << "chat.bmp";
-        QTest::addRow("%s: extension in capitals kept", tag) << p << "CHAT.BMP" << "CHAT.BMP";
-        QTest::addRow("%s: other extension kept", tag) << p << "chat.ico" << "chat.ico";
-        QTest::addRow("%s: name with spaces", tag) << p << "mon chat" << "mon chat.bmp";
+        QTest::addRow("%s: no extension gets .bmp", tag) << p << "chat"
+                                                         << "chat.bmp";
+        QTest::addRow("%s: extension in capitals kept", tag) << p << "CHAT.BMP"
+                                                             << "CHAT.BMP";
+        QTest::addRow("%s: other extension kept", tag) << p << "chat.ico"
+                                                       << "chat.ico";
+        QTest::addRow("%s: name with spaces", tag) << p << "mon chat"
+                                                   << "mon chat.bmp";
     }
 }
 
@@ -237,13 +242,20 @@ void PictureDialogsTest::preview_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("sizeText");
-    QTest::newRow("bitmap") << TestData + "/bmp/good/pal8.bmp" << "127 x 64 pixels";
-    QTest::newRow("icon") << TestData + "/ico/48x48_one_entry_1bit.ico" << "48 x 48 pixels";
-    QTest::newRow("not a bitmap") << TestData + "/bmp/bad/badbitcount.bmp" << "";
-    QTest::newRow("folder") << TestData + "/bmp" << "";
-    QTest::newRow("missing") << TestData + "/absent.bmp" << "";
-    QTest::newRow("device") << "/dev/zero" << "";
-    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("bitmap") << TestData + "/bmp/good/pal8.bmp"
+                            << "127 x 64 pixels";
+    QTest::newRow("icon") << TestData + "/ico/48x48_one_entry_1bit.ico"
+                          << "48 x 48 pixels";
+    QTest::newRow("not a bitmap") << TestData + "/bmp/bad/badbitcount.bmp"
+                                  << "";
+    QTest::newRow("folder") << TestData + "/bmp"
+                            << "";
+    QTest::newRow("missing") << TestData + "/absent.bmp"
+                             << "";
+    QTest::newRow("device") << "/dev/zero"
+                            << "";
+    QTest::newRow("nothing") << ""
+                             << "";
 }
 
 void PictureDialogsTest::preview()
@@ -276,8 +288,10 @@ void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("sizeText");
-    QTest::newRow("picture") << "bmp/good/pal8.bmp" << "127 x 64 pixels";
-    QTest::newRow("refused") << "bmp/bad/badbitcount.bmp" << "";
+    QTest::newRow("picture") << "bmp/good/pal8.bmp"
+                             << "127 x 64 pixels";
+    QTest::newRow("refused") << "bmp/bad/badbitcount.bmp"
+                             << "";
 }
 
 void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain()
@@ -301,7 +315,10 @@ void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain()
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write([] { QFile in(TestData + "/bmp/good/pal8w124.bmp"); return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(); }());
+    file.write([] {
+        QFile in(TestData + "/bmp/good/pal8w124.bmp");
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }());
     file.close();
     preview.showFile(path);
     QVERIFY(preview.isBusy());
@@ -407,8 +424,8 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
         previewShown = dialog.findChild<trazolo::PicturePreview*>()->hasPicture();
         selected = false;
         for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
-            if (view->selectionModel() && (view->selectionModel()->hasSelection() ||
-                                           view->selectionModel()->currentIndex().isValid()))
+            if (view->selectionModel() &&
+                (view->selectionModel()->hasSelection() || view->selectionModel()->currentIndex().isValid()))
                 selected = true;
         dialog.selectFile(folder + "/pal8w124.bmp");
         return true;
@@ -433,4 +450,3 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
 
 QTEST_MAIN(PictureDialogsTest)
 #include "tst_picture_dialogs.moc"
-

@@ -37,8 +37,8 @@ QByteArray readFile(const QString& path)
 bool makeReadOnly(const QString& path)
 {
     // Undone by restoreWritable() so the temporary folders can be removed.
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::ExeOther);
     return !QFileInfo(path).isWritable();
 }
 
@@ -107,14 +107,15 @@ void AppPathsTest::picturesFolderChoice_data()
     QTest::addColumn<Folder>("beside");          // <prefix>/bin/Images
     QTest::addColumn<bool>("installedExamples"); // <prefix>/share/trazolo/Images
     QTest::addColumn<bool>("userRootExists");
-    QTest::addColumn<QString>("expected");       // "beside" or "user"
-    QTest::addColumn<QStringList>("userFiles");  // in <home>/Pictures/Trazolo afterwards
+    QTest::addColumn<QString>("expected");      // "beside" or "user"
+    QTest::addColumn<QStringList>("userFiles"); // in <home>/Pictures/Trazolo afterwards
 
     const QStringList none;
     const QStringList examples{"maison.bmp", "soleil.wmf"};
     QTest::newRow("portable copy, writable") << Folder::Writable << true << true << "beside" << none;
     QTest::newRow("installed, first use") << Folder::Missing << true << true << "user" << examples;
-    QTest::newRow("installed, no pictures folder yet") << Folder::Missing << true << false << "user" << examples;
+    QTest::newRow("installed, no pictures folder yet")
+        << Folder::Missing << true << false << "user" << examples;
     QTest::newRow("installed without examples") << Folder::Missing << false << true << "user" << none;
     QTest::newRow("read-only copy beside") << Folder::ReadOnly << false << true << "user" << examples;
 }
@@ -133,12 +134,14 @@ void AppPathsTest::picturesFolderChoice()
     const QString bin = prefix.filePath("bin");
     const QString besideDir = bin + "/Images";
     QDir().mkpath(bin);
-    const QString examplesDir = beside == Folder::Missing ? prefix.filePath("share/trazolo/Images") : besideDir;
+    const QString examplesDir =
+        beside == Folder::Missing ? prefix.filePath("share/trazolo/Images") : besideDir;
     if (beside != Folder::Missing || installedExamples) {
         writeFile(examplesDir + "/maison.bmp", "BM house");
         writeFile(examplesDir + "/soleil.wmf", "sun");
         // Installed files are read-only; the user's copies must still be editable.
-        QFile::setPermissions(examplesDir + "/maison.bmp", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(examplesDir + "/maison.bmp",
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     const auto unlock = qScopeGuard([&] { restoreWritable(besideDir); });
     if (beside == Folder::ReadOnly && !makeReadOnly(besideDir))
@@ -195,7 +198,7 @@ void AppPathsTest::unusableHomeFallsBackWithoutCrash()
 
     writeFile(prefix.filePath("share/trazolo/Images/maison.bmp"), "BM house");
     QCOMPARE(QDir::cleanPath(choosePicturesFolder(bin, home.filePath("Pictures"))),
-        prefix.filePath("share/trazolo/Images"));
+             prefix.filePath("share/trazolo/Images"));
 
     const QString lockedRoot = home.filePath("locked");
     QDir().mkpath(lockedRoot);

@@ -22,7 +22,8 @@ void writeStub(const QString& path, const QString& record, int code)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\nexit %2\n").arg(record).arg(code).toUtf8());
+    f.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\nexit %2\n").arg(record).arg(code).toUtf8());
     f.close();
     QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -61,18 +62,26 @@ private:
 void HelpLauncherTest::launch_data()
 {
     QTest::addColumn<bool>("pagePresent");
-    QTest::addColumn<int>("opener");        // exit code of the stub xdg-open; -1 none on PATH
-    QTest::addColumn<QString>("browser");   // $BROWSER: "stub", a missing command, or unset
-    QTest::addColumn<QString>("launched");  // what the stubs record, %1 the page's URL
+    QTest::addColumn<int>("opener");       // exit code of the stub xdg-open; -1 none on PATH
+    QTest::addColumn<QString>("browser");  // $BROWSER: "stub", a missing command, or unset
+    QTest::addColumn<QString>("launched"); // what the stubs record, %1 the page's URL
     QTest::addColumn<bool>("told");
-    QTest::newRow("opener shows it") << true << 0 << "" << "xdg-open %1" << false;
-    QTest::newRow("opener finds no browser") << true << 3 << "" << "xdg-open %1" << true;
-    QTest::newRow("opener fails") << true << 4 << "" << "xdg-open %1" << true;
-    QTest::newRow("no opener, a browser") << true << -1 << "/nonexistent/web:stub" << "browser %1" << false;
-    QTest::newRow("no opener, no browser") << true << -1 << "" << "" << true;
-    QTest::newRow("no opener, browser missing") << true << -1 << "/nonexistent/web" << "" << true;
-    QTest::newRow("page missing") << false << 0 << "stub" << "" << false;
-    QTest::newRow("page missing, nothing to show it") << false << -1 << "" << "" << false;
+    QTest::newRow("opener shows it") << true << 0 << ""
+                                     << "xdg-open %1" << false;
+    QTest::newRow("opener finds no browser") << true << 3 << ""
+                                             << "xdg-open %1" << true;
+    QTest::newRow("opener fails") << true << 4 << ""
+                                  << "xdg-open %1" << true;
+    QTest::newRow("no opener, a browser") << true << -1 << "/nonexistent/web:stub"
+                                          << "browser %1" << false;
+    QTest::newRow("no opener, no browser") << true << -1 << ""
+                                           << "" << true;
+    QTest::newRow("no opener, browser missing") << true << -1 << "/nonexistent/web"
+                                                << "" << true;
+    QTest::newRow("page missing") << false << 0 << "stub"
+                                  << "" << false;
+    QTest::newRow("page missing, nothing to show it") << false << -1 << ""
+                                                      << "" << false;
 }
 
 void HelpLauncherTest::launch()
@@ -119,8 +128,8 @@ void HelpLauncherTest::launch()
     }
     const QString url = QUrl::fromLocalFile(page).toString();
     QCOMPARE(recorded, launched.arg(url));
-    const QStringList expected{
-        "Aucun programme ne peut afficher l'aide. Ouvrez la page " + page + " dans un navigateur."};
+    const QStringList expected{"Aucun programme ne peut afficher l'aide. Ouvrez la page " + page +
+                               " dans un navigateur."};
     QCOMPARE(messages, told ? expected : QStringList{});
 }
 

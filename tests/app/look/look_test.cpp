@@ -56,8 +56,10 @@ void LookTest::oneGlyphPerLetter_data()
     // Texts the program shows whose letters the face would join.
     for (const char* widgetClass : {"QWidget", "QMenu", "QMenuBar", "QTipLabel", "QMessageBox", "QLabel",
                                     "QPushButton", "QToolButton"}) {
-        QTest::newRow(QByteArray(widgetClass).append(", HTML").constData()) << QByteArray(widgetClass) << "HTML";
-        QTest::newRow(QByteArray(widgetClass).append(", ...").constData()) << QByteArray(widgetClass) << "...";
+        QTest::newRow(QByteArray(widgetClass).append(", HTML").constData())
+            << QByteArray(widgetClass) << "HTML";
+        QTest::newRow(QByteArray(widgetClass).append(", ...").constData())
+            << QByteArray(widgetClass) << "...";
     }
     QTest::newRow("About caption") << QByteArray("QWidget") << "A propos de ...";
     QTest::newRow("tool-tip") << QByteArray("QTipLabel") << "Aide au format HTML";
@@ -109,7 +111,10 @@ void LookTest::windowsStyle()
     // The menu bar's overflow button still gets its picture, once it is drawn.
     const QIcon overflow = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     QCOMPARE(overflow.pixmap(16, 16).toImage(),
-             style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16, 16).toImage());
+             style->baseStyle()
+                 ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                 .pixmap(16, 16)
+                 .toImage());
     QVERIFY(!overflow.pixmap(16, 16).isNull());
 }
 
@@ -118,10 +123,12 @@ void LookTest::displayPlatform_data()
     QTest::addColumn<std::optional<QByteArray>>("set");
     QTest::addColumn<QByteArray>("used");
 
-    QTest::newRow("unset: X11, Wayland without an X server") << std::optional<QByteArray>() << QByteArray("xcb;wayland");
+    QTest::newRow("unset: X11, Wayland without an X server")
+        << std::optional<QByteArray>() << QByteArray("xcb;wayland");
     QTest::newRow("empty: as unset") << std::optional<QByteArray>("") << QByteArray("xcb;wayland");
     QTest::newRow("the user's Wayland") << std::optional<QByteArray>("wayland") << QByteArray("wayland");
-    QTest::newRow("the user's offscreen") << std::optional<QByteArray>("offscreen") << QByteArray("offscreen");
+    QTest::newRow("the user's offscreen")
+        << std::optional<QByteArray>("offscreen") << QByteArray("offscreen");
 }
 
 void LookTest::displayPlatform()

@@ -29,30 +29,30 @@ const QRgb kFuchsia = qRgb(0xFF, 0x00, 0xFF);
 const QRgb kAqua = qRgb(0x00, 0xFF, 0xFF);
 const QRgb kWhite = qRgb(0xFF, 0xFF, 0xFF);
 
-const QSet<QRgb> kStandardColours = {kBlack, kMaroon, kGreen, kOlive, kNavy, kPurple,
-                                     kTeal, kGray, kSilver, kRed, kLime, kYellow,
-                                     kBlue, kFuchsia, kAqua, kWhite};
+const QSet<QRgb> kStandardColours = {kBlack,  kMaroon, kGreen, kOlive,  kNavy, kPurple,  kTeal, kGray,
+                                     kSilver, kRed,    kLime,  kYellow, kBlue, kFuchsia, kAqua, kWhite};
 
-bool transparent(const QImage &image, int x, int y)
+bool transparent(const QImage& image, int x, int y)
 {
     return qAlpha(image.pixel(x, y)) == 0;
 }
 
 // Opaque pixels must be standard colours; others must be fully transparent.
 // Returns the first offending pixel, if any.
-std::optional<QPoint> offPalette(const QImage &image)
+std::optional<QPoint> offPalette(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = image.pixel(x, y);
-            const bool ok = qAlpha(c) == 0 || (qAlpha(c) == 255 && kStandardColours.contains(c | 0xFF000000u));
+            const bool ok =
+                qAlpha(c) == 0 || (qAlpha(c) == 255 && kStandardColours.contains(c | 0xFF000000u));
             if (!ok)
                 return QPoint(x, y);
         }
     return std::nullopt;
 }
 
-QSet<QRgb> opaqueColours(const QImage &image)
+QSet<QRgb> opaqueColours(const QImage& image)
 {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
@@ -62,7 +62,7 @@ QSet<QRgb> opaqueColours(const QImage &image)
     return colours;
 }
 
-int opaqueCount(const QImage &image)
+int opaqueCount(const QImage& image)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -72,7 +72,7 @@ int opaqueCount(const QImage &image)
 }
 
 // Smallest rectangle holding every opaque pixel of `colour`.
-QRect boundsOf(const QImage &image, QRgb colour)
+QRect boundsOf(const QImage& image, QRgb colour)
 {
     QRect r;
     for (int y = 0; y < image.height(); ++y)
@@ -82,7 +82,7 @@ QRect boundsOf(const QImage &image, QRgb colour)
     return r;
 }
 
-QImage look(const QImage &strip, int index)
+QImage look(const QImage& strip, int index)
 {
     return strip.copy(index * 16, 0, 16, 16);
 }
@@ -96,8 +96,7 @@ void addButtonRows()
 
 } // namespace
 
-class PicturesTest : public QObject
-{
+class PicturesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -131,7 +130,10 @@ void PicturesTest::glyphStrip()
     QCOMPARE(strip.size(), QSize(64, 16));
     QVERIFY(!strip.hasAlphaChannel());
     const auto bad = offPalette(strip);
-    QVERIFY2(!bad, qPrintable(QStringLiteral("off-palette pixel at %1,%2").arg(bad ? bad->x() : 0).arg(bad ? bad->y() : 0)));
+    QVERIFY2(
+        !bad,
+        qPrintable(
+            QStringLiteral("off-palette pixel at %1,%2").arg(bad ? bad->x() : 0).arg(bad ? bad->y() : 0)));
     QCOMPARE(look(strip, 1), look(strip, 0));
     QCOMPARE(look(strip, 2), look(strip, 0));
     QVERIFY(look(strip, 3) != look(strip, 0));
@@ -151,7 +153,8 @@ void PicturesTest::seeThroughRule()
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 if (raw.pixel(x, y) == key)
-                    QVERIFY2(transparent(shown, x, y), qPrintable(QStringLiteral("look %1 at %2,%3").arg(index).arg(x).arg(y)));
+                    QVERIFY2(transparent(shown, x, y),
+                             qPrintable(QStringLiteral("look %1 at %2,%3").arg(index).arg(x).arg(y)));
                 else
                     QCOMPARE(shown.pixel(x, y), raw.pixel(x, y));
             }
@@ -165,8 +168,8 @@ void PicturesTest::colourBlock_data()
     QTest::addColumn<QRgb>("colour");
     QTest::addColumn<QRgb>("dash");
     QTest::addColumn<bool>("gapsSeeThrough");
-    const QRgb colours[] = {kBlack, kGray, kMaroon, kOlive, kWhite, kSilver, kRed, kYellow,
-                            kGreen, kTeal, kNavy, kPurple, kLime, kAqua, kBlue, kFuchsia};
+    const QRgb colours[] = {kBlack, kGray, kMaroon, kOlive,  kWhite, kSilver, kRed,  kYellow,
+                            kGreen, kTeal, kNavy,   kPurple, kLime,  kAqua,   kBlue, kFuchsia};
     for (int i = 0; i < 16; ++i) {
         const QRgb c = colours[i];
         QTest::addRow("SpeedButton%d", 9 + i) << 9 + i << c << (c == kRed ? kLime : kRed) << (c == kYellow);
@@ -191,18 +194,23 @@ void PicturesTest::colourBlock()
             QCOMPARE(up.pixel(x, y), colour);
     }
     QList<QPoint> ring;
-    for (int x = 0; x < 16; ++x) ring << QPoint(x, 0);
-    for (int y = 1; y < 15; ++y) ring << QPoint(15, y);
-    for (int x = 14; x >= 0; --x) ring << QPoint(x, 14);
-    for (int y = 13; y >= 1; --y) ring << QPoint(0, y);
+    for (int x = 0; x < 16; ++x)
+        ring << QPoint(x, 0);
+    for (int y = 1; y < 15; ++y)
+        ring << QPoint(15, y);
+    for (int x = 14; x >= 0; --x)
+        ring << QPoint(x, 14);
+    for (int y = 13; y >= 1; --y)
+        ring << QPoint(0, y);
     QString pattern;
-    for (const QPoint &p : ring) {
+    for (const QPoint& p : ring) {
         if (transparent(down, p.x(), p.y())) {
             QVERIFY(gapsSeeThrough);
             pattern += QLatin1Char('.');
         } else {
             const QRgb c = down.pixel(p);
-            QVERIFY2(c == dash || (!gapsSeeThrough && c == gap), qPrintable(QStringLiteral("frame at %1,%2").arg(p.x()).arg(p.y())));
+            QVERIFY2(c == dash || (!gapsSeeThrough && c == gap),
+                     qPrintable(QStringLiteral("frame at %1,%2").arg(p.x()).arg(p.y())));
             pattern += c == dash ? QLatin1Char('x') : QLatin1Char('.');
         }
     }
@@ -211,7 +219,7 @@ void PicturesTest::colourBlock()
     const qsizetype cut = pattern.indexOf(QLatin1Char('.'));
     QVERIFY(cut >= 0);
     pattern = pattern.mid(cut) + pattern.left(cut);
-    for (const QString &run : pattern.split(QLatin1Char('.'), Qt::SkipEmptyParts))
+    for (const QString& run : pattern.split(QLatin1Char('.'), Qt::SkipEmptyParts))
         QVERIFY2(run.size() >= 2 && run.size() <= 3, qPrintable(pattern));
     QVERIFY2(!pattern.contains(QLatin1String("..")), qPrintable(pattern));
     for (int y = 1; y < 14; ++y)
@@ -355,23 +363,11 @@ void PicturesTest::crosses()
     const QImage image = cross(index);
     QCOMPARE(image.size(), QSize(16, 16));
     // x: the cross colour; .: transparent.
-    static const char *const kPlus[16] = {
-        "................",
-        "................",
-        "................",
-        ".......x........",
-        ".......x........",
-        ".......x........",
-        ".......x........",
-        "...xxxxxxxxx....",
-        ".......x........",
-        ".......x........",
-        ".......x........",
-        ".......x........",
-        "................",
-        "................",
-        "................",
-        "................",
+    static const char* const kPlus[16] = {
+        "................", "................", "................", ".......x........",
+        ".......x........", ".......x........", ".......x........", "...xxxxxxxxx....",
+        ".......x........", ".......x........", ".......x........", ".......x........",
+        "................", "................", "................", "................",
     };
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -386,7 +382,7 @@ void PicturesTest::crosses()
 void PicturesTest::toolBarImages_data()
 {
     QTest::addColumn<int>("index");
-    const char *names[] = {"open", "save", "print", "cut", "copy", "paste", "help"};
+    const char* names[] = {"open", "save", "print", "cut", "copy", "paste", "help"};
     for (int i = 0; i < 7; ++i)
         QTest::addRow("%s", names[i]) << i;
 }
@@ -397,7 +393,7 @@ void PicturesTest::toolBarImages()
     QFETCH(int, index);
     const QImage normal = toolBarImage(index, false);
     const QImage hot = toolBarImage(index, true);
-    for (const QImage &image : {normal, hot}) {
+    for (const QImage& image : {normal, hot}) {
         QCOMPARE(image.size(), QSize(16, 16));
         QVERIFY(!offPalette(image));
         QVERIFY(opaqueCount(image) >= 40);
@@ -422,7 +418,8 @@ void PicturesTest::banner_()
             if (!transparent(image, x, y))
                 parrot |= QRect(x, y, 1, 1);
     QCOMPARE(parrot, QRect(QPoint(8, 0), QPoint(20, 31)));
-    QCOMPARE(boundsOf(image.copy(30, 0, 170, 32), kBlue).translated(30, 0), QRect(QPoint(35, 11), QPoint(168, 20)));
+    QCOMPARE(boundsOf(image.copy(30, 0, 170, 32), kBlue).translated(30, 0),
+             QRect(QPoint(35, 11), QPoint(168, 20)));
     QCOMPARE(opaqueColours(image.copy(30, 0, 170, 32)), QSet<QRgb>{kBlue});
     const QSet<QRgb> parrotColours = opaqueColours(image.copy(0, 0, 30, 32));
     for (QRgb c : {kRed, kWhite, kBlack, kYellow, kGreen, kAqua, kBlue, kNavy})

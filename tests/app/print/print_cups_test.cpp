@@ -68,10 +68,12 @@ QSet<QString> pdfFiles()
 QStringList newPdfs(const QSet<QString>& before, int expected)
 {
     QStringList fresh;
-    const bool done = QTest::qWaitFor([&] {
-        fresh = QStringList((pdfFiles() - before).values());
-        return activeJobs() == 0 && fresh.size() >= expected;
-    }, 60000);
+    const bool done = QTest::qWaitFor(
+        [&] {
+            fresh = QStringList((pdfFiles() - before).values());
+            return activeJobs() == 0 && fresh.size() >= expected;
+        },
+        60000);
     if (!done)
         qWarning() << "print system still busy or no PDF";
     return fresh;
@@ -121,8 +123,8 @@ QPoint blockCentre(const QRect& dest, int i, int j)
 
 bool samePixels(const Bitmap& a, const Bitmap& b)
 {
-    return a.width() == b.width() && a.height() == b.height()
-        && std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + a.width() * a.height(), b.data());
 }
 
 } // namespace
@@ -229,8 +231,8 @@ void PrintCupsTest::printedPageShowsPicture()
     run("pdfimages", {pdfs.first(), images.filePath("img")});
     const QImage stored(images.filePath("img-000.ppm"));
     QCOMPARE(stored.size(), dest.size());
-    QVERIFY(stored.convertToFormat(QImage::Format_RGBX8888)
-            == copyOf(stretchedPicture(picture, dest.width(), dest.height())));
+    QVERIFY(stored.convertToFormat(QImage::Format_RGBX8888) ==
+            copyOf(stretchedPicture(picture, dest.width(), dest.height())));
 
     // On the rendered sheet each block shows its picture pixel's colour. The
     // renderer may mix the odd pixel along block edges: the sheet is a
@@ -288,7 +290,8 @@ void PrintCupsTest::refusedJobIsAbandoned()
         failure = e.what();
     }
     QCOMPARE(QString::fromStdString(failure.value_or("printed")),
-             QStringLiteral("L'imprimante sélectionnée a refusé l'impression : erreur interne du service d'impression"));
+             QStringLiteral(
+                 "L'imprimante sélectionnée a refusé l'impression : erreur interne du service d'impression"));
     QVERIFY(!printer.Printing());
     QCOMPARE(allJobs(), jobs);
 }

@@ -30,8 +30,14 @@ Bitmap numberedPicture(int width, int height)
     return b;
 }
 
-int sourceX(TColor c) { return static_cast<int>(c % 1000); }
-int sourceY(TColor c) { return static_cast<int>(c / 1000); }
+int sourceX(TColor c)
+{
+    return static_cast<int>(c % 1000);
+}
+int sourceY(TColor c)
+{
+    return static_cast<int>(c / 1000);
+}
 
 // Runs the command and returns the message it failed with, if any.
 std::optional<std::string> print(FakePrinter& printer, const Bitmap& picture)
@@ -77,11 +83,13 @@ void PrintTest::destination_data()
     QTest::addColumn<int>("offsetY");
     QTest::addColumn<QRect>("expected"); // left, top, right and bottom edges as x1, y1, x2, y2
 
-    QTest::newRow("990x720 offsets 30/25") << 990 << 720 << 30 << 25 << QRect(QPoint(30, 25), QPoint(960, 695));
-    QTest::newRow("no offsets: whole area") << 3508 << 2479 << 0 << 0 << QRect(QPoint(0, 0), QPoint(3508, 2479));
+    QTest::newRow("990x720 offsets 30/25")
+        << 990 << 720 << 30 << 25 << QRect(QPoint(30, 25), QPoint(960, 695));
+    QTest::newRow("no offsets: whole area")
+        << 3508 << 2479 << 0 << 0 << QRect(QPoint(0, 0), QPoint(3508, 2479));
     QTest::newRow("odd sizes") << 1001 << 701 << 13 << 7 << QRect(QPoint(13, 7), QPoint(988, 694));
-    QTest::newRow("A4 landscape 300 dpi, PPD margins") << 3208 << 2279 << 125 << 75
-                                                      << QRect(QPoint(125, 75), QPoint(3083, 2204));
+    QTest::newRow("A4 landscape 300 dpi, PPD margins")
+        << 3208 << 2279 << 125 << 75 << QRect(QPoint(125, 75), QPoint(3083, 2204));
 }
 
 void PrintTest::destination()
@@ -176,16 +184,22 @@ void PrintTest::orientationAndJob_data()
     QTest::addColumn<int>("ended");
     QTest::addColumn<int>("aborted");
 
-    QTest::newRow("printed, portrait kept") << FakePrinter::None << false << O::Portrait << false << 1 << 1 << 0;
-    QTest::newRow("printed, landscape kept") << FakePrinter::None << false << O::Landscape << false << 1 << 1 << 0;
-    QTest::newRow("orientation unreadable") << FakePrinter::ReadOrientation << false << O::Portrait << true << 0 << 0 << 0;
-    QTest::newRow("landscape refused") << FakePrinter::SetLandscape << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("printed, portrait kept")
+        << FakePrinter::None << false << O::Portrait << false << 1 << 1 << 0;
+    QTest::newRow("printed, landscape kept")
+        << FakePrinter::None << false << O::Landscape << false << 1 << 1 << 0;
+    QTest::newRow("orientation unreadable")
+        << FakePrinter::ReadOrientation << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("landscape refused")
+        << FakePrinter::SetLandscape << false << O::Portrait << true << 0 << 0 << 0;
     QTest::newRow("page unmeasurable") << FakePrinter::Measure << false << O::Portrait << true << 0 << 0 << 0;
     QTest::newRow("job does not start") << FakePrinter::Begin << false << O::Portrait << true << 0 << 0 << 0;
     QTest::newRow("drawing fails") << FakePrinter::DrawPage << false << O::Portrait << true << 1 << 0 << 1;
     QTest::newRow("ending fails") << FakePrinter::End << false << O::Portrait << true << 1 << 0 << 1;
-    QTest::newRow("drawing and abandon fail") << FakePrinter::DrawPage << true << O::Portrait << true << 1 << 0 << 1;
-    QTest::newRow("restore fails after printing") << FakePrinter::Restore << false << O::Portrait << true << 1 << 1 << 0;
+    QTest::newRow("drawing and abandon fail")
+        << FakePrinter::DrawPage << true << O::Portrait << true << 1 << 0 << 1;
+    QTest::newRow("restore fails after printing")
+        << FakePrinter::Restore << false << O::Portrait << true << 1 << 1 << 0;
 }
 
 // Whatever happens, the orientation found is back at the end, no job is left
@@ -241,7 +255,8 @@ void PrintTest::pageWithoutRoom()
     FakePrinter printer;
     printer.Page = PageMetrics{100, 720, 50, 25};
     const auto failure = print(printer, Bitmap(PictureWidth, PictureHeight));
-    QCOMPARE(failure.value_or("printed"), std::string("Opération non supportée par l'imprimante sélectionnée"));
+    QCOMPARE(failure.value_or("printed"),
+             std::string("Opération non supportée par l'imprimante sélectionnée"));
     QCOMPARE(printer.Begun, 0);
     QCOMPARE(printer.Current, PageOrientation::Portrait);
 }
@@ -304,13 +319,13 @@ void PrintTest::printModule_data()
 {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("message");
-    const QString unavailable =
-        QStringLiteral("L'impression n'est pas disponible : le module d'impression trazolo-print.so n'a pas pu être chargé");
+    const QString unavailable = QStringLiteral(
+        "L'impression n'est pas disponible : le module d'impression trazolo-print.so n'a pas pu être chargé");
     QTest::newRow("missing") << "/nonexistent/trazolo-print.so" << unavailable;
     QTest::newRow("damaged") << "damaged" << unavailable;
     QTest::newRow("another library") << "libm.so.6" << unavailable;
-    QTest::newRow("the module, no default printer") << PRINT_MODULE
-                                                    << "Aucune imprimante par défaut sélectionnée";
+    QTest::newRow("the module, no default printer")
+        << PRINT_MODULE << "Aucune imprimante par défaut sélectionnée";
 }
 
 void PrintTest::printModule()
@@ -322,7 +337,9 @@ void PrintTest::printModule()
         // An ELF header cut short.
         QFile damaged(folder.filePath("trazolo-print.so"));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write(QByteArray("\x7f" "ELF\x02\x01\x01").append(200, '\xff'));
+        damaged.write(QByteArray("\x7f"
+                                 "ELF\x02\x01\x01")
+                          .append(200, '\xff'));
         module = damaged.fileName();
     }
     setPrintModulePath(module);
@@ -348,24 +365,25 @@ void PrintTest::refusalIsToldInFrench_data()
     QTest::addColumn<bool>("french");
     QTest::addColumn<QString>("message");
     const QString refused = QStringLiteral("L'imprimante sélectionnée a refusé l'impression : ");
-    QTest::newRow("queue removed") << int(IPP_STATUS_ERROR_NOT_FOUND) << "The printer or class does not exist."
-                                   << false << refused + "l'imprimante n'existe pas ou plus";
+    QTest::newRow("queue removed") << int(IPP_STATUS_ERROR_NOT_FOUND)
+                                   << "The printer or class does not exist." << false
+                                   << refused + "l'imprimante n'existe pas ou plus";
     QTest::newRow("queue rejecting jobs")
         << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << "Destination \"Q\" is not accepting jobs." << false
         << refused + "l'imprimante n'accepte pas de travaux";
     QTest::newRow("not allowed") << int(IPP_STATUS_ERROR_FORBIDDEN) << "Forbidden" << false
                                  << refused + "impression non autorisée";
-    QTest::newRow("no print service") << int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-                                      << "No such file or directory" << false
-                                      << refused + "le service d'impression ne répond pas";
+    QTest::newRow("no print service")
+        << int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) << "No such file or directory" << false
+        << refused + "le service d'impression ne répond pas";
     QTest::newRow("status without words of ours")
         << int(IPP_STATUS_ERROR_DOCUMENT_PASSWORD) << "Password required." << false
         << refused + "erreur CUPS client-error-document-password-error";
     QTest::newRow("French locale: CUPS's own words")
         << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << "La destination « Q » n’accepte pas de tâche." << true
         << refused + "La destination « Q » n’accepte pas de tâche.";
-    QTest::newRow("French locale, no text") << int(IPP_STATUS_ERROR_NOT_FOUND) << "" << true
-                                            << refused + "l'imprimante n'existe pas ou plus";
+    QTest::newRow("French locale, no text")
+        << int(IPP_STATUS_ERROR_NOT_FOUND) << "" << true << refused + "l'imprimante n'existe pas ou plus";
 }
 
 void PrintTest::refusalIsToldInFrench()

@@ -178,7 +178,8 @@ void CuesShellTest::largeFrameIsWholeAroundTheHighlight_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<HighlightColour>("colour");
-    QTest::addColumn<QString>("how"); // "ticks", "step" (advanced by Space) or "hover" (a neighbour under the mouse)
+    QTest::addColumn<QString>(
+        "how"); // "ticks", "step" (advanced by Space) or "hover" (a neighbour under the mouse)
 
     QTest::newRow("tool, yellow") << 2 << HighlightColour::Yellow << "ticks";
     QTest::newRow("colour among overlapping neighbours, black") << 15 << HighlightColour::Black << "ticks";
@@ -243,21 +244,47 @@ void CuesShellTest::cuesFollowTheScan_data()
 
     const auto ticks = [](int count) { return QStringList(count, QStringLiteral("t")); };
     QTest::newRow("speech: the first tick offers a group head and says nothing")
-        << CueSound::Speech
-        << QStringList{"t", "t say Mouvement", "t say Crayon", "t say Remplissage"};
+        << CueSound::Speech << QStringList{"t", "t say Mouvement", "t say Crayon", "t say Remplissage"};
     QTest::newRow("speech: a press and its jump to the colours say nothing; the next tick does")
         << CueSound::Speech << QStringList{"t", "t say Mouvement", "t say Crayon", "p", "t say Noir"};
     QTest::newRow("speech: from the last tool to the colour head, silence, then the first colour")
         << CueSound::Speech
-        << QStringList{"t",           "t say Mouvement",   "t say Crayon",           "t say Remplissage",
-                       "t say Gomme", "t say Ellipse",     "t say Rectangle",        "t say Trait large",
-                       "t say Trait très large", "t", "t say Noir"};
+        << QStringList{"t",
+                       "t say Mouvement",
+                       "t say Crayon",
+                       "t say Remplissage",
+                       "t say Gomme",
+                       "t say Ellipse",
+                       "t say Rectangle",
+                       "t say Trait large",
+                       "t say Trait très large",
+                       "t",
+                       "t say Noir"};
     QTest::newRow("speech: the direction lap, through its end and head, back to the first corner")
         << CueSound::Speech
-        << QStringList{"t", "t say Mouvement", "t say Crayon", "p", "t say Noir", "t say Gris", "t say Marron",
-                       "t say Olive", "t say Blanc", "t say Argent", "t say Rouge", "p", "t say Haut, gauche",
-                       "t say Haut", "t say Haut, droite", "t say Gauche", "t say Home", "t say Droite",
-                       "t say Bas, gauche", "t say Bas", "t say Bas, droite", "t", "t say Haut, gauche"};
+        << QStringList{"t",
+                       "t say Mouvement",
+                       "t say Crayon",
+                       "p",
+                       "t say Noir",
+                       "t say Gris",
+                       "t say Marron",
+                       "t say Olive",
+                       "t say Blanc",
+                       "t say Argent",
+                       "t say Rouge",
+                       "p",
+                       "t say Haut, gauche",
+                       "t say Haut",
+                       "t say Haut, droite",
+                       "t say Gauche",
+                       "t say Home",
+                       "t say Droite",
+                       "t say Bas, gauche",
+                       "t say Bas",
+                       "t say Bas, droite",
+                       "t",
+                       "t say Haut, gauche"};
     QTest::newRow("speech: step mode says each advance, not the choice")
         << CueSound::Speech << QStringList{"a", "a say Mouvement", "a say Crayon", "c", "a say Noir"};
     QTest::newRow("speech: a drawing says nothing; the scan after it does")

@@ -104,8 +104,8 @@ void tapKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
 void mouse(QWidget* to, QEvent::Type type, Qt::MouseButton button)
 {
     const QPointF at(2, 2);
-    QMouseEvent event(type, at, to->mapToGlobal(at), button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
-                      Qt::NoModifier);
+    QMouseEvent event(type, at, to->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
 }
 
@@ -285,8 +285,8 @@ void SwitchShellTest::keySwitchActsWhateverHasTheFocus_data()
     QTest::newRow("keypad Enter") << enter << "" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
     QTest::newRow("captured Right arrow") << extra << "Right" << int(Qt::Key_Right) << 0 << true;
     QTest::newRow("captured F1, the help key") << extra << "F1" << int(Qt::Key_F1) << 0 << true;
-    QTest::newRow("Ctrl+Space is no switch") << space << "" << int(Qt::Key_Space) << int(Qt::ControlModifier)
-                                             << false;
+    QTest::newRow("Ctrl+Space is no switch")
+        << space << "" << int(Qt::Key_Space) << int(Qt::ControlModifier) << false;
     QTest::newRow("Space when not a switch") << none << "" << int(Qt::Key_Space) << 0 << false;
     QTest::newRow("Right arrow when not a switch") << none << "" << int(Qt::Key_Right) << 0 << false;
 }

@@ -62,23 +62,45 @@ void WindowTest::longHintOfControlUnderPointer_data()
     QTest::addColumn<QPoint>("at"); // (-1, -1): the middle
 
     const QString selections = QStringLiteral("Panneau des sélections : outil, couleur, déplacement");
-    QTest::newRow("move tool") << "SpeedButton1" << "Déplacement sans tracé" << "Mouvement" << QPoint(-1, -1);
-    QTest::newRow("pencil, blank kept") << "SpeedButton2" << "Tracé de lignes " << "Crayon" << QPoint(-1, -1);
-    QTest::newRow("no bar: both parts") << "SpeedButton7" << "Trait large" << "Trait large" << QPoint(-1, -1);
-    QTest::newRow("colour") << "SpeedButton19" << "Palette des couleurs (bleu-marine)" << "Marine" << QPoint(-1, -1);
-    QTest::newRow("home") << "SpeedButton29" << "retour à la sélection d'outils" << "Home" << QPoint(-1, -1);
+    QTest::newRow("move tool") << "SpeedButton1"
+                               << "Déplacement sans tracé"
+                               << "Mouvement" << QPoint(-1, -1);
+    QTest::newRow("pencil, blank kept") << "SpeedButton2"
+                                        << "Tracé de lignes "
+                                        << "Crayon" << QPoint(-1, -1);
+    QTest::newRow("no bar: both parts") << "SpeedButton7"
+                                        << "Trait large"
+                                        << "Trait large" << QPoint(-1, -1);
+    QTest::newRow("colour") << "SpeedButton19"
+                            << "Palette des couleurs (bleu-marine)"
+                            << "Marine" << QPoint(-1, -1);
+    QTest::newRow("home") << "SpeedButton29"
+                          << "retour à la sélection d'outils"
+                          << "Home" << QPoint(-1, -1);
     QTest::newRow("selections panel") << "Panel2" << selections << "Sélections" << QPoint(-1, -1);
     QTest::newRow("tool indicator") << "Image5" << selections << "" << QPoint(-1, -1);
     QTest::newRow("swatch") << "Image4" << selections << "" << QPoint(-1, -1);
-    QTest::newRow("tool button, two parts")
-        << "ToolButton1" << "Affichage d'un dessin précédemment enregistré" << "Ouvrir un dessin" << QPoint(-1, -1);
-    QTest::newRow("tool button, one part") << "ToolButton3" << "Imprimer le dessin affiché"
+    QTest::newRow("tool button, two parts") << "ToolButton1"
+                                            << "Affichage d'un dessin précédemment enregistré"
+                                            << "Ouvrir un dessin" << QPoint(-1, -1);
+    QTest::newRow("tool button, one part") << "ToolButton3"
+                                           << "Imprimer le dessin affiché"
                                            << "Imprimer le dessin affiché" << QPoint(-1, -1);
-    QTest::newRow("drawing") << "Image1" << "" << "" << QPoint(-1, -1);
-    QTest::newRow("slider") << "TrackBar1" << "" << "" << QPoint(-1, -1);
-    QTest::newRow("scan panel") << "Panel1" << "" << "" << QPoint(3, 330);
-    QTest::newRow("target panel") << "Panel4" << "" << "" << QPoint(-1, -1);
-    QTest::newRow("status bar") << "StatusBar1" << "" << "" << QPoint(-1, -1);
+    QTest::newRow("drawing") << "Image1"
+                             << ""
+                             << "" << QPoint(-1, -1);
+    QTest::newRow("slider") << "TrackBar1"
+                            << ""
+                            << "" << QPoint(-1, -1);
+    QTest::newRow("scan panel") << "Panel1"
+                                << ""
+                                << "" << QPoint(3, 330);
+    QTest::newRow("target panel") << "Panel4"
+                                  << ""
+                                  << "" << QPoint(-1, -1);
+    QTest::newRow("status bar") << "StatusBar1"
+                                << ""
+                                << "" << QPoint(-1, -1);
 }
 
 void WindowTest::longHintOfControlUnderPointer()
@@ -104,16 +126,26 @@ void WindowTest::longHintOfMenuItems_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("longHint");
 
-    QTest::newRow("Ouvrir") << "Ouvrir1" << "Afficher une image enregistrée";
-    QTest::newRow("Enregistrer sous") << "Enregistrersous1" << "Enregistrer sous un autre nom l'image affichée";
-    QTest::newRow("Quitter") << "Quitter1" << "Quitter l'application";
-    QTest::newRow("Annuler") << "Annuler1" << "Annuler la dernière modification de l'image";
-    QTest::newRow("Rétablir") << "Retablir1" << "Rétablir la dernière modification annulée";
-    QTest::newRow("Couper, no bar") << "Couper1" << "Supprimer l'image et la copier dans le presse-papiers";
-    QTest::newRow("Copier, no bar") << "Copier1" << "Copier l'image dans le presse-papiers";
-    QTest::newRow("Nouveau, none") << "Nouveau1" << "";
-    QTest::newRow("Sommaire, none") << "Sommaire1" << "";
-    QTest::newRow("A propos, none") << "Apropos1" << "";
+    QTest::newRow("Ouvrir") << "Ouvrir1"
+                            << "Afficher une image enregistrée";
+    QTest::newRow("Enregistrer sous") << "Enregistrersous1"
+                                      << "Enregistrer sous un autre nom l'image affichée";
+    QTest::newRow("Quitter") << "Quitter1"
+                             << "Quitter l'application";
+    QTest::newRow("Annuler") << "Annuler1"
+                             << "Annuler la dernière modification de l'image";
+    QTest::newRow("Rétablir") << "Retablir1"
+                              << "Rétablir la dernière modification annulée";
+    QTest::newRow("Couper, no bar") << "Couper1"
+                                    << "Supprimer l'image et la copier dans le presse-papiers";
+    QTest::newRow("Copier, no bar") << "Copier1"
+                                    << "Copier l'image dans le presse-papiers";
+    QTest::newRow("Nouveau, none") << "Nouveau1"
+                                   << "";
+    QTest::newRow("Sommaire, none") << "Sommaire1"
+                                    << "";
+    QTest::newRow("A propos, none") << "Apropos1"
+                                    << "";
 }
 
 void WindowTest::longHintOfMenuItems()
@@ -135,20 +167,32 @@ void WindowTest::failureText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "Image bitmap incorrecte" << "Image bitmap incorrecte.";
-    QTest::newRow("digit") << "Erreur 3" << "Erreur 3.";
-    QTest::newRow("question mark") << "Ecraser ?" << "Ecraser ?.";
-    QTest::newRow("slash, above '.'") << "C:/" << "C:/.";
-    QTest::newRow("accented letter") << "Opération refusée" << "Opération refusée.";
-    QTest::newRow("non-Latin, above '.'") << "Fichier \u20AC" << "Fichier \u20AC.";
-    QTest::newRow("astral character") << "Fin \U0001F600" << "Fin \U0001F600.";
-    QTest::newRow("full stop") << "Erreur d'écriture." << "Erreur d'écriture.";
+    QTest::newRow("letter") << "Image bitmap incorrecte"
+                            << "Image bitmap incorrecte.";
+    QTest::newRow("digit") << "Erreur 3"
+                           << "Erreur 3.";
+    QTest::newRow("question mark") << "Ecraser ?"
+                                   << "Ecraser ?.";
+    QTest::newRow("slash, above '.'") << "C:/"
+                                      << "C:/.";
+    QTest::newRow("accented letter") << "Opération refusée"
+                                     << "Opération refusée.";
+    QTest::newRow("non-Latin, above '.'") << "Fichier \u20AC"
+                                          << "Fichier \u20AC.";
+    QTest::newRow("astral character") << "Fin \U0001F600"
+                                      << "Fin \U0001F600.";
+    QTest::newRow("full stop") << "Erreur d'écriture."
+                               << "Erreur d'écriture.";
     QTest::newRow("closing parenthesis") << "Extension de fichier graphique inconnue (.xyz)"
                                          << "Extension de fichier graphique inconnue (.xyz)";
-    QTest::newRow("exclamation mark") << "Attention !" << "Attention !";
-    QTest::newRow("hyphen, below '.'") << "Erreur -" << "Erreur -";
-    QTest::newRow("blank") << "Erreur " << "Erreur ";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("exclamation mark") << "Attention !"
+                                      << "Attention !";
+    QTest::newRow("hyphen, below '.'") << "Erreur -"
+                                       << "Erreur -";
+    QTest::newRow("blank") << "Erreur "
+                           << "Erreur ";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void WindowTest::failureText()
@@ -207,7 +251,8 @@ void WindowTest::menuShortcuts()
     disconnect(action, &QAction::triggered, nullptr, nullptr);
     QSignalSpy triggered(action, &QAction::triggered);
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    for (QWidget* focus : {static_cast<QWidget*>(form_->TrackBar1), static_cast<QWidget*>(form_->TrackBar2)}) {
+    for (QWidget* focus :
+         {static_cast<QWidget*>(form_->TrackBar1), static_cast<QWidget*>(form_->TrackBar2)}) {
         focus->setFocus();
         QTest::keySequence(focus, keys);
     }
@@ -293,12 +338,14 @@ void WindowTest::pictureRepaintsWhatChanged_data()
     QTest::addColumn<QRect>("changed"); // must be repainted
     QTest::addColumn<QRect>("most");    // nothing outside it is
     // The fill changes the box's inside only.
-    QTest::newRow("fill in a box") << Change::FillInABox << QRect(101, 101, 38, 38) << QRect(101, 101, 38, 38);
+    QTest::newRow("fill in a box") << Change::FillInABox << QRect(101, 101, 38, 38)
+                                   << QRect(101, 101, 38, 38);
     // A one-pixel step from (10, 10) to (11, 11); the cursor marker comes
     // from its first place at the picture's corner and uncovers it.
     QTest::newRow("pencil step") << Change::PencilStep << QRect(10, 10, 2, 2) << QRect(0, 0, 17, 17);
     // Where a smaller picture ends, the frame's colour must show.
-    QTest::newRow("smaller picture") << Change::SmallerPicture << QRect(0, 0, 561, 417) << QRect(0, 0, 561, 417);
+    QTest::newRow("smaller picture") << Change::SmallerPicture << QRect(0, 0, 561, 417)
+                                     << QRect(0, 0, 561, 417);
 }
 
 void WindowTest::pictureRepaintsWhatChanged()

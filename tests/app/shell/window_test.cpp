@@ -97,17 +97,37 @@ void WindowTest::controlPlaces_data()
     QTest::addColumn<QRect>("place");
     QTest::newRow("client area") << "Client" << QRect(0, 0, 792, 546);
     const std::pair<const char*, QRect> rows[] = {
-        {"ToolBar1", {0, 0, 792, 41}},      {"Panel4", {208, 48, 577, 33}},    {"Label1", {16, 56, 132, 13}},
-        {"TrackBar1", {8, 72, 193, 33}},    {"Panel3", {208, 88, 577, 433}},   {"Image1", {8, 8, 561, 417}},
-        {"Image3", {4, 4, 9, 9}},           {"Label2", {16, 112, 109, 13}},    {"TrackBar2", {8, 136, 193, 29}},
-        {"Panel1", {8, 176, 193, 345}},     {"Bevel2", {8, 80, 121, 9}},       {"Bevel1", {8, 216, 121, 9}},
-        {"Panel2", {136, 8, 49, 313}},      {"Image5", {16, 16, 16, 16}},      {"Image4", {8, 112, 33, 33}},
-        {"Image6", {17, 264, 16, 16}},      {"StatusBar1", {0, 527, 792, 19}}, {"SpeedButton1", {8, 8, 25, 25}},
-        {"SpeedButton8", {104, 40, 25, 25}}, {"SpeedButton9", {16, 96, 25, 25}}, {"SpeedButton16", {88, 120, 25, 25}},
-        {"SpeedButton17", {16, 152, 25, 25}}, {"SpeedButton24", {88, 176, 25, 25}},
-        {"SpeedButton25", {24, 232, 25, 25}}, {"SpeedButton29", {56, 264, 25, 25}},
-        {"SpeedButton33", {88, 296, 25, 25}}, {"ToolButton1", {0, 2, 57, 36}}, {"ToolButton2", {57, 2, 57, 36}},
-        {"ToolButton3", {114, 2, 57, 36}},  {"ToolButton5", {179, 2, 57, 36}}, {"ToolButton7", {293, 2, 57, 36}},
+        {"ToolBar1", {0, 0, 792, 41}},
+        {"Panel4", {208, 48, 577, 33}},
+        {"Label1", {16, 56, 132, 13}},
+        {"TrackBar1", {8, 72, 193, 33}},
+        {"Panel3", {208, 88, 577, 433}},
+        {"Image1", {8, 8, 561, 417}},
+        {"Image3", {4, 4, 9, 9}},
+        {"Label2", {16, 112, 109, 13}},
+        {"TrackBar2", {8, 136, 193, 29}},
+        {"Panel1", {8, 176, 193, 345}},
+        {"Bevel2", {8, 80, 121, 9}},
+        {"Bevel1", {8, 216, 121, 9}},
+        {"Panel2", {136, 8, 49, 313}},
+        {"Image5", {16, 16, 16, 16}},
+        {"Image4", {8, 112, 33, 33}},
+        {"Image6", {17, 264, 16, 16}},
+        {"StatusBar1", {0, 527, 792, 19}},
+        {"SpeedButton1", {8, 8, 25, 25}},
+        {"SpeedButton8", {104, 40, 25, 25}},
+        {"SpeedButton9", {16, 96, 25, 25}},
+        {"SpeedButton16", {88, 120, 25, 25}},
+        {"SpeedButton17", {16, 152, 25, 25}},
+        {"SpeedButton24", {88, 176, 25, 25}},
+        {"SpeedButton25", {24, 232, 25, 25}},
+        {"SpeedButton29", {56, 264, 25, 25}},
+        {"SpeedButton33", {88, 296, 25, 25}},
+        {"ToolButton1", {0, 2, 57, 36}},
+        {"ToolButton2", {57, 2, 57, 36}},
+        {"ToolButton3", {114, 2, 57, 36}},
+        {"ToolButton5", {179, 2, 57, 36}},
+        {"ToolButton7", {293, 2, 57, 36}},
         {"ToolButton9", {358, 2, 57, 36}},
     };
     for (const auto& [name, place] : rows)
@@ -157,7 +177,8 @@ void WindowTest::switchPresses_data()
     QTest::newRow("background, right of Panel3") << "Client" << QPoint(788, 300) << "click" << 1;
     QTest::newRow("background, above status bar") << "Client" << QPoint(400, 524) << "click" << 1;
     QTest::newRow("background, between the sliders") << "Client" << QPoint(180, 120) << "click" << 1;
-    QTest::newRow("background, released over Panel3") << "Client" << QPoint(204, 300) << "release over Panel3" << 1;
+    QTest::newRow("background, released over Panel3")
+        << "Client" << QPoint(204, 300) << "release over Panel3" << 1;
     QTest::newRow("background, double click") << "Client" << QPoint(3, 300) << "double" << 1;
     QTest::newRow("background, right button") << "Client" << QPoint(3, 300) << "right" << 0;
     QTest::newRow("Panel4") << "Panel4" << QPoint(288, 16) << "click" << 1;
@@ -354,7 +375,7 @@ void WindowTest::sliderWorkedWithoutMoving()
 void WindowTest::scanHighlightShowsWhole_data()
 {
     QTest::addColumn<int>("button");
-    QTest::addColumn<bool>("down"); // else hot: the pointer over it
+    QTest::addColumn<bool>("down");        // else hot: the pointer over it
     QTest::addColumn<int>("hotNeighbour"); // 0 for none
 
     // The colour buttons overlap by one pixel; the right and lower

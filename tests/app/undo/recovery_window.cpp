@@ -121,16 +121,17 @@ private slots:
         copy.Picture = Bitmap(20, 10, clRed);
         copy.Name = "/tmp/dessins/chat.bmp";
         copy.SavedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toSecsSinceEpoch();
-        writeRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(), copy);
+        writeRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(),
+                          copy);
         QStringList questions;
         testSeams().Confirmation = [&questions](const QString& text) {
             questions << text;
             return Answer::Oui;
         };
         keeper_->OfferLeftCopies();
-        QCOMPARE(questions,
-                 QStringList({QStringLiteral("Le dessin chat.bmp n'avait pas été enregistré quand Trazolo s'est "
-                                             "arrêté. Reprendre la copie gardée le 04/03/2026 à 09:07 ?")}));
+        QCOMPARE(questions, QStringList({QStringLiteral(
+                                "Le dessin chat.bmp n'avait pas été enregistré quand Trazolo s'est "
+                                "arrêté. Reprendre la copie gardée le 04/03/2026 à 09:07 ?")}));
         QCOMPARE(form_->CurrentFile, QStringLiteral("/tmp/dessins/chat.bmp"));
         QCOMPARE(form_->Engine.Picture.width(), 20);
         QCOMPARE(form_->Engine.Picture.pixel(5, 5), clRed);

@@ -24,8 +24,8 @@ namespace {
 
 bool samePixels(const Bitmap& a, const Bitmap& b)
 {
-    return a.width() == b.width() && a.height() == b.height()
-           && std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
 }
 
 using Command = std::function<void(TForm1&)>;

@@ -18,16 +18,15 @@ constexpr int kMargin = 8;
 constexpr int kGlyphRow = 72;
 constexpr int kGlyphColumn = 600;
 
-QImage zoom(const QImage &image, int factor)
+QImage zoom(const QImage& image, int factor)
 {
     return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // One glyph: label, raw strip, the four see-through looks at 1x, then at 4x.
-void drawGlyph(QPainter &p, int button, QPoint at)
+void drawGlyph(QPainter& p, int button, QPoint at)
 {
-    p.drawText(QRect(at.x(), at.y(), 110, 64), Qt::AlignVCenter,
-               QStringLiteral("SpeedButton%1").arg(button));
+    p.drawText(QRect(at.x(), at.y(), 110, 64), Qt::AlignVCenter, QStringLiteral("SpeedButton%1").arg(button));
     p.drawImage(at + QPoint(110, 24), glyph(button));
     for (int look = 0; look < 4; ++look) {
         const QImage image = glyphLook(button, look);
@@ -37,19 +36,19 @@ void drawGlyph(QPainter &p, int button, QPoint at)
 }
 
 // A row of pictures shown at 1x and then at 4x.
-int drawRow(QPainter &p, const QString &label, const QList<QImage> &images, int y)
+int drawRow(QPainter& p, const QString& label, const QList<QImage>& images, int y)
 {
     p.drawText(QPoint(kMargin, y + 12), label);
     y += 20;
     int x = kMargin;
-    for (const QImage &image : images) {
+    for (const QImage& image : images) {
         p.drawImage(x, y, image);
         x += image.width() + 8;
     }
     y += images.first().height() + 8;
     x = kMargin;
     int tallest = 0;
-    for (const QImage &image : images) {
+    for (const QImage& image : images) {
         const QImage big = zoom(image, 4);
         p.drawImage(x, y, big);
         x += big.width() + 8;
@@ -67,14 +66,16 @@ QImage contactSheet()
     p.setPen(Qt::black);
     for (int button = 1; button <= 33; ++button) {
         const int i = button - 1;
-        drawGlyph(p, button, QPoint(kMargin + (i / glyphRows) * kGlyphColumn, kMargin + (i % glyphRows) * kGlyphRow));
+        drawGlyph(p, button,
+                  QPoint(kMargin + (i / glyphRows) * kGlyphColumn, kMargin + (i % glyphRows) * kGlyphRow));
     }
     int y = kMargin + glyphRows * kGlyphRow + 8;
     for (bool hot : {false, true}) {
         QList<QImage> images;
         for (int i = 0; i < 7; ++i)
             images << toolBarImage(i, hot);
-        y = drawRow(p, hot ? QStringLiteral("ImageList2 (hot)") : QStringLiteral("ImageList1 (normal)"), images, y);
+        y = drawRow(p, hot ? QStringLiteral("ImageList2 (hot)") : QStringLiteral("ImageList1 (normal)"),
+                    images, y);
     }
     y = drawRow(p, QStringLiteral("ImageList3 (crosses)"), {cross(0), cross(1), cross(2)}, y);
     y = drawRow(p, QStringLiteral("About banner"), {banner()}, y);
@@ -87,7 +88,7 @@ QImage contactSheet()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

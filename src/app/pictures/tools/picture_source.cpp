@@ -33,10 +33,15 @@ int main(int argc, char* argv[])
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             out << "\n   ";
             for (int x = 0; x < image.width(); ++x)
-                out << " 0x" << QString::number(line[x], 16).rightJustified(8, QLatin1Char('0')) << 'u' << ',';
+                out << " 0x" << QString::number(line[x], 16).rightJustified(8, QLatin1Char('0')) << 'u'
+                    << ',';
         }
         out << "\n};\n\n";
-        table << QStringLiteral("    {\"%1\", %2, %3, art%4},").arg(name).arg(image.width()).arg(image.height()).arg(i);
+        table << QStringLiteral("    {\"%1\", %2, %3, art%4},")
+                     .arg(name)
+                     .arg(image.width())
+                     .arg(image.height())
+                     .arg(i);
     }
     out << "} // namespace\n\nconst std::array<Art, " << table.size() << "> kArt{{\n"
         << table.join(QLatin1Char('\n')) << "\n}};\n\n"

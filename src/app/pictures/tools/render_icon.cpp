@@ -58,7 +58,7 @@ bool writeSvg(const QString& path, const QString& svg)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -67,15 +67,19 @@ int main(int argc, char **argv)
     bool isSize = false;
     const int size = what.toInt(&isSize);
     if (what != "svg" && (!isSize || size < 16 || size > 1024)) {
-        std::fprintf(stderr, "usage: %s SIZE OUTPUT.png  (SIZE from 16 to 1024)\n"
-                             "       %s svg OUTPUT.svg\n", argv[0], argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s SIZE OUTPUT.png  (SIZE from 16 to 1024)\n"
+                     "       %s svg OUTPUT.svg\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const QImage art = trazolo::pictures::programIcon().pixmap(QSize(32, 32)).toImage()
+    const QImage art = trazolo::pictures::programIcon()
+                           .pixmap(QSize(32, 32))
+                           .toImage()
                            .convertToFormat(QImage::Format_ARGB32);
     const QString output = QString::fromLocal8Bit(argv[2]);
-    const bool written = what == "svg" ? writeSvg(output, svgOf(art))
-                                       : rendered(art, size).save(output, "PNG");
+    const bool written =
+        what == "svg" ? writeSvg(output, svgOf(art)) : rendered(art, size).save(output, "PNG");
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
