@@ -10,6 +10,7 @@ if [ "${1:-}" = "--check" ]; then
   status=0
   for f in "${files[@]}"; do
     if ! clang-format --style=file "$f" | cmp -s "$f" -; then
+      [ "$status" -eq 1 ] || echo "Not in the layout of .clang-format (scripts/format.sh lays them out):"
       echo "$f"
       status=1
     fi

@@ -24,6 +24,8 @@ PACKAGES=(
   # install checks; the package's checks, and a pristine Debian root for
   # packaging/pristine-check.sh
   desktop-file-utils appstream librsvg2-bin strace lintian debootstrap
+  # the source layout check (scripts/format.sh --check)
+  clang-format
   # benchmarks: X client library of the start-up probe, a peer drawing program
   libx11-dev mtpaint
 )
