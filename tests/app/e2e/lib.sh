@@ -9,6 +9,10 @@
 #   e2e_start_program EXE...  starts the program, waits for its window; sets
 #                             E2E_PID, E2E_WID, E2E_CLIENT_X/Y (client area
 #                             origin on the screen)
+#   e2e_restart_with_settings EXE LOG "SETTINGS" [VAR=VALUE...]
+#                             ends the running program, starts EXE in a fresh
+#                             HOME holding that settings file (none if the
+#                             text is empty), its event log in LOG, focused
 #   e2e_shot FILE             screenshot of the whole screen
 #   e2e_pixel FILE X Y        "R G B" of one pixel of a screenshot
 #   e2e_screen_pixel X Y      "R G B" of one pixel of the screen now
@@ -100,6 +104,24 @@ e2e_start_program() {
     E2E_CLIENT_Y=$((Y + HEIGHT - 546))
     E2E_WIDTH=$WIDTH
     E2E_HEIGHT=$HEIGHT
+}
+
+e2e_restart_with_settings() {
+    local program="$1" log="$2" settings="$3"
+    shift 3
+    if [ -n "$E2E_PID" ]; then
+        kill "$E2E_PID" 2>/dev/null || true
+        wait "$E2E_PID" 2>/dev/null || true
+    fi
+    E2E_HOMES=$((${E2E_HOMES:-0} + 1))
+    local home="$E2E_TMP/home$E2E_HOMES"
+    mkdir -p "$home/.config/trazolo"
+    [ -z "$settings" ] || printf '%s\n' "$settings" >"$home/.config/trazolo/trazolo.conf"
+    : >"$log"
+    e2e_start_program env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME="$home/state" TRAZOLO_EVENT_LOG="$log" \
+        "$@" "$program"
+    xdotool windowfocus --sync "$E2E_WID"
+    sleep 0.3
 }
 
 # What a failed start left: the program's first words (the display it could

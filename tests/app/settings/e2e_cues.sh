@@ -17,23 +17,14 @@ e2e_start_xvfb
 log="$E2E_TMP/events.log"
 shot="$E2E_TMP/shot.png"
 heard="$E2E_TMP/heard.txt"
-runs=0
 Z=1
 
 # run_with ZOOM "SETTINGS TEXT" [ENV...]: a fresh HOME, the file, the
 # program, its window focused; the client origin found at that zoom.
 run_with() {
-    [ -n "$E2E_PID" ] && { kill "$E2E_PID"; wait "$E2E_PID" 2>/dev/null || true; }
     Z="$1"
-    local home="$E2E_TMP/home$((++runs))"
-    mkdir -p "$home/.config/trazolo"
-    printf '%s\n' "$2" >"$home/.config/trazolo/trazolo.conf"
-    : >"$log"
-    e2e_start_program env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME="$home/state" TRAZOLO_EVENT_LOG="$log" \
-        "${@:3}" "$program"
+    e2e_restart_with_settings "$program" "$log" "$2" "${@:3}"
     E2E_CLIENT_Y=$((E2E_CLIENT_Y + 546 - 546 * Z))
-    xdotool windowfocus --sync "$E2E_WID"
-    sleep 0.3
 }
 
 count() { awk -v w="$1" '$2 == w { n++ } END { print n + 0 }' "$log"; }

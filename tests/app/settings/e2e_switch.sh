@@ -20,16 +20,8 @@ PY=96
 # run_with "SETTINGS TEXT": a fresh HOME, the file, the program, its window
 # focused. An empty text leaves no file at all.
 run_with() {
-    [ -n "$E2E_PID" ] && { kill "$E2E_PID"; wait "$E2E_PID" 2>/dev/null || true; }
-    local home="$E2E_TMP/home$((++runs))"
-    mkdir -p "$home/.config/trazolo"
-    [ -n "$1" ] && printf '%s\n' "$1" >"$home/.config/trazolo/trazolo.conf"
-    : >"$log"
-    e2e_start_program env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME="$home/state" TRAZOLO_EVENT_LOG="$log" "$program"
-    xdotool windowfocus --sync "$E2E_WID"
-    sleep 0.3
+    e2e_restart_with_settings "$program" "$log" "$1"
 }
-runs=0
 
 # Event-log lines: "<ns> <what> <scan position>[ <source>]".
 count() { awk -v w="$1" '$2 == w { n++ } END { print n + 0 }' "$log"; }
