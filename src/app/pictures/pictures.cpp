@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 namespace trazolo::pictures {
@@ -58,11 +59,10 @@ QImage load(const QString& path, QSize size)
 // Every pixel of `colour` becomes fully transparent.
 void clearColour(QImage& image, QRgb colour)
 {
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == colour)
-                line[x] = qRgba(0, 0, 0, 0);
+        std::replace(line, line + width, colour, qRgba(0, 0, 0, 0));
     }
 }
 
@@ -73,11 +73,14 @@ QImage enlarged(const QImage& image, int factor)
 {
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage result(source.size() * factor, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < result.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y / factor));
-        auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x)
-            to[x] = from[x / factor];
+    const int width = source.width();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* first = reinterpret_cast<QRgb*>(result.scanLine(y * factor));
+        for (int x = 0; x < width; ++x)
+            std::fill_n(first + x * factor, factor, from[x]);
+        for (int copy = 1; copy < factor; ++copy)
+            std::copy_n(first, width * factor, reinterpret_cast<QRgb*>(result.scanLine(y * factor + copy)));
     }
     return result;
 }
