@@ -192,9 +192,7 @@ void PictureView::paintEvent(QPaintEvent* event)
     const QRegion rest = QRegion(event->rect()) - shown;
     for (const QRect& r : rest)
         p.fillRect(r, WindowColour);
-    if (!shown.isEmpty()) {
-        drawPicture(p, picture_, event->rect() & shown);
-    }
+    drawPicture(p, picture_, event->rect() & shown);
 }
 
 MarkerView::MarkerView(QWidget* parent) : QWidget(parent)

@@ -36,8 +36,8 @@ public:
         if (x0 > x1)
             return;
         std::uint32_t* line = bitmap_.row(y);
-        // A copy is a plain fill: the shapes' insides and the new picture's
-        // white are thousands of pixels a row.
+        // Every mode but NotXor writes the same word: a plain fill, for the
+        // shapes' insides and the new picture's white, thousands a row.
         if (mode_ != pmNotXor) {
             std::fill(line + x0, line + x1 + 1, word_);
             return;
