@@ -64,6 +64,10 @@ void runPhase(TForm1& form, int timer, int interval, int ticks)
         e.Timer2.setInterval(interval);
         e.Timer2.setEnabled(true);
     }
+    // The window brings its timers in line with the engine after its own
+    // handlers only; these settings come from outside them.
+    form.Timer1->follow();
+    form.Timer2->follow();
     const QTimer& backing = (timer == 1 ? form.Timer1 : form.Timer2)->timer();
     QEventLoop loop;
     int seen = 0;

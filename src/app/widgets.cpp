@@ -1,6 +1,5 @@
 #include "widgets.h"
 
-#include "bitmap_image.h"
 #include "pictures.h"
 
 #include <QKeyEvent>
@@ -160,6 +159,32 @@ void PictureView::showPainted()
     }
 }
 
+namespace {
+
+// About 64 KB of screen pixels at a time.
+constexpr qsizetype kStripBytes = 64 * 1024;
+
+// The core keeps red in the low byte; the window's surface wants 0xffRRGGBB.
+// Handed the core's pixels as they are, Qt converts them span by span on its
+// generic path and starts a pool of threads for that on the first paint. Its
+// converter between the two formats is fast and, for a strip this small,
+// stays on this thread; the converted strip is then copied line by line.
+void drawPicture(QPainter& p, const Bitmap& picture, const QRect& area)
+{
+    if (area.isEmpty())
+        return;
+    const int rows = std::clamp(int(kStripBytes / (qsizetype(area.width()) * 4)), 1, area.height());
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        const int height = std::min(rows, area.bottom() + 1 - top);
+        const std::uint32_t* first = picture.data() + qsizetype(top) * picture.width() + area.left();
+        const QImage strip(reinterpret_cast<const uchar*>(first), area.width(), height,
+                           picture.bytesPerLine(), QImage::Format_RGBX8888);
+        p.drawImage(QPoint(area.left(), top), strip.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+} // namespace
+
 void PictureView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
@@ -167,10 +192,7 @@ void PictureView::paintEvent(QPaintEvent* event)
     const QRegion rest = QRegion(event->rect()) - shown;
     for (const QRect& r : rest)
         p.fillRect(r, WindowColour);
-    if (!shown.isEmpty()) {
-        const QRect dirty = event->rect() & shown;
-        p.drawImage(dirty.topLeft(), viewOf(picture_), dirty);
-    }
+    drawPicture(p, picture_, event->rect() & shown);
 }
 
 MarkerView::MarkerView(QWidget* parent) : QWidget(parent)

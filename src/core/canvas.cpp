@@ -33,7 +33,15 @@ public:
             return;
         x0 = std::max(x0, 0);
         x1 = std::min(x1, bitmap_.width() - 1);
+        if (x0 > x1)
+            return;
         std::uint32_t* line = bitmap_.row(y);
+        // Every mode but NotXor writes the same word: a plain fill, for the
+        // shapes' insides and the new picture's white, thousands a row.
+        if (mode_ != pmNotXor) {
+            std::fill(line + x0, line + x1 + 1, word_);
+            return;
+        }
         for (int x = x0; x <= x1; ++x)
             apply(line[x]);
     }

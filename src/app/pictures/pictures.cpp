@@ -3,8 +3,12 @@
 #include "picture_art.h"
 
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 namespace trazolo::pictures {
@@ -55,17 +59,30 @@ QImage load(const QString& path, QSize size)
 // Every pixel of `colour` becomes fully transparent.
 void clearColour(QImage& image, QRgb colour)
 {
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == colour)
-                line[x] = qRgba(0, 0, 0, 0);
+        std::replace(line, line + width, colour, qRgba(0, 0, 0, 0));
     }
 }
 
-QImage upscaled(const QImage& image, int factor)
+// Each pixel repeated `factor` times across and down, premultiplied as a
+// pixmap holds it. A loop, not QImage::scaled: the toolkit paints a scaling
+// of this size with a pool of threads, started just for it.
+QImage enlarged(const QImage& image, int factor)
 {
-    return image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(source.size() * factor, QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* first = reinterpret_cast<QRgb*>(result.scanLine(y * factor));
+        for (int x = 0; x < width; ++x)
+            std::fill_n(first + x * factor, factor, from[x]);
+        for (int copy = 1; copy < factor; ++copy)
+            std::copy_n(first, width * factor, reinterpret_cast<QRgb*>(result.scanLine(y * factor + copy)));
+    }
+    return result;
 }
 
 } // namespace
@@ -107,15 +124,70 @@ QImage banner()
     return image;
 }
 
+namespace {
+
+constexpr int kIconArt = 32;
+constexpr std::array<int, 4> kIconFactors = {1, 2, 4, 8};
+
+QImage iconArt()
+{
+    return load(QStringLiteral("icon/trazolo.xpm"), QSize(kIconArt, kIconArt));
+}
+
 // The art is drawn at 32 x 32; larger sizes are whole-number enlargements so
 // that every pixel stays a crisp square on big task bars and in menus.
+QIcon iconOfAllSizes()
+{
+    const QImage art = iconArt();
+    QIcon icon;
+    for (int factor : kIconFactors)
+        icon.addPixmap(QPixmap::fromImage(enlarged(art, factor)));
+    return icon;
+}
+
+// Makes each enlargement when it is asked for and keeps none: the window
+// system takes the icon's pixels once, when the window is shown, and the
+// four renderings held for good would cost 340 KB for the rest of the run.
+// Any other request gets exactly what the icon of all sizes gives.
+class ProgramIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        iconOfAllSizes().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return iconOfAllSizes().actualSize(size, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (int factor : kIconFactors)
+                if (size == QSize(kIconArt, kIconArt) * factor)
+                    return QPixmap::fromImage(enlarged(iconArt(), factor));
+        return iconOfAllSizes().pixmap(size, 1.0, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode != QIcon::Normal || state != QIcon::Off)
+            return {};
+        QList<QSize> sizes;
+        for (int factor : kIconFactors)
+            sizes << QSize(kIconArt, kIconArt) * factor;
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+};
+
+} // namespace
+
 QIcon programIcon()
 {
-    const QImage art = load(QStringLiteral("icon/trazolo.xpm"), QSize(32, 32));
-    QIcon icon;
-    for (int factor : {1, 2, 4, 8})
-        icon.addPixmap(QPixmap::fromImage(upscaled(art, factor)));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 } // namespace trazolo::pictures

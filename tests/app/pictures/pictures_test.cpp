@@ -120,6 +120,8 @@ private slots:
     void toolBarImages();
     void banner_();
     void programIcon_();
+    void programIconRequests_data();
+    void programIconRequests();
 };
 
 // Size, palette, the three identical looks and a down look that differs.
@@ -454,6 +456,39 @@ void PicturesTest::programIcon_()
         for (int x = 0; x < 256; ++x)
             if (big.pixel(x, y) != art.pixel(x / 8, y / 8))
                 QFAIL(qPrintable(QStringLiteral("256 rendering differs at %1,%2").arg(x).arg(y)));
+}
+
+// The icon makes its renderings on demand; every request, whatever its size
+// or mode, must give what an icon holding the four renderings gives.
+void PicturesTest::programIconRequests_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("modeNumber");
+    for (int side : {32, 64, 128, 256})
+        QTest::addRow("%d normal", side) << QSize(side, side) << int(QIcon::Normal);
+    QTest::addRow("16, smaller than any") << QSize(16, 16) << int(QIcon::Normal);
+    QTest::addRow("48, between two") << QSize(48, 48) << int(QIcon::Normal);
+    QTest::addRow("512, larger than any") << QSize(512, 512) << int(QIcon::Normal);
+    QTest::addRow("64 x 32, not square") << QSize(64, 32) << int(QIcon::Normal);
+    QTest::addRow("32 disabled") << QSize(32, 32) << int(QIcon::Disabled);
+    QTest::addRow("64 active") << QSize(64, 64) << int(QIcon::Active);
+}
+
+void PicturesTest::programIconRequests()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, modeNumber);
+    const auto mode = static_cast<QIcon::Mode>(modeNumber);
+    const QImage art = programIcon().pixmap(QSize(32, 32)).toImage();
+    QIcon held;
+    for (int factor : {1, 2, 4, 8})
+        held.addPixmap(QPixmap::fromImage(
+            art.scaled(art.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    const QIcon icon = programIcon();
+    QCOMPARE(icon.availableSizes(mode), held.availableSizes(mode));
+    QCOMPARE(icon.actualSize(size, mode), held.actualSize(size, mode));
+    const QImage made = icon.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(made, held.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 QTEST_MAIN(PicturesTest)

@@ -388,6 +388,55 @@ void WindowTest::pictureRepaintsWhatChanged()
     QCOMPARE(painted.region.boundingRect() | most, most);
 }
 
+void WindowTest::pictureShownPixelForPixel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("repainted");
+    const QRect view(0, 0, 561, 417);
+    QTest::newRow("whole picture") << QSize(561, 417) << view;
+    QTest::newRow("part away from the corner") << QSize(561, 417) << QRect(37, 51, 100, 80);
+    QTest::newRow("last row only") << QSize(561, 417) << QRect(0, 416, 561, 1);
+    QTest::newRow("one column") << QSize(1, 417) << view;
+    QTest::newRow("smaller picture") << QSize(100, 50) << view;
+    QTest::newRow("larger than the view") << QSize(700, 500) << view;
+}
+
+// Each channel of each pixel reaches the screen in its place, whatever part
+// of the view a paint covers and whatever the picture's size.
+void WindowTest::pictureShownPixelForPixel()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, repainted);
+    TForm1& f = *form_;
+    f.Engine.Timer2.setEnabled(false);
+    Bitmap picture(size.width(), size.height());
+    const auto colourAt = [](int x, int y) {
+        return QColor((x * 7) & 0xff, (y * 5) & 0xff, (x + y * 3) & 0xff);
+    };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QColor c = colourAt(x, y);
+            picture.data()[y * size.width() + x] = std::uint32_t(c.red() | c.green() << 8 | c.blue() << 16);
+        }
+    f.Engine.Picture = std::move(picture);
+    f.PictureChanged();
+    QImage shown(f.Image1->size(), QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    f.Image1->render(&shown, repainted.topLeft(), QRegion(repainted));
+    const QRect inPicture = QRect(QPoint(), size) & f.Image1->rect();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor expected = !repainted.contains(x, y)  ? QColor(Qt::magenta)
+                                    : inPicture.contains(x, y) ? colourAt(x, y)
+                                                               : QColor(WindowColour);
+            if (shown.pixelColor(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixelColor(x, y).name(), expected.name())));
+        }
+}
+
 void WindowTest::aboutDialog()
 {
     TForm2* about = about_.get();

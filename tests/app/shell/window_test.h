@@ -43,6 +43,8 @@ private slots:
     void drawingThenRepaintKeepsModifiedMark();
     void pictureRepaintsWhatChanged_data();
     void pictureRepaintsWhatChanged();
+    void pictureShownPixelForPixel_data();
+    void pictureShownPixelForPixel();
     void aboutDialog();
 
 private:
