@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include "bitmap_image.h"
 #include "pictures.h"
 
 #include <QKeyEvent>
@@ -176,9 +177,7 @@ void drawPicture(QPainter& p, const Bitmap& picture, const QRect& area)
     const int rows = std::clamp(int(kStripBytes / (qsizetype(area.width()) * 4)), 1, area.height());
     for (int top = area.top(); top <= area.bottom(); top += rows) {
         const int height = std::min(rows, area.bottom() + 1 - top);
-        const std::uint32_t* first = picture.data() + qsizetype(top) * picture.width() + area.left();
-        const QImage strip(reinterpret_cast<const uchar*>(first), area.width(), height,
-                           picture.bytesPerLine(), QImage::Format_RGBX8888);
+        const QImage strip = viewOf(picture, QRect(area.left(), top, area.width(), height));
         p.drawImage(QPoint(area.left(), top), strip.convertToFormat(QImage::Format_RGB32));
     }
 }

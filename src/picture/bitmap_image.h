@@ -30,6 +30,15 @@ inline QImage viewOf(const Bitmap& bitmap)
                   bitmap.bytesPerLine(), QImage::Format_RGBX8888);
 }
 
+// Read-only view of a part, which must lie inside the bitmap.
+inline QImage viewOf(const Bitmap& bitmap, const QRect& part)
+{
+    if (part.isEmpty())
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(bitmap.row(part.top()) + part.left()), part.width(),
+                  part.height(), bitmap.bytesPerLine(), QImage::Format_RGBX8888);
+}
+
 // Paintable view: a QPainter opened on it paints into the bitmap.
 inline QImage paintableViewOf(Bitmap& bitmap)
 {
