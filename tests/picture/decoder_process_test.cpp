@@ -41,14 +41,9 @@ struct Outcome {
 Outcome outcomeOf(const std::function<LoadedPicture()>& read)
 {
     Outcome o;
-    try {
-        o.loaded = read();
-    } catch (const PictureRefused& e) {
-        o.message = e.what();
-        o.reason = e.reason();
-    } catch (const Exception& e) {
-        o.message = e.what();
-    }
+    test::Refusal refusal = test::refusalOf([&] { o.loaded = read(); });
+    o.message = std::move(refusal.message);
+    o.reason = std::move(refusal.reason);
     return o;
 }
 
