@@ -1,6 +1,7 @@
 #include "decoder.h"
 
 #include "bitmap_image.h"
+#include "picture_read.h"
 
 #include <QBuffer>
 #include <QFontDatabase>

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "file_descriptor.h"
 #include "picture_messages.h"
+#include "picture_read.h"
 #include "picture_test_support.h"
 
 #include <sys/mman.h>
