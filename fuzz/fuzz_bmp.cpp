@@ -1,8 +1,8 @@
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    trazolo::fuzz::startGui();
+    trazolo::fuzz::start(*argc, *argv);
     return 0;
 }
 

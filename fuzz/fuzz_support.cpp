@@ -4,12 +4,15 @@
 #include "bmp_writer.h"
 #include "decoder.h"
 #include "errors.h"
+#include "picture_messages.h"
 
 #include <QGuiApplication>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace trazolo::fuzz {
@@ -32,15 +35,33 @@ int memoryFile(const char* name, const std::uint8_t* data, std::size_t size)
     return fd;
 }
 
+bool reportRefusals = false;
+
+// Files only, no folder: libFuzzer runs each once instead of fuzzing.
+bool givenFiles(int argc, char** argv)
+{
+    bool any = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            continue;
+        struct stat st {};
+        if (::stat(argv[i], &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
-void startGui()
+void start(int argc, char** argv)
 {
-    static int argc = 1;
+    reportRefusals = givenFiles(argc, argv);
+    static int guiArgc = 1;
     static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
+    static char* guiArgv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    static QGuiApplication app(guiArgc, guiArgv);
 }
 
 void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::size_t size)
@@ -56,6 +77,11 @@ void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::siz
     picture::DecodedPicture decoded;
     try {
         decoded = picture::readAnswer(answer, order);
+    } catch (const PictureRefused& e) {
+        if (reportRefusals)
+            std::fprintf(stderr, "refused: \"%s\" (%s)\n", e.what(), e.reason().c_str());
+        ::close(answer);
+        return;
     } catch (const Exception&) {
         ::close(answer);
         return;

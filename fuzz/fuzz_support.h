@@ -9,7 +9,9 @@
 namespace trazolo::fuzz {
 
 // Starts an offscreen GUI application once (metafile text needs fonts).
-void startGui();
+// Run on files rather than fuzzing a corpus folder, the target says why it
+// refused each one: the program's message and the check that fired.
+void start(int argc, char** argv);
 
 // Runs the decoding process's own work on the bytes, as a file of `kind`:
 // the order carried out (decoding and the answer written to shared memory),

@@ -9,6 +9,7 @@
 #include "bench_timing.h"
 #include "errors.h"
 #include "picture_file.h"
+#include "picture_read.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 
 #include "decode_work.h"
 #include "errors.h"
-#include "picture_file.h"
+#include "picture_read.h"
 
 #include <QGuiApplication>
 

@@ -6,6 +6,7 @@
 #include "bitmap_image.h"
 #include "errors.h"
 #include "picture_file.h"
+#include "picture_read.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 //   wmf_routes_bench [damaged copies per file, default 37]
 
 #include "errors.h"
-#include "metafile_reader.h"
+#include "wmf_reader.h"
 #include "picture_bytes.h"
 
 #include <QDir>

@@ -46,6 +46,12 @@ constexpr std::size_t PageWords = 1024;
 
 const QString CopySuffix = QStringLiteral(".secours");
 const QString LockSuffix = QStringLiteral(".verrou");
+const QString UnreadableSuffix = QStringLiteral(".illisible");
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 // The files of `dir` whose names end in `suffix`, in any case as a name
 // filter would take them. Matched here rather than by a name filter, which
@@ -57,12 +63,6 @@ QFileInfoList filesEndingWith(const QDir& dir, const QString& suffix, QDir::Sort
     found.removeIf(
         [&suffix](const QFileInfo& file) { return !file.fileName().endsWith(suffix, Qt::CaseInsensitive); });
     return found;
-}
-const QString UnreadableSuffix = QStringLiteral(".illisible");
-
-std::string localPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
 }
 
 // Opens and locks `path` without waiting; -1 when another process holds it

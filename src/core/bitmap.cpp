@@ -25,26 +25,22 @@ std::uint32_t* newPixels(std::size_t count)
 
 } // namespace
 
-Bitmap::Bitmap(int width, int height, TColor fill)
+Bitmap::Bitmap(int width, int height, Unfilled)
     : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
       painted_(whole())
 {
-    if (count() == 0)
-        return;
-    pixels_.reset(newPixels(count()));
+    if (count() > 0)
+        pixels_.reset(newPixels(count()));
+}
+
+Bitmap::Bitmap(int width, int height, TColor fill) : Bitmap(width, height, Unfilled{})
+{
     std::fill_n(pixels_.get(), count(), stored(fill));
 }
 
 Bitmap Bitmap::unfilled(int width, int height)
 {
-    Bitmap b;
-    if (width <= 0 || height <= 0)
-        return b;
-    b.width_ = width;
-    b.height_ = height;
-    b.pixels_.reset(newPixels(b.count()));
-    b.painted_ = b.whole();
-    return b;
+    return Bitmap(width, height, Unfilled{});
 }
 
 Bitmap::Bitmap(const Bitmap& other)

@@ -89,6 +89,10 @@ public:
     PixelBox takePainted();
 
 private:
+    struct Unfilled {};
+    // Without a size, both sides are 0 and no memory is taken.
+    Bitmap(int width, int height, Unfilled);
+
     std::size_t count() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 
     PixelBox whole() const { return {0, 0, width_, height_}; }

@@ -24,8 +24,8 @@ std::size_t bitmapStart(Bytes file)
     if (hasSignature(file, 0, "BA") && hasSignature(file, kFileHeaderSize, "BM"))
         return kFileHeaderSize;
     if (file.size() < 2)
-        truncated();
-    invalid();
+        truncated("bmp: signature cut");
+    invalid("bmp: signature");
 }
 
 } // namespace
@@ -33,7 +33,7 @@ std::size_t bitmapStart(Bytes file)
 LoadedPicture decodeBmpFile(Bytes file)
 {
     if (file.empty())
-        invalid();
+        invalid("bmp: empty file");
     const std::size_t start = bitmapStart(file);
     const std::size_t offBits = u32At(file, start + 10);
     const std::size_t infoAt = start + kFileHeaderSize;
@@ -48,7 +48,7 @@ LoadedPicture decodeBmpFile(Bytes file)
     const std::size_t paletteEnd = paletteAt + count * h.paletteEntrySize;
     const std::size_t pixelsAt = offBits >= paletteEnd ? offBits : paletteEnd;
     if (pixelsAt > file.size())
-        truncated();
+        truncated("bmp: pixels past the end");
     LoadedPicture loaded;
     loaded.Picture = decodeDibPixels(h, palette, file.subspan(pixelsAt));
     loaded.Kind = PictureKind::Bitmap;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace trazolo::picture {
 
@@ -76,6 +77,52 @@ bool sizesFit(const AnswerHeader& h, const DecodeOrder& order)
            h.height <= std::min<std::int64_t>(side, h.fullHeight);
 }
 
+bool printable(char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+
+bool wellFormedReason(const char (&reason)[kReasonBytes])
+{
+    for (const char c : reason) {
+        if (c == '\0')
+            return true;
+        if (!printable(c))
+            return false;
+    }
+    return false;
+}
+
+DecodeOutcome outcomeOf(DecodeFault fault)
+{
+    switch (fault) {
+    case DecodeFault::Truncated:
+        return DecodeOutcome::Truncated;
+    case DecodeFault::TooLarge:
+        return DecodeOutcome::TooLarge;
+    case DecodeFault::Invalid:
+        break;
+    }
+    return DecodeOutcome::Invalid;
+}
+
+// A refused side as the header holds it: a side past 32 bits is still
+// past the limit, and still refused for its size.
+std::int32_t clampedSide(std::int64_t n)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The size first: the pixels land in pages the kernel gives as written.
+bool writeWhole(int fd, const AnswerHeader& h, const std::uint32_t* pixels, std::size_t pixelSize)
+{
+    if (::ftruncate(fd, static_cast<off_t>(kPixelsOffset + pixelSize)) != 0)
+        return false;
+    if (pixelSize > 0 && !writeAll(fd, pixels, pixelSize, kPixelsOffset))
+        return false;
+    return writeAll(fd, &h, sizeof h, 0);
+}
+
 std::optional<BmpFormat> formatIn(const AnswerHeader& h)
 {
     if (!h.hasFormat)
@@ -115,42 +162,60 @@ bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome, const 
             std::copy_n(f->Palette.begin(), h.paletteCount, h.palette);
         }
     }
-    // The size first: the pixels land in pages the kernel gives as written.
-    if (::ftruncate(fd, static_cast<off_t>(kPixelsOffset + pixels)) != 0)
-        return false;
-    if (pixels > 0 && !writeAll(fd, picture->Picture.data(), pixels, kPixelsOffset))
-        return false;
-    return writeAll(fd, &h, sizeof h, 0);
+    return writeWhole(fd, h, picture ? picture->Picture.data() : nullptr, pixels);
+}
+
+bool writeRefusal(int fd, const DecodeOrder& order, const DecodeError& error)
+{
+    AnswerHeader h;
+    h.outcome = static_cast<std::uint32_t>(outcomeOf(error.fault));
+    h.kind = order.kind;
+    if (error.fault == DecodeFault::TooLarge) {
+        h.fullWidth = clampedSide(error.width);
+        h.fullHeight = clampedSide(error.height);
+    }
+    const char* reason = error.what();
+    for (std::size_t i = 0; i + 1 < kReasonBytes && reason[i] != '\0'; ++i)
+        h.reason[i] = printable(reason[i]) ? reason[i] : '?';
+    return writeWhole(fd, h, nullptr, 0);
 }
 
 DecodedPicture readAnswer(int fd, const DecodeOrder& order)
 {
     const auto kind = static_cast<PictureKind>(order.kind);
     const char* invalidMessage = invalidPictureMessage(kind);
+    const auto broken = [invalidMessage](const char* what) {
+        return PictureRefused(invalidMessage, std::string("broken answer: ") + what);
+    };
     // Sealed, the answer can no longer change or shrink under the mapping,
     // even if something of the decoding process were still alive.
     if (::fcntl(fd, F_ADD_SEALS, kSeals) != 0)
-        throw Exception(invalidMessage);
+        throw broken("not sealed");
     struct stat st {};
     AnswerHeader h;
     if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kPixelsOffset) ||
         !readAll(fd, &h, sizeof h, 0) || h.magic != kAnswerMagic || h.kind != order.kind)
-        throw Exception(invalidMessage);
+        throw broken("header");
+    if (!wellFormedReason(h.reason))
+        throw broken("reason");
+    const std::string reason = h.reason;
+    if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Invalid))
+        throw PictureRefused(invalidMessage, reason);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Truncated))
-        throw Exception(messages::ReadFailed);
+        throw PictureRefused(messages::ReadFailed, reason);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 &&
         h.fullHeight > 0 && !sizeAllowed(h.fullWidth, h.fullHeight))
-        throw Exception(tooLargeMessage(h.fullWidth, h.fullHeight));
+        throw PictureRefused(tooLargeMessage(h.fullWidth, h.fullHeight), reason);
     if (h.outcome != static_cast<std::uint32_t>(DecodeOutcome::Picture) || !sizesFit(h, order) ||
         static_cast<std::uint64_t>(st.st_size) != kPixelsOffset + pixelBytes(h.width, h.height) ||
         (h.hasFormat && (kind != PictureKind::Bitmap || order.previewSide != 0 ||
                          !validBitCount(h.bitCount) || h.paletteCount > kMaxPalette)))
-        throw Exception(invalidMessage);
+        throw broken("fields");
     // Private: drawing on the picture later changes this process's copy only.
     void* pixels = ::mmap(nullptr, pixelBytes(h.width, h.height), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd,
                           static_cast<off_t>(kPixelsOffset));
     if (pixels == MAP_FAILED)
-        throw Exception(invalidMessage);
+        throw broken("pixels not mapped");
     DecodedPicture decoded;
     decoded.loaded.Picture =
         Bitmap::adopt(h.width, h.height, static_cast<std::uint32_t*>(pixels), unmapPixels);

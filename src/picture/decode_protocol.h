@@ -6,6 +6,7 @@
 // answer. The answer is a header, then the pixels at kPixelsOffset, so that
 // the program can map them as its picture without copying them.
 
+#include "picture_bytes.h"
 #include "picture_file.h"
 
 #include <sys/socket.h>
@@ -23,6 +24,8 @@ inline constexpr std::uint32_t kOrderMagic = 0x4F5A5254;  // "TRZO"
 inline constexpr std::uint32_t kAnswerMagic = 0x415A5254; // "TRZA"
 inline constexpr std::size_t kPixelsOffset = 4096;        // one page: the pixels map on their own
 inline constexpr std::size_t kMaxPalette = 256;
+// A refusal's reason: printable ASCII, NUL-terminated within the field.
+inline constexpr std::size_t kReasonBytes = 48;
 
 struct DecodeOrder {
     std::uint32_t magic = kOrderMagic;
@@ -61,6 +64,7 @@ struct AnswerHeader {
     std::uint32_t masks[3] = {};
     std::uint32_t paletteCount = 0;
     std::uint32_t palette[kMaxPalette] = {};
+    char reason[kReasonBytes] = {}; // of a refusal: the check that fired
 };
 static_assert(sizeof(AnswerHeader) <= kPixelsOffset);
 
@@ -77,11 +81,16 @@ struct DecodedPicture {
 bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome,
                  const LoadedPicture* picture = nullptr, int fullWidth = 0, int fullHeight = 0);
 
+// The decoding side's answer for a file it refused: the outcome of the
+// error's fault, and its reason (cut to fit, any byte that is not printable
+// ASCII replaced by '?').
+bool writeRefusal(int fd, const DecodeOrder& order, const DecodeError& error);
+
 // The program's side, once the decoding process is done: seals the answer in
 // `fd` against any change, checks every field against `order` and returns the
 // picture, its pixels mapped in place. A refusal, and an answer that is not
-// well formed, throw trazolo::Exception with the program's message for the
-// kind ordered.
+// well formed, throw PictureRefused with the program's message for the kind
+// ordered; its reason is the decoding side's, or "broken answer: ...".
 DecodedPicture readAnswer(int fd, const DecodeOrder& order);
 
 } // namespace trazolo::picture

@@ -1,6 +1,7 @@
 #include "decoder.h"
 
 #include "bitmap_image.h"
+#include "picture_read.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -84,18 +85,9 @@ bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
         }
         return writeAnswer(answerFd, order, DecodeOutcome::Picture, &loaded, width, height);
     } catch (const DecodeError& e) {
-        if (e.fault == DecodeFault::TooLarge) {
-            const auto side = [](std::int64_t n) {
-                return static_cast<int>(std::min<std::int64_t>(n, INT32_MAX));
-            };
-            return writeAnswer(answerFd, order, DecodeOutcome::TooLarge, nullptr, side(e.width),
-                               side(e.height));
-        }
-        return writeAnswer(answerFd, order,
-                           e.fault == DecodeFault::Truncated ? DecodeOutcome::Truncated
-                                                             : DecodeOutcome::Invalid);
+        return writeRefusal(answerFd, order, e);
     } catch (const std::bad_alloc&) {
-        return writeAnswer(answerFd, order, DecodeOutcome::Invalid);
+        return writeRefusal(answerFd, order, DecodeError(DecodeFault::Invalid, "out of memory"));
     }
 }
 

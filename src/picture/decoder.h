@@ -9,10 +9,6 @@
 
 namespace trazolo::picture {
 
-// Reads the open file `fd` whole and decodes it as `kind`. Throws DecodeError;
-// a file beyond the size limit, and memory running out, are invalid files.
-LoadedPicture decodePictureFile(int fd, PictureKind kind);
-
 // Loads what decoding `kind` will need and can no longer load once the
 // sandbox is closed: the offscreen GUI with the font list for the text of
 // metafiles, and the image plugins for the pictures embedded in them.

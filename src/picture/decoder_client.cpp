@@ -323,7 +323,7 @@ DecodedPicture DecodeJob::take()
 {
     wait();
     if (said_ != 1)
-        throw Exception(invalidPictureMessage(kind()));
+        throw PictureRefused(invalidPictureMessage(kind()), "no answer from the decoding process");
     return readAnswer(answer_, order_);
 }
 

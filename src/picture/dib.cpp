@@ -103,7 +103,7 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
     const bool os2 = os2v1 || isOs2v2Header(h.headerSize);
     if (!os2 && !isWindowsHeader(h.headerSize))
         invalid("dib: unknown header size");
-    sliceAt(dib, 0, h.headerSize);
+    sliceAt(dib, 0, h.headerSize, "dib: header past the end");
     readSizeFields(dib, h, icon);
     const std::uint32_t planes = u16At(dib, os2v1 ? 8 : 12);
     h.bitCount = static_cast<int>(u16At(dib, os2v1 ? 10 : 14));
@@ -132,7 +132,7 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
 
 std::vector<TColor> readPalette(Bytes dib, std::size_t at, std::size_t count, std::size_t entrySize)
 {
-    const Bytes raw = sliceAt(dib, at, count * entrySize);
+    const Bytes raw = sliceAt(dib, at, count * entrySize, "dib: palette past the end");
     std::vector<TColor> palette(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = raw.data() + i * entrySize;

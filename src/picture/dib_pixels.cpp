@@ -94,7 +94,8 @@ void decodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeade
 Bitmap decodeRows(const DibHeader& h, const std::vector<TColor>& palette, Bytes pixels)
 {
     const std::uint64_t stride = dibStride(h.width, h.bitCount);
-    const Bytes data = sliceAt(pixels, 0, stride * static_cast<std::uint64_t>(h.height));
+    const Bytes data =
+        sliceAt(pixels, 0, stride * static_cast<std::uint64_t>(h.height), "dib: rows past the end");
     Bitmap out = Bitmap::unfilled(static_cast<int>(h.width), static_cast<int>(h.height));
     const Channels channels(h);
     for (std::int64_t row = 0; row < h.height; ++row) {
@@ -147,7 +148,7 @@ private:
     {
         // Data that stops before the picture is complete is a short file.
         if (pos_ >= data_.size())
-            truncated();
+            truncated("dib: rle data past the end");
         return data_[pos_++];
     }
 
@@ -227,12 +228,12 @@ private:
 Bitmap decodeEmbedded(const DibHeader& h, Bytes pixels)
 {
     const std::size_t size = h.imageSize ? h.imageSize : pixels.size();
-    const Bytes data = sliceAt(pixels, 0, size);
+    const Bytes data = sliceAt(pixels, 0, size, "dib: embedded image past the end");
     QImage image;
     if (!image.loadFromData(data.data(), static_cast<int>(data.size()),
                             h.coding == DibCoding::Jpeg ? "JPEG" : "PNG") ||
         image.width() != h.width || image.height() != h.height)
-        invalid();
+        invalid("dib: embedded image");
     image = image.convertToFormat(QImage::Format_RGBX8888);
     Bitmap out = Bitmap::unfilled(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y)

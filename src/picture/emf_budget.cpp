@@ -174,7 +174,7 @@ void checkEmfWork(Bytes file)
     ClipModel clip;
     for (std::size_t at = 0; at < file.size();) {
         const std::uint32_t type = u32At(file, at), size = u32At(file, at + 4);
-        const Bytes record = sliceAt(file, at, size);
+        const Bytes record = sliceAt(file, at, size, "emf budget: record past the end");
         ++work.records;
         work.imagePixels += imagePixels(type, record);
         clip.record(type, record);

@@ -1,4 +1,4 @@
-#include "metafile_reader.h"
+#include "emf_reader.h"
 
 #include "decode_work.h"
 #include "emf_budget.h"

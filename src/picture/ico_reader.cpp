@@ -68,7 +68,7 @@ Candidate bestEntry(Bytes file)
         const std::size_t at = kDirHeader + i * kDirEntry;
         const std::size_t size = u32At(file, at + 8), offset = u32At(file, at + 12);
         try {
-            const Candidate c = inspect(sliceAt(file, offset, size));
+            const Candidate c = inspect(sliceAt(file, offset, size, "ico: image past the end"));
             const auto area = c.width * c.height;
             if (!best || area > best->width * best->height ||
                 (area == best->width * best->height && c.depth > best->depth))

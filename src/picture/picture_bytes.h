@@ -45,11 +45,11 @@ struct DecodeError : std::runtime_error {
     std::int64_t width, height; // of a picture refused for its size
 };
 
-[[noreturn]] inline void invalid(const char* reason = "invalid")
+[[noreturn]] inline void invalid(const char* reason)
 {
     throw DecodeError(DecodeFault::Invalid, reason);
 }
-[[noreturn]] inline void truncated(const char* reason = "file ends early")
+[[noreturn]] inline void truncated(const char* reason)
 {
     throw DecodeError(DecodeFault::Truncated, reason);
 }
@@ -71,24 +71,26 @@ inline void requireAllowedSize(std::int64_t width, std::int64_t height)
 using Bytes = std::span<const std::uint8_t>;
 
 // Little-endian fields at a given offset; reading past the end is a truncation.
+inline constexpr const char* kFieldPastTheEnd = "field past the end";
+
 inline std::uint32_t u8At(Bytes b, std::size_t at)
 {
     if (at >= b.size())
-        truncated();
+        truncated(kFieldPastTheEnd);
     return b[at];
 }
 
 inline std::uint32_t u16At(Bytes b, std::size_t at)
 {
     if (at > b.size() || b.size() - at < 2)
-        truncated();
+        truncated(kFieldPastTheEnd);
     return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8);
 }
 
 inline std::uint32_t u32At(Bytes b, std::size_t at)
 {
     if (at > b.size() || b.size() - at < 4)
-        truncated();
+        truncated(kFieldPastTheEnd);
     return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
            (std::uint32_t{b[at + 3]} << 24);
 }
@@ -102,11 +104,12 @@ inline std::int16_t s16At(Bytes b, std::size_t at)
     return static_cast<std::int16_t>(u16At(b, at));
 }
 
-// The bytes [at, at + count), which must all be in `b`.
-inline Bytes sliceAt(Bytes b, std::size_t at, std::size_t count)
+// The bytes [at, at + count), which must all be in `b`; when they are not,
+// the file is cut short and `reason` says what was cut.
+inline Bytes sliceAt(Bytes b, std::size_t at, std::size_t count, const char* reason)
 {
     if (at > b.size() || b.size() - at < count)
-        truncated();
+        truncated(reason);
     return b.subspan(at, count);
 }
 

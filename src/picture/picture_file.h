@@ -36,19 +36,6 @@ PictureKind pictureKindOfName(const std::string& path);
 // Throws trazolo::Exception "Ne peut ouvrir le fichier %s".
 int openPictureFile(const std::string& path);
 
-// Reads the open file `fd` whole and decodes it as `kind` in this process.
-// Icons give their largest, deepest image, transparent pixels white; metafiles
-// are drawn on white at their own size at 96 pixels per inch. Pictures beyond
-// 64 Mpixel or 32768 pixels a side are refused, with tooLargeMessage, before
-// anything is allocated.
-// Throws trazolo::Exception with the program's French message on failure.
-// The program itself reads through the decoding process (decoder_client.h):
-// these readers run inside it, in the tests and in the fuzzers.
-LoadedPicture readPicture(int fd, PictureKind kind);
-
-// The three steps above for a file name.
-LoadedPicture readPictureFile(const std::string& path);
-
 // Whether a picture of this size is within the limit that files and the
 // clipboard share (tooLargeMessage refuses one beyond it).
 bool pictureSizeAllowed(std::int64_t width, std::int64_t height);

@@ -1,17 +1,16 @@
-// Reading a picture file in this process: what the decoding process runs,
-// and the tests and fuzzers with it. Kept apart from the rest of the file
-// functions so that a program that only names, opens and writes picture
-// files does not carry the metafile libraries.
-#include "picture_file.h"
+// Kept apart from the rest of the file functions so that a program that
+// only names, opens and writes picture files does not carry the metafile
+// libraries.
+#include "picture_read.h"
 
 #include "bmp_reader.h"
 #include "decode_work.h"
-#include "decoder.h"
+#include "emf_reader.h"
 #include "errors.h"
 #include "file_descriptor.h"
 #include "ico_reader.h"
 #include "large_memory.h"
-#include "metafile_reader.h"
+#include "wmf_reader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,16 +67,6 @@ FileBytes readWholeFile(int fd, bool& tooBig)
 }
 
 } // namespace
-
-namespace picture {
-
-DecodeWork& decodeWork()
-{
-    thread_local DecodeWork work;
-    return work;
-}
-
-} // namespace picture
 
 LoadedPicture readPicture(int fd, PictureKind kind)
 {

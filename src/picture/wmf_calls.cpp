@@ -1,4 +1,4 @@
-#include "wmf_callback.h"
+#include "wmf_calls.h"
 
 #include "dib.h"
 

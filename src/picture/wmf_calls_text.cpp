@@ -1,4 +1,4 @@
-#include "wmf_callback.h"
+#include "wmf_calls.h"
 
 #include "bitmap_image.h"
 #include "decode_work.h"

@@ -5,15 +5,11 @@
 
 #include "bitmap.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QPointF>
 
 extern "C" {
-struct _wmfAPI;
-struct _wmfFunctionReference;
 struct _wmfDC;
-struct _wmfFont;
 }
 
 namespace trazolo::picture {
@@ -68,15 +64,5 @@ private:
 void addLivePicture(const QImage* picture);
 bool removeLivePicture(const QImage* picture);
 const QImage* livePicture(const void* data);
-
-// Fills the player's table of drawing calls with ours; the second fills
-// the bitmap, text and region calls.
-void setWmfCallbacks(_wmfFunctionReference& calls);
-void setWmfBitmapAndTextCallbacks(_wmfFunctionReference& calls);
-
-// The family a metafile font asks for, from its pitch and family bits. Its
-// face name is never read: the player can hand a font whose name pointer is
-// left unset.
-QFont wmfBaseFont(const struct _wmfFont* font);
 
 } // namespace trazolo::picture

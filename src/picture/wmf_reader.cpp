@@ -1,6 +1,7 @@
-#include "metafile_reader.h"
+#include "wmf_reader.h"
 
 #include "decode_work.h"
+#include "wmf_calls.h"
 #include "wmf_painter.h"
 
 #include <libwmf/api.h>

@@ -1,7 +1,7 @@
 #include "picture_test_support.h"
 
 #include "errors.h"
-#include "picture_file.h"
+#include "picture_read.h"
 
 #include <cstdint>
 #include <string>
@@ -93,14 +93,17 @@ TEST_F(BmpEdge, RunLengthJumpsEarlyEndAndOverrunsAreSafe)
 TEST_F(BmpEdge, RunLengthDataCutShortIsAReadError)
 {
     const std::string rle = bytes({4, 1, 0, 0, 4});
-    EXPECT_EQ(messageOf([&] { readPictureFile(write("cut.bmp", bmpFile(4, 4, 8, 1, kPalette, rle))); }),
-              "Erreur de lecture du flux");
+    const test::Refusal got =
+        test::refusalOf([&] { readPictureFile(write("cut.bmp", bmpFile(4, 4, 8, 1, kPalette, rle))); });
+    EXPECT_EQ(got.message, "Erreur de lecture du flux");
+    EXPECT_EQ(got.reason, "dib: rle data past the end");
 }
 
 struct HeaderCase {
     const char* name;
     std::string content;
     const char* message;
+    const char* reason; // the check that refused it
 };
 
 void PrintTo(const HeaderCase& c, std::ostream* os)
@@ -116,33 +119,44 @@ class BmpHeader : public BmpEdge, public ::testing::WithParamInterface<HeaderCas
 TEST_P(BmpHeader, IsRefusedWithTheRightMessage)
 {
     const HeaderCase& c = GetParam();
-    EXPECT_EQ(messageOf([&] { readPictureFile(write("x.bmp", c.content)); }), c.message);
+    const test::Refusal got = test::refusalOf([&] { readPictureFile(write("x.bmp", c.content)); });
+    EXPECT_EQ(got.message, c.message);
+    EXPECT_EQ(got.reason, c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BmpHeader,
-    ::testing::Values(HeaderCase{"EmptyFile", "", "Image bitmap incorrecte"},
-                      HeaderCase{"NotABitmap", "GIF89a" + std::string(60, '\0'), "Image bitmap incorrecte"},
-                      HeaderCase{"OnlyTheSignature", "BM", "Erreur de lecture du flux"},
+    ::testing::Values(HeaderCase{"EmptyFile", "", "Image bitmap incorrecte", "bmp: empty file"},
+                      HeaderCase{"NotABitmap", "GIF89a" + std::string(60, '\0'), "Image bitmap incorrecte",
+                                 "bmp: signature"},
+                      HeaderCase{"OneByte", "B", "Erreur de lecture du flux", "bmp: signature cut"},
+                      HeaderCase{"OnlyTheSignature", "BM", "Erreur de lecture du flux", "field past the end"},
                       HeaderCase{"HeaderCutShort", bmpFile(4, 4, 24, 0, {}, "").substr(0, 30),
-                                 "Erreur de lecture du flux"},
+                                 "Erreur de lecture du flux", "dib: header past the end"},
+                      HeaderCase{"PaletteCutShort", bmpFile(4, 4, 8, 0, kPalette, "").substr(0, 60),
+                                 "Erreur de lecture du flux", "dib: palette past the end"},
                       HeaderCase{"PixelsCutShort", bmpFile(4, 4, 24, 0, {}, std::string(40, '\0')),
-                                 "Erreur de lecture du flux"},
+                                 "Erreur de lecture du flux", "dib: rows past the end"},
                       HeaderCase{"AboveThePixelBudget", bmpFile(30000, 30000, 8, 0, kPalette, ""),
-                                 "Image trop grande (30000 x 30000 pixels, au plus 67108864 pixels)"},
+                                 "Image trop grande (30000 x 30000 pixels, au plus 67108864 pixels)",
+                                 "size beyond the limit"},
                       HeaderCase{"ValidButAboveThePixelBudget", bmpFile(10000, -7000, 24, 0, {}, ""),
-                                 "Image trop grande (10000 x 7000 pixels, au plus 67108864 pixels)"},
+                                 "Image trop grande (10000 x 7000 pixels, au plus 67108864 pixels)",
+                                 "size beyond the limit"},
                       HeaderCase{"SideTooLong", bmpFile(40000, 1, 24, 0, {}, ""),
-                                 "Image trop grande (40000 x 1 pixels, au plus 32768 pixels de côté)"},
+                                 "Image trop grande (40000 x 1 pixels, au plus 32768 pixels de côté)",
+                                 "size beyond the limit"},
                       HeaderCase{"BothBoundsPassed", bmpFile(8193, 40000, 24, 0, {}, ""),
-                                 "Image trop grande (8193 x 40000 pixels, au plus 32768 pixels de côté)"},
-                      HeaderCase{"ZeroHeight", bmpFile(4, 0, 24, 0, {}, ""), "Image bitmap incorrecte"},
+                                 "Image trop grande (8193 x 40000 pixels, au plus 32768 pixels de côté)",
+                                 "size beyond the limit"},
+                      HeaderCase{"ZeroHeight", bmpFile(4, 0, 24, 0, {}, ""), "Image bitmap incorrecte",
+                                 "no pixels"},
                       HeaderCase{"TopDownRunLength", bmpFile(4, -4, 8, 1, kPalette, bytes({0, 1})),
-                                 "Image bitmap incorrecte"},
+                                 "Image bitmap incorrecte", "dib: top-down compressed"},
                       HeaderCase{"RunLengthOfWrongDepth", bmpFile(4, 4, 24, 1, {}, bytes({0, 1})),
-                                 "Image bitmap incorrecte"},
+                                 "Image bitmap incorrecte", "dib: unknown compression"},
                       HeaderCase{"UnknownCompression", bmpFile(4, 4, 24, 9, {}, std::string(48, '\0')),
-                                 "Image bitmap incorrecte"}),
+                                 "Image bitmap incorrecte", "dib: unknown compression"}),
     [](const ::testing::TestParamInfo<HeaderCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "picture_test_support.h"
 
 #include "errors.h"
-#include "picture_file.h"
+#include "picture_read.h"
 
 #include <QImage>
 

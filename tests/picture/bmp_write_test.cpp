@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "picture_file.h"
+#include "picture_read.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

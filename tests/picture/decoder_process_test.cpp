@@ -3,11 +3,20 @@
 // crash, a limit, the deadline, a broken answer, a forbidden call, no
 // program at all) ends in the message of the file's kind.
 
+#include "decode_protocol.h"
 #include "decoder_client.h"
 #include "errors.h"
+#include "file_descriptor.h"
+#include "picture_messages.h"
+#include "picture_read.h"
 #include "picture_test_support.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
 
 #include <chrono>
 #include <filesystem>
@@ -20,11 +29,30 @@ namespace {
 
 const std::string kDecoder = TRAZOLO_DECODER;
 const std::string kMisbehaving = TRAZOLO_MISBEHAVING_DECODER;
+constexpr const char* kNoAnswer = "no answer from the decoding process";
+
+// The outcome of reading a file: its message and the check that refused
+// it, or what the picture is.
+struct Outcome {
+    std::string message;
+    std::string reason;
+    LoadedPicture loaded;
+};
+
+Outcome outcomeOf(const std::function<LoadedPicture()>& read)
+{
+    Outcome o;
+    test::Refusal refusal = test::refusalOf([&] { o.loaded = read(); });
+    o.message = std::move(refusal.message);
+    o.reason = std::move(refusal.reason);
+    return o;
+}
 
 struct Failure {
     const char* what;    // the first word of the file: what the process does
     const char* name;    // the file's name: its extension chooses the message
     const char* message; // "" for a picture
+    const char* reason;  // the check that refused it
     bool memoryLimited = false;
 };
 
@@ -59,12 +87,11 @@ TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
     if (std::string(GetParam().what) == "sleep")
         limits.deadline = std::chrono::milliseconds(500);
     const auto start = std::chrono::steady_clock::now();
-    std::string message;
-    LoadedPicture loaded;
-    message = messageOf([&] { loaded = readPictureIsolated(kMisbehaving, path, limits); });
-    EXPECT_EQ(message, GetParam().message);
-    if (message.empty()) {
-        EXPECT_EQ(loaded.Picture.pixel(1, 1), clRed);
+    const Outcome got = outcomeOf([&] { return readPictureIsolated(kMisbehaving, path, limits); });
+    EXPECT_EQ(got.message, GetParam().message);
+    EXPECT_EQ(got.reason, GetParam().reason);
+    if (got.message.empty()) {
+        EXPECT_EQ(got.loaded.Picture.pixel(1, 1), clRed);
     }
     // Processor time stops a spinning process long before the deadline.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
@@ -72,28 +99,89 @@ TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
     EXPECT_NE(::stat("/tmp/trazolo-decoder-escaped", &st), 0) << "a file was written from the sandbox";
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, MisbehavingDecoder,
-                         ::testing::Values(Failure{"picture", "sain.bmp", ""},
-                                           Failure{"crash", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"abort", "a.ico", "Image icône incorrecte"},
-                                           Failure{"memory", "a.emf", "MetaFichier incorrect", true},
-                                           Failure{"spin", "a.wmf", "MetaFichier incorrect"},
-                                           Failure{"sleep", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"silent", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"no-answer", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"cut", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"other-kind", "a.ico", "Image icône incorrecte"},
-                                           Failure{"huge", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"network", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"local-socket", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"write-file", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"start-program", "a.bmp", "Image bitmap incorrecte"},
-                                           Failure{"fork", "a.bmp", "Image bitmap incorrecte"}),
-                         [](const auto& row) {
-                             std::string name = row.param.what;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MisbehavingDecoder,
+    ::testing::Values(Failure{"picture", "sain.bmp", "", ""},
+                      Failure{"crash", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"abort", "a.ico", "Image icône incorrecte", kNoAnswer},
+                      Failure{"memory", "a.emf", "MetaFichier incorrect", kNoAnswer, true},
+                      Failure{"spin", "a.wmf", "MetaFichier incorrect", kNoAnswer},
+                      Failure{"sleep", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"silent", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"no-answer", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"cut", "a.bmp", "Image bitmap incorrecte", "broken answer: fields"},
+                      Failure{"other-kind", "a.ico", "Image icône incorrecte", "broken answer: header"},
+                      Failure{"huge", "a.bmp", "Image bitmap incorrecte", "broken answer: fields"},
+                      Failure{"network", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"local-socket", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"write-file", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"start-program", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"fork", "a.bmp", "Image bitmap incorrecte", kNoAnswer}),
+    [](const auto& row) {
+        std::string name = row.param.what;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+struct AnswerCase {
+    const char* name;
+    DecodeError refusal; // what the decoding side refused the file for
+    std::string field;   // when not empty: the reason field's bytes, written over the answer
+    const char* message; // what the program then says
+    std::string reason;  // and the check it gives
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusalAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+// The reason crosses the answer as far as it is printable ASCII and fits;
+// a reason field that is not terminated or holds other bytes makes the
+// whole answer a broken one.
+TEST_P(RefusalAnswer, CarriesTheReasonOrIsBroken)
+{
+    const AnswerCase& c = GetParam();
+    const FileDescriptor answer(::memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    ASSERT_GE(answer.get(), 0);
+    DecodeOrder order;
+    order.kind = static_cast<std::uint32_t>(PictureKind::Bitmap);
+    ASSERT_TRUE(writeRefusal(answer.get(), order, c.refusal));
+    if (!c.field.empty()) {
+        std::string field = c.field;
+        field.resize(std::max(field.size(), kReasonBytes), '\0');
+        ASSERT_EQ(::pwrite(answer.get(), field.data(), kReasonBytes, offsetof(AnswerHeader, reason)),
+                  static_cast<ssize_t>(kReasonBytes));
+    }
+    const Outcome got = outcomeOf([&] { return readAnswer(answer.get(), order).loaded; });
+    EXPECT_EQ(got.message, c.message);
+    EXPECT_EQ(got.reason, c.reason);
+}
+
+const DecodeError kRunPastTheEnd(DecodeFault::Invalid, "rle run past the end");
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RefusalAnswer,
+    ::testing::Values(
+        AnswerCase{"invalid", kRunPastTheEnd, "", "Image bitmap incorrecte", "rle run past the end"},
+        AnswerCase{"truncated", DecodeError(DecodeFault::Truncated, "pixels past the end"), "",
+                   "Erreur de lecture du flux", "pixels past the end"},
+        AnswerCase{"too_large", DecodeError(DecodeFault::TooLarge, "size beyond the limit", 40000, 2), "",
+                   "Image trop grande (40000 x 2 pixels, au plus 32768 pixels de côté)",
+                   "size beyond the limit"},
+        AnswerCase{"control_byte_replaced", DecodeError(DecodeFault::Invalid, "tab\there\x80"), "",
+                   "Image bitmap incorrecte", "tab?here?"},
+        AnswerCase{"long_reason_cut", DecodeError(DecodeFault::Invalid, std::string(60, 'r').c_str()), "",
+                   "Image bitmap incorrecte", std::string(kReasonBytes - 1, 'r')},
+        AnswerCase{"field_unterminated", kRunPastTheEnd, std::string(kReasonBytes, 'r'),
+                   "Image bitmap incorrecte", "broken answer: reason"},
+        AnswerCase{"field_control_byte", kRunPastTheEnd, "run\npast", "Image bitmap incorrecte",
+                   "broken answer: reason"},
+        AnswerCase{"field_high_byte", kRunPastTheEnd, "caf\xc3\xa9", "Image bitmap incorrecte",
+                   "broken answer: reason"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DecoderProgram, MissingOrNotExecutableCannotBeStarted)
 {
@@ -114,24 +202,12 @@ TEST(DecoderProgram, MissingOrNotExecutableCannotBeStarted)
               "Ne peut ouvrir le fichier " + folder.path("none.bmp"));
 }
 
-// The outcome of reading a file: its message, or what the picture is.
-struct Outcome {
-    std::string message;
-    LoadedPicture loaded;
-};
-
-Outcome outcomeOf(const std::function<LoadedPicture()>& read)
-{
-    Outcome o;
-    o.message = messageOf([&] { o.loaded = read(); });
-    return o;
-}
-
 ::testing::AssertionResult sameOutcome(const Outcome& inside, const Outcome& isolated)
 {
-    if (inside.message != isolated.message)
+    if (inside.message != isolated.message || inside.reason != isolated.reason)
         return ::testing::AssertionFailure()
-               << "in process \"" << inside.message << "\", isolated \"" << isolated.message << "\"";
+               << "in process \"" << inside.message << "\" (" << inside.reason << "), isolated \""
+               << isolated.message << "\" (" << isolated.reason << ")";
     const Bitmap &a = inside.loaded.Picture, &b = isolated.loaded.Picture;
     if (a.width() != b.width() || a.height() != b.height() ||
         !std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data()))
@@ -146,7 +222,7 @@ Outcome outcomeOf(const std::function<LoadedPicture()>& read)
 
 // The limits let every picture of the test data and every example through,
 // and the refused ones (the hostile files too) are refused with the same
-// message.
+// message and for the same check.
 TEST(DecoderProgram, EveryTestPictureReadsAsInProcess)
 {
     int compared = 0;

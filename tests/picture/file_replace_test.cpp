@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "picture_file.h"
+#include "picture_read.h"
 
 #include <fcntl.h>
 #include <grp.h>

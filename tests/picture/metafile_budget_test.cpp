@@ -1,6 +1,6 @@
 #include "picture_test_support.h"
 
-#include "picture_file.h"
+#include "picture_read.h"
 #include "svg_budget.h"
 #include "svg_raster.h"
 

@@ -1,6 +1,7 @@
 #include "picture_test_support.h"
 
 #include "errors.h"
+#include "picture_messages.h"
 
 #include <QGuiApplication>
 
@@ -24,6 +25,18 @@ std::string messageOf(const std::function<void()>& call)
         call();
     } catch (const Exception& e) {
         return e.what();
+    }
+    return {};
+}
+
+Refusal refusalOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const PictureRefused& e) {
+        return {e.what(), e.reason()};
+    } catch (const Exception& e) {
+        return {e.what(), {}};
     }
     return {};
 }

@@ -19,6 +19,14 @@ std::string testData(const std::string& relative);
 // The French message a call throws as trazolo::Exception; "" when it does not throw.
 std::string messageOf(const std::function<void()>& call);
 
+// What a call throws as PictureRefused: the message and the check that
+// fired; both "" when it throws nothing (a plain Exception has no reason).
+struct Refusal {
+    std::string message;
+    std::string reason;
+};
+Refusal refusalOf(const std::function<void()>& call);
+
 // Every pixel of `picture` equals the opaque pixels of `reference`, each
 // channel within `tolerance`; pixels the reference leaves fully transparent
 // are not compared.

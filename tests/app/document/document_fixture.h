@@ -9,7 +9,7 @@
 #include "main_window.h"
 #include "message_boxes.h"
 #include "picture_dialogs.h"
-#include "picture_file.h"
+#include "picture_read.h"
 #include "test_seams.h"
 
 #include <QDir>
