@@ -114,7 +114,10 @@ wait "$E2E_PID" 2>/dev/null || true
 command -v openbox >/dev/null || e2e_fail "openbox is not installed (scripts/setup-deps.sh)"
 openbox >"$E2E_TMP/openbox.log" 2>&1 &
 E2E_PIDS+=("$!")
-e2e_wait_for 20 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || e2e_fail "openbox did not start"
+# xprop succeeds on a missing property too: wait for the window it names.
+# A program started while the manager was still starting could stay unmapped.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+e2e_wait_for 20 wm_running || e2e_fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
 e2e_start_program "$program"
 for showing in first second; do
     open_about
