@@ -139,30 +139,26 @@ std::optional<BmpFormat> formatIn(const AnswerHeader& h)
 
 } // namespace
 
-bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome, const LoadedPicture* picture,
-                 int fullWidth, int fullHeight)
+bool writePicture(int fd, const DecodeOrder& order, const LoadedPicture& picture, int fullWidth,
+                  int fullHeight)
 {
     AnswerHeader h;
-    h.outcome = static_cast<std::uint32_t>(outcome);
+    h.outcome = static_cast<std::uint32_t>(DecodeOutcome::Picture);
     h.kind = order.kind;
     h.fullWidth = fullWidth;
     h.fullHeight = fullHeight;
-    std::size_t pixels = 0;
-    if (picture) {
-        h.width = picture->Picture.width();
-        h.height = picture->Picture.height();
-        pixels = pixelBytes(h.width, h.height);
-        if (const std::optional<BmpFormat>& f = picture->Format) {
-            h.hasFormat = 1;
-            h.bitCount = static_cast<std::uint32_t>(f->BitCount);
-            h.masks[0] = f->RedMask;
-            h.masks[1] = f->GreenMask;
-            h.masks[2] = f->BlueMask;
-            h.paletteCount = static_cast<std::uint32_t>(std::min(f->Palette.size(), kMaxPalette));
-            std::copy_n(f->Palette.begin(), h.paletteCount, h.palette);
-        }
+    h.width = picture.Picture.width();
+    h.height = picture.Picture.height();
+    if (const std::optional<BmpFormat>& f = picture.Format) {
+        h.hasFormat = 1;
+        h.bitCount = static_cast<std::uint32_t>(f->BitCount);
+        h.masks[0] = f->RedMask;
+        h.masks[1] = f->GreenMask;
+        h.masks[2] = f->BlueMask;
+        h.paletteCount = static_cast<std::uint32_t>(std::min(f->Palette.size(), kMaxPalette));
+        std::copy_n(f->Palette.begin(), h.paletteCount, h.palette);
     }
-    return writeWhole(fd, h, picture ? picture->Picture.data() : nullptr, pixels);
+    return writeWhole(fd, h, picture.Picture.data(), pixelBytes(h.width, h.height));
 }
 
 bool writeRefusal(int fd, const DecodeOrder& order, const DecodeError& error)

@@ -76,10 +76,10 @@ struct DecodedPicture {
     int fullHeight = 0;
 };
 
-// The decoding side: writes the answer for `outcome` (and, for a picture,
-// its pixels and format) into `fd`. False when it could not be written.
-bool writeAnswer(int fd, const DecodeOrder& order, DecodeOutcome outcome,
-                 const LoadedPicture* picture = nullptr, int fullWidth = 0, int fullHeight = 0);
+// The decoding side's answer for a picture it read: its pixels and format,
+// written into `fd`. False when it could not be written.
+bool writePicture(int fd, const DecodeOrder& order, const LoadedPicture& picture, int fullWidth,
+                  int fullHeight);
 
 // The decoding side's answer for a file it refused: the outcome of the
 // error's fault, and its reason (cut to fit, any byte that is not printable

@@ -83,7 +83,7 @@ bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
             loaded.Picture = reduced(loaded.Picture, static_cast<int>(order.previewSide));
             loaded.Format.reset();
         }
-        return writeAnswer(answerFd, order, DecodeOutcome::Picture, &loaded, width, height);
+        return writePicture(answerFd, order, loaded, width, height);
     } catch (const DecodeError& e) {
         return writeRefusal(answerFd, order, e);
     } catch (const std::bad_alloc&) {

@@ -34,7 +34,7 @@ bool answerPicture(const DecodeOrder& order, int answerFd)
     LoadedPicture small;
     small.Picture = Bitmap(2, 2, clRed);
     small.Kind = static_cast<PictureKind>(order.kind);
-    return writeAnswer(answerFd, order, DecodeOutcome::Picture, &small, 2, 2);
+    return writePicture(answerFd, order, small, 2, 2);
 }
 
 // Memory as a library would take it: asked for and written to.
@@ -96,7 +96,7 @@ bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
         // A size the answer does not hold.
         LoadedPicture one;
         one.Picture = Bitmap(1, 1);
-        if (!writeAnswer(answerFd, order, DecodeOutcome::Picture, &one, 1, 1))
+        if (!writePicture(answerFd, order, one, 1, 1))
             return false;
         const std::int32_t wide = 30000;
         return ::pwrite(answerFd, &wide, sizeof wide, offsetof(AnswerHeader, width)) == sizeof wide;
