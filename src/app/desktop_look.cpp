@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -80,18 +81,19 @@ void chooseDisplayPlatform()
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
-void prepareDisplaySettings(int zoom)
+void prepareDisplaySettings(double scale)
 {
     chooseDisplayPlatform();
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
     // Desktops set these for dense screens; Qt applies them even with the
     // scaling above turned off, which would double the fixed layout. Ours is
-    // the one factor left, so nothing is scaled twice: a whole number, at
-    // which every picture is drawn pixel for pixels, without smoothing.
+    // the one factor left, so nothing is scaled twice. Pictures are drawn
+    // without smoothing: at a whole number pixel for pixels, at a quarter
+    // step each pixel a block of the two nearest widths.
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    if (zoom > 1)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(zoom));
+    if (scale > 1)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
     else
         qunsetenv("QT_SCALE_FACTOR");
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
@@ -167,7 +169,8 @@ void applyDesktopLook(QApplication& app)
     // Replaces the desktop's per-class fonts too (menus, tool-tips, message
     // boxes), so every text is drawn in this one font.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int zoom = screen ? qRound(screen->devicePixelRatio()) : 1;
+    // Any enlargement, whole or not, takes the scalable face.
+    const int zoom = screen ? qCeil(screen->devicePixelRatio()) : 1;
     QApplication::setFont(desktopFont(screenSurfaceFormat(), zoom));
 
     QPalette palette = app.palette();

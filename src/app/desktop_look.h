@@ -8,9 +8,9 @@ class QApplication;
 namespace trazolo {
 
 // Process-wide settings that must precede the application object: the display
-// platform below, and 96 dpi with a device-pixel ratio of `zoom` (1, 2 or 3),
-// whatever the screen.
-void prepareDisplaySettings(int zoom = 1);
+// platform below, and 96 dpi with a device-pixel ratio of `scale` (1 to 3,
+// by quarters), whatever the screen.
+void prepareDisplaySettings(double scale = 1);
 
 // X11 (through Xwayland on a Wayland desktop, Wayland itself only without an X
 // server) unless the user chose a display platform in QT_QPA_PLATFORM.
@@ -22,7 +22,7 @@ void applyDesktopLook(QApplication& app);
 
 // The program's font for windows drawn on surfaces of `surface`'s kind: the
 // Wine "MS Sans Serif" face where it draws there as on a 32-bit surface, else
-// the closest scalable face; at a zoom of 2 or 3, Wine's scalable Tahoma,
+// the closest scalable face; at a zoom above 1, Wine's scalable Tahoma,
 // whose metrics are close to the bitmap face's. Ligatures are off either way.
 QFont desktopFont(QImage::Format surface, int zoom = 1);
 

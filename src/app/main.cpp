@@ -6,6 +6,7 @@
 #include "recovery.h"
 #include "settings_store.h"
 #include "translations.h"
+#include "window_scale.h"
 
 #include <QFile>
 #include <QTimer>
@@ -19,9 +20,13 @@ int main(int argc, char* argv[])
     if (line.action != trazolo::CommandLine::Action::Run)
         return trazolo::answerCommandLine(line);
 
-    // Read before the application object: the zoom is fixed at its birth.
+    // Read before the application object: the zoom is fixed at its birth,
+    // lowered to what the screen holds.
     const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath());
-    trazolo::prepareDisplaySettings(settings.Display.Zoom);
+    trazolo::prepareDisplaySettings(
+        settings.Display.Zoom > 1
+            ? trazolo::fittingScale(settings.Display.Zoom, trazolo::startingScreenArea())
+            : 1);
     // The toolkit sees no argument of the user's: they are all ours, and read
     // above. A session manager's identifier goes on, for it to reconnect.
     QByteArray sessionOption("-session");

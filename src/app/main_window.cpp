@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace trazolo;
 
 namespace {
@@ -73,9 +75,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     const int menu = menuBar()->heightForWidth(792);
     resize(792, 546 + (menu > 0 ? menu : menuBar()->sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Outer size 800 x 600 on the desktop the layout comes from.
+        // Outer size 800 x 600 on the desktop the layout comes from. On a
+        // screen barely taller than an enlarged window, centring that size
+        // would put the menu bar above the screen's top edge.
         const QRect s = screen->geometry();
-        move(s.x() + (s.width() - 800) / 2, s.y() + (s.height() - 600) / 2);
+        const QRect room = screen->availableGeometry();
+        move(std::max(s.x() + (s.width() - 800) / 2, room.x()),
+             std::max(s.y() + (s.height() - 600) / 2, room.y()));
     }
     Timer1 = new TimerBacking(Engine.Timer1, this);
     Timer2 = new TimerBacking(Engine.Timer2, this);
