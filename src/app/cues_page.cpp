@@ -1,11 +1,14 @@
 #include "cues_page.h"
 
+#include "window_scale.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace trazolo {
@@ -91,7 +94,41 @@ QWidget* CuesPage::buildZoom()
     column->addLayout(row);
     column->addWidget(
         new QLabel(QStringLiteral("La nouvelle taille prend effet au prochain démarrage."), box));
+    zoomNote_ = new QLabel(box);
+    zoomNote_->setObjectName(QStringLiteral("zoomNote"));
+    zoomNote_->setWordWrap(true);
+    zoomNote_->hide();
+    column->addWidget(zoomNote_);
+    connect(zoom_, &QButtonGroup::idToggled, this, &CuesPage::updateZoomNote);
     return box;
+}
+
+void CuesPage::setScreenArea(QSize area)
+{
+    screenArea_ = area;
+    updateZoomNote();
+}
+
+// Says, before the restart, what the window will be on this screen when the
+// chosen size does not fit it.
+void CuesPage::updateZoomNote()
+{
+    const int zoom = zoom_->checkedId() + 1;
+    QSize area = screenArea_;
+    if (area.isEmpty())
+        if (const QScreen* screen = this->screen())
+            area = (QSizeF(screen->availableGeometry().size()) * screen->devicePixelRatio()).toSize();
+    const double scale = fittingScale(zoom, area);
+    if (zoom <= 1 || scale >= zoom) {
+        zoomNote_->hide();
+        return;
+    }
+    zoomNote_->setText(scale > 1 ? QStringLiteral("Sur cet écran, la fenêtre ne peut être agrandie qu'à %1 : "
+                                                  "c'est la taille qu'elle prendra.")
+                                       .arg(scaleText(scale))
+                                 : QStringLiteral("Sur cet écran, la fenêtre ne peut pas être agrandie : "
+                                                  "elle gardera sa taille."));
+    zoomNote_->show();
 }
 
 void CuesPage::updateEnabled()
@@ -111,6 +148,7 @@ void CuesPage::load(const Settings& settings)
     colour_->setCurrentIndex(static_cast<int>(settings.Display.Colour));
     zoom_->button(settings.Display.Zoom - 1)->setChecked(true);
     updateEnabled();
+    updateZoomNote();
 }
 
 void CuesPage::store(Settings& settings) const

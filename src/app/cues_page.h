@@ -2,6 +2,8 @@
 
 #include "settings_dialog.h"
 
+#include <QSize>
+
 #include <array>
 
 class QButtonGroup;
@@ -19,18 +21,24 @@ public:
     void store(Settings& settings) const override;
     // Shows that this computer cannot speak (no speech service, no sound).
     void setSpeechUnavailable(bool unavailable);
+    // The room the screen leaves to the window, in screen pixels, against
+    // which the chosen size is checked (by default, the screen the page is on).
+    void setScreenArea(QSize area);
 
 private:
     QWidget* buildSound();
     QWidget* buildHighlight();
     QWidget* buildZoom();
     void updateEnabled();
+    void updateZoomNote();
 
     QButtonGroup* sound_ = nullptr;
     QLabel* noSpeech_ = nullptr;
     QButtonGroup* highlight_ = nullptr;
     QComboBox* colour_ = nullptr;
     QButtonGroup* zoom_ = nullptr;
+    QLabel* zoomNote_ = nullptr;
+    QSize screenArea_;
 };
 
 } // namespace trazolo

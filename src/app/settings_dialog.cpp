@@ -2,12 +2,15 @@
 
 #include "application.h"
 #include "cues_page.h"
+#include "fitting_scroll.h"
 #include "switch_page.h"
+#include "window_scale.h"
 
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,10 +40,44 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), tabs_(new QTa
     addPage(cues_, QStringLiteral("Affichage et son"));
 }
 
+void SettingsDialog::showEvent(QShowEvent* event)
+{
+    // Before the window is mapped, with the notes the settings brought.
+    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        fitInto(screen->availableGeometry().size());
+    QDialog::showEvent(event);
+}
+
 void SettingsDialog::addPage(SettingsPage* page, const QString& title)
 {
     pages_.push_back(page);
-    tabs_->addTab(page, title);
+    scrolls_.push_back(new FittingScroll(page, tabs_));
+    tabs_->addTab(scrolls_.back(), title);
+}
+
+void SettingsDialog::fitInto(QSize room)
+{
+    QSize limit;
+    for (FittingScroll* scroll : scrolls_)
+        scroll->setLimit(limit);
+    // The window manager's frame, at most what it takes in screen pixels.
+    const QSize frame = (QSizeF(FrameAllowance) / devicePixelRatioF()).toSize();
+    // A scroll bar that comes in widens or heightens the page: a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        layout()->activate();
+        const QSize over = (sizeHint() + frame - room).expandedTo(QSize(0, 0));
+        if (over.width() == 0 && over.height() == 0)
+            return;
+        if (!limit.isValid())
+            for (const FittingScroll* scroll : scrolls_)
+                limit = limit.expandedTo(scroll->widget()->sizeHint());
+        limit -= over;
+        for (FittingScroll* scroll : scrolls_)
+            scroll->setLimit(limit);
+        // The tab widget learns of its pages' new size only from the event loop.
+        tabs_->updateGeometry();
+    }
+    layout()->activate();
 }
 
 void SettingsDialog::setSpeechUnavailable(bool unavailable)

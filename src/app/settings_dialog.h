@@ -12,7 +12,8 @@ class QTabWidget;
 
 namespace trazolo {
 class CuesPage;
-}
+class FittingScroll;
+} // namespace trazolo
 
 namespace trazolo {
 
@@ -39,12 +40,19 @@ public:
     void accept() override;
     // Says on the sound page that this computer cannot speak.
     void setSpeechUnavailable(bool unavailable);
+    // Makes the whole dialog, frame included, no larger than `room` (the
+    // screen's work area): the pages scroll where they must.
+    void fitInto(QSize room);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void addPage(SettingsPage* page, const QString& title);
 
     QTabWidget* tabs_;
     std::vector<SettingsPage*> pages_;
+    std::vector<FittingScroll*> scrolls_;
     CuesPage* cues_ = nullptr;
     Settings settings_; // what the pages do not show is kept as it came
 };
