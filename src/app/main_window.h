@@ -173,7 +173,7 @@ public:
     // Makes the voice of the cues, on the cue thread; empty: the real one
     // from the cue module. Tests put a fake here.
     trazolo::CueVoiceMaker CueVoices;
-    // True once the voice has said that it cannot speak.
+    // True once the voice has said that the chosen cues cannot be heard.
     bool SpeechUnavailable() const { return speechUnavailable_; }
     // One edge of a switch input as it arrives; every press, whatever its
     // input, goes through here to the switch rules.
