@@ -8,6 +8,7 @@
 #include "scan_button.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
+#include "switch_inputs.h"
 #include "switch_page.h"
 #include "test_settings.h"
 #include "timer_backing.h"
@@ -127,6 +128,8 @@ private slots:
     void keySwitchActsWhateverHasTheFocus_data();
     void keySwitchActsWhateverHasTheFocus();
     void heldKeyRepeatsNoPress();
+    void heldKeyIsOneEdgeWhateverTheRepeats_data();
+    void heldKeyIsOneEdgeWhateverTheRepeats();
     void longPressUndoesTheLastStep();
     void keysInsideADialogOrAMenuAreNoPress();
     void rightButtonAnywhereInTheWindow();
@@ -342,6 +345,56 @@ void SwitchShellTest::heldKeyRepeatsNoPress()
     QCOMPARE(presses.count(), 1);
     tapKey(focus, Qt::Key_Space);
     QCOMPARE(presses.count(), 2);
+}
+
+// Qt flags a repeat it recognises ("r", "p": a release and a press with
+// autoRepeat); X's detectable auto-repeat sends plain presses of a key that
+// is still down ("P" again). Either way a held key is one down edge and one
+// up edge, what the controller and the mouse give.
+void SwitchShellTest::heldKeyIsOneEdgeWhateverTheRepeats_data()
+{
+    QTest::addColumn<SwitchInputSet>("inputs");
+    QTest::addColumn<QString>("keyName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("events"); // P / R: press / release; lower case: autoRepeat
+    QTest::addColumn<QStringList>("edges");
+    const SwitchInputSet space{SwitchInput::Left, SwitchInput::Space};
+    const SwitchInputSet enter{SwitchInput::Left, SwitchInput::Enter};
+    const SwitchInputSet extra{SwitchInput::Left, SwitchInput::Key};
+    const QStringList once{"space down", "space up"};
+    QTest::newRow("Space, repeats flagged by Qt") << space << "" << int(Qt::Key_Space) << "PrprprprR" << once;
+    QTest::newRow("Space, detectable auto-repeat") << space << "" << int(Qt::Key_Space) << "PPPPPR" << once;
+    QTest::newRow("Enter, both kinds")
+        << enter << "" << int(Qt::Key_Return) << "PprPPrpR" << QStringList{"enter down", "enter up"};
+    QTest::newRow("extra key F5, both kinds")
+        << extra << "F5" << int(Qt::Key_F5) << "PPPrpR" << QStringList{"key down", "key up"};
+    QTest::newRow("two presses, each repeated")
+        << space << "" << int(Qt::Key_Space) << "PPRPrpR" << QStringList{once + once};
+    QTest::newRow("a stray repeat and release are nothing")
+        << space << "" << int(Qt::Key_Space) << "rpR" << QStringList();
+}
+
+void SwitchShellTest::heldKeyIsOneEdgeWhateverTheRepeats()
+{
+    QFETCH(SwitchInputSet, inputs);
+    QFETCH(QString, keyName);
+    QFETCH(int, key);
+    QFETCH(QString, events);
+    QFETCH(QStringList, edges);
+    Settings s;
+    s.Switch.Inputs = inputs;
+    s.Switch.KeyName = keyName.toStdString();
+    form().ApplySettings(s);
+    auto* filter = form().findChild<SwitchInputs*>();
+    QVERIFY(filter);
+    QStringList seen;
+    connect(filter, &SwitchInputs::switchEdge, this, [&seen](SwitchInput input, bool down, bool) {
+        seen << QString::fromLatin1(switchInputName(input).data()) + (down ? " down" : " up");
+    });
+    QWidget* focus = form().TrackBar1;
+    for (const QChar event : events)
+        sendKey(focus, event.toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, key, event.isLower());
+    QCOMPARE(seen, edges);
 }
 
 // With the action "undo", a long press takes back the last step instead of
