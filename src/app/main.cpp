@@ -20,7 +20,8 @@ int main(int argc, char* argv[])
         return trazolo::answerCommandLine(line);
 
     // Read before the application object: the zoom is fixed at its birth.
-    const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath());
+    QString settingsTrouble;
+    const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath(), &settingsTrouble);
     trazolo::prepareDisplaySettings(settings.Display.Zoom);
     // The toolkit sees no argument of the user's: they are all ours, and read
     // above. A session manager's identifier goes on, for it to reconnect.
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
     Form1.ApplySettings(settings);
+    Form1.SettingsTrouble = settingsTrouble;
     Form1.show();
     trazolo::RecoveryKeeper recovery(Form1);
     Form1.Recovery = &recovery;

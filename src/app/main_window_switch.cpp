@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <utility>
+
 using namespace trazolo;
 
 namespace {
@@ -172,6 +174,7 @@ void TForm1::Reglages1Click()
     SettingsDialog dialog(this);
     dialog.setSettings(CurrentSettings);
     dialog.setSpeechUnavailable(speechUnavailable_);
+    dialog.setFileTrouble(std::exchange(SettingsTrouble, QString()), settingsPath());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings chosen = dialog.settings();

@@ -2,7 +2,8 @@
 # End-to-end: key switches held past the X server's auto-repeat delay
 # (about 660 ms, then 25 repeats a second), as a child who releases late
 # holds them. A held Space is one press; a held Enter with the long press
-# set to "undo" undoes once and presses nothing.
+# set to "undo" undoes once and presses nothing; a settings file that is a
+# FIFO does not hold the start.
 # Usage: e2e_held_keys.sh PATH/TO/trazolo
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../e2e/lib.sh"
@@ -90,5 +91,17 @@ e2e_wait_for 5 count_at_least advance $((advances + 1)) || e2e_fail "Space after
 [ "$(count long-press)" = 1 ] || e2e_fail "$(count long-press) long presses"
 [ "$(count press)" = 4 ] || e2e_fail "the held Enter pressed too: $(count press) presses"
 
+# --- 3. a settings file that is a FIFO: the window comes, with the defaults ---
+kill "$E2E_PID" 2>/dev/null || true
+wait "$E2E_PID" 2>/dev/null || true
+home="$E2E_TMP/fifo-home"
+mkdir -p "$home/.config/trazolo"
+mkfifo "$home/.config/trazolo/trazolo.conf"
+: >"$log"
+e2e_start_program env HOME="$home" XDG_CONFIG_HOME= XDG_STATE_HOME="$home/state" TRAZOLO_EVENT_LOG="$log" \
+    "$program"
+grep -q "trazolo.conf : lecture impossible (ce n'est pas un fichier ordinaire)" "$E2E_TMP/program.log" ||
+    e2e_fail "no French reason for the FIFO: $(cat "$E2E_TMP/program.log")"
+[ -p "$home/.config/trazolo/trazolo.conf" ] || e2e_fail "the FIFO was replaced"
 kill -0 "$E2E_PID" || e2e_fail "the program ended"
 echo "PASS"

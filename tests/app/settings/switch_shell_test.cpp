@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTabBar>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,9 +29,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace trazolo;
@@ -137,6 +143,8 @@ private slots:
     void controllerThroughAVirtualDevice();
     void dialogShowsAndReturnsTheSettings();
     void dialogCapturesTheExtraKey();
+    void dialogTabsThroughTheContentsBeforeItsButtons();
+    void dialogTellsOnceThatTheFileCouldNotBeRead();
     void dialogRefusesSettingsThatCannotWork();
     void dialogFromTheMenuAppliesAndSavesWhileTheScanGoesOn();
 
@@ -186,20 +194,27 @@ void SwitchShellTest::settingsPathFollowsTheDesktopRules()
 
 void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing_data()
 {
-    QTest::addColumn<QString>("kind"); // "missing", "folder" or "text"
+    QTest::addColumn<QString>("kind"); // "missing", "folder", "fifo", "unreadable" or "text"
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("told"); // the reason given for the dialog
 
-    QTest::newRow("missing") << "missing" << QByteArray() << 0 << QStringList();
-    QTest::newRow("unreadable") << "folder" << QByteArray() << 0 << QStringList{"lecture impossible"};
-    QTest::newRow("good") << "text" << QByteArray("[switch]\nhold_ms = 150\n") << 150 << QStringList();
+    QTest::newRow("missing") << "missing" << QByteArray() << 0 << QStringList() << "";
+    QTest::newRow("folder") << "folder" << QByteArray() << 0 << QStringList{"lecture impossible"}
+                            << "c'est un dossier";
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << 0 << QStringList{"lecture impossible"}
+                          << "ce n'est pas un fichier ordinaire";
+    QTest::newRow("no permission") << "unreadable" << QByteArray("[switch]\nhold_ms = 150\n") << 0
+                                   << QStringList{"lecture impossible (accès refusé)"} << "accès refusé";
+    QTest::newRow("good") << "text" << QByteArray("[switch]\nhold_ms = 150\n") << 150 << QStringList() << "";
     QTest::newRow("one bad key among good ones")
         << "text" << QByteArray("[switch]\nhold_ms = 150\nmode = sideways\ninputs = key:F5\n") << 150
-        << QStringList{"ligne 3 : valeur refusée « sideways » pour mode"};
+        << QStringList{"ligne 3 : valeur refusée « sideways » pour mode"} << "";
     QTest::newRow("binary") << "text" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 0
-                            << QStringList{"fichier illisible"};
-    QTest::newRow("too large") << "text" << QByteArray(70000, '#') << 0 << QStringList{"fichier trop grand"};
+                            << QStringList{"fichier illisible"} << "";
+    QTest::newRow("too large") << "text" << QByteArray(70000, '#') << 0 << QStringList{"fichier trop grand"}
+                               << "fichier trop grand";
 }
 
 void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
@@ -208,19 +223,47 @@ void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
     QFETCH(QByteArray, content);
     QFETCH(int, holdMs);
     QFETCH(QStringList, errors);
+    QFETCH(QString, told);
     const QString path = settingsPath();
     if (kind == "folder") {
         QVERIFY(QDir().mkpath(path));
-    } else if (kind == "text") {
+    } else if (kind != "missing") {
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    }
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "text" || kind == "unreadable") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
+        file.close();
+        if (kind == "unreadable") {
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+            if (QFileInfo(path).isReadable())
+                QSKIP("root reads the file anyway");
+        }
     }
     const QDateTime before = QFileInfo(path).lastModified();
+    // A reader that waits for a writer of the FIFO is set free, so that the
+    // test fails instead of hanging.
+    std::atomic<bool> loading{true};
+    std::thread writer([&] {
+        for (int i = 0; kind == "fifo" && loading && i < 200; ++i) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     StderrCapture capture;
-    const Settings loaded = loadSettings(path);
+    QString reason;
+    const Settings loaded = loadSettings(path, &reason);
+    loading = false;
+    writer.join();
     const QStringList lines = capture.lines();
+    QCOMPARE(reason, told);
     QCOMPARE(loaded.Switch.HoldMs, holdMs);
     QCOMPARE(lines.size(), errors.size());
     for (int i = 0; i < errors.size(); ++i) {
@@ -583,6 +626,58 @@ void SwitchShellTest::dialogCapturesTheExtraKey()
     tapKey(capture, Qt::Key_Space);
     QVERIFY(dialog.findChild<QCheckBox*>("input_space")->isChecked());
     QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+}
+
+// Tab from the tab bar goes through every control of the page, then OK,
+// then Annuler, then back to the tab bar.
+void SwitchShellTest::dialogTabsThroughTheContentsBeforeItsButtons()
+{
+    SettingsDialog dialog(&form());
+    dialog.setSettings(Settings{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    auto* bar = dialog.findChild<QTabBar*>();
+    QVERIFY(bar);
+    bar->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), bar);
+    QStringList order;
+    for (int i = 0; i < 60 && (i == 0 || QApplication::focusWidget() != bar); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        auto* button = qobject_cast<QPushButton*>(now);
+        order << (button && !button->text().isEmpty() && dialog.page(0)->isAncestorOf(now) == false
+                      ? button->text()
+                      : QStringLiteral("page"));
+    }
+    QVERIFY2(order.size() >= 4, qPrintable(order.join(' ')));
+    const QStringList end{"OK", "Annuler", "page"};
+    QCOMPARE(order.mid(order.size() - 3), end); // the last "page" is the tab bar again
+    QVERIFY2(!order.mid(0, order.size() - 3).contains("OK"), qPrintable(order.join(' ')));
+    QVERIFY(order.first() == "page");
+}
+
+void SwitchShellTest::dialogTellsOnceThatTheFileCouldNotBeRead()
+{
+    form().SettingsTrouble = QStringLiteral("ce n'est pas un fichier ordinaire");
+    QStringList notes;
+    const auto look = [&] {
+        QTimer::singleShot(50, this, [&] {
+            auto* dialog = dynamic_cast<SettingsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* note = dialog->findChild<QLabel*>("fileTrouble");
+            notes << (note && note->isVisible() ? note->text() : QString());
+            dialog->reject();
+        });
+        form().Reglages1->trigger();
+    };
+    look();
+    look();
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes[0], QStringLiteral("Le fichier de réglages %1 n'a pas pu être lu (ce n'est pas un fichier "
+                                      "ordinaire) : les réglages par défaut sont en vigueur.")
+                           .arg(settingsPath()));
+    QCOMPARE(notes[1], QString());
 }
 
 void SwitchShellTest::dialogRefusesSettingsThatCannotWork()
