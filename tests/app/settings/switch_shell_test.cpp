@@ -143,6 +143,8 @@ private slots:
     void controllerThroughAVirtualDevice();
     void dialogShowsAndReturnsTheSettings();
     void dialogCapturesTheExtraKey();
+    void dialogSaysWhySpaceOrEnterIsNotTheExtraKey_data();
+    void dialogSaysWhySpaceOrEnterIsNotTheExtraKey();
     void dialogTabsThroughTheContentsBeforeItsButtons();
     void dialogTellsOnceThatTheFileCouldNotBeRead();
     void dialogRefusesSettingsThatCannotWork();
@@ -626,6 +628,52 @@ void SwitchShellTest::dialogCapturesTheExtraKey()
     tapKey(capture, Qt::Key_Space);
     QVERIFY(dialog.findChild<QCheckBox*>("input_space")->isChecked());
     QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+}
+
+void SwitchShellTest::dialogSaysWhySpaceOrEnterIsNotTheExtraKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("Space, ticked already")
+        << int(Qt::Key_Space) << "input_space" << true
+        << "La touche Espace est déjà un contacteur par sa propre case ; l'autre touche reste « F5 ».";
+    QTest::newRow("Enter, not ticked")
+        << int(Qt::Key_Return) << "input_enter" << false
+        << "La touche Entrée a sa propre case, maintenant cochée ; l'autre touche reste « F5 ».";
+}
+
+void SwitchShellTest::dialogSaysWhySpaceOrEnterIsNotTheExtraKey()
+{
+    QFETCH(int, key);
+    QFETCH(QString, box);
+    QFETCH(bool, ticked);
+    QFETCH(QString, note);
+    Settings s;
+    s.Switch = switches({SwitchInput::Key});
+    s.Switch.KeyName = "F5";
+    s.Switch.Inputs.set(SwitchInput::Space, ticked);
+    s.Switch.Inputs.set(SwitchInput::Enter, ticked);
+    SettingsDialog dialog(&form());
+    dialog.setSettings(s);
+    dialog.show();
+    auto* capture = dynamic_cast<KeyCaptureButton*>(dialog.findChild<QPushButton*>("keyCapture"));
+    auto* shown = dialog.findChild<QLabel*>("keyNote");
+    QVERIFY(capture && shown);
+    QVERIFY(shown->isHidden());
+    QTest::mouseClick(capture, Qt::LeftButton);
+    tapKey(capture, key);
+    QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+    QVERIFY(dialog.findChild<QCheckBox*>(box)->isChecked());
+    QVERIFY(!shown->isHidden());
+    QCOMPARE(shown->text(), note);
+    // The next capture starts afresh.
+    QTest::mouseClick(capture, Qt::LeftButton);
+    QVERIFY(shown->isHidden());
+    tapKey(capture, Qt::Key_F6);
+    QCOMPARE(capture->keyName(), QStringLiteral("F6"));
+    QVERIFY(shown->isHidden());
 }
 
 // Tab from the tab bar goes through every control of the page, then OK,
