@@ -50,6 +50,8 @@ void SettingsDialog::setFileTrouble(const QString& why, const QString& path)
                             this);
     note->setObjectName(QStringLiteral("fileTrouble"));
     note->setWordWrap(true);
+    // Wrapped to the pages' width: a long path must not widen the dialog.
+    note->setMaximumWidth(tabs_->sizeHint().width());
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(0, note);
 }
