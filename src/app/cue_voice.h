@@ -20,6 +20,8 @@ public:
     virtual void say(const QString& text) = 0;
     // False when the speech service cannot be reached.
     virtual bool canSpeak() const = 0;
+    // False when the sounds have nothing to play into (no audio device).
+    virtual bool canPlay() const { return true; }
 };
 
 using CueVoiceMaker = std::function<std::unique_ptr<CueVoice>()>;

@@ -56,13 +56,12 @@ QWidget* CuesPage::buildSound()
     auto* box = new QGroupBox(QStringLiteral("Son à chaque pas du défilement"), this);
     auto* column = new QVBoxLayout(box);
     sound_ = radioColumn(box, column, fromUtf8(kSoundLabels), QStringLiteral("sound"));
-    noSpeech_ = new QLabel(QStringLiteral("La synthèse vocale n'est pas disponible sur cet ordinateur : "
-                                          "le programme reste silencieux."),
-                           box);
+    noSpeech_ = new QLabel(box);
     noSpeech_->setObjectName(QStringLiteral("noSpeech"));
     noSpeech_->setWordWrap(true);
     noSpeech_->hide();
     column->addWidget(noSpeech_);
+    connect(sound_, &QButtonGroup::idToggled, this, &CuesPage::updateSilentNote);
     return box;
 }
 
@@ -138,12 +137,27 @@ void CuesPage::updateEnabled()
 
 void CuesPage::setSpeechUnavailable(bool unavailable)
 {
-    noSpeech_->setVisible(unavailable);
+    silent_ = unavailable;
+    updateSilentNote();
+}
+
+void CuesPage::updateSilentNote()
+{
+    if (!noSpeech_)
+        return; // still building
+    const bool speech = loadedSound_ == static_cast<int>(CueSound::Speech);
+    noSpeech_->setText(speech ? QStringLiteral("La synthèse vocale n'est pas disponible sur cet ordinateur : "
+                                               "le programme reste silencieux.")
+                              : QStringLiteral("Aucune sortie son n'est disponible sur cet ordinateur : "
+                                               "le programme reste silencieux."));
+    noSpeech_->setVisible(silent_ && loadedSound_ != static_cast<int>(CueSound::None) &&
+                          sound_->checkedId() == loadedSound_);
 }
 
 void CuesPage::load(const Settings& settings)
 {
-    sound_->button(static_cast<int>(settings.Cues.Sound))->setChecked(true);
+    loadedSound_ = static_cast<int>(settings.Cues.Sound);
+    sound_->button(loadedSound_)->setChecked(true);
     highlight_->button(static_cast<int>(settings.Display.Highlight))->setChecked(true);
     colour_->setCurrentIndex(static_cast<int>(settings.Display.Colour));
     zoom_->button(settings.Display.Zoom - 1)->setChecked(true);

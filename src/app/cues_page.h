@@ -19,7 +19,9 @@ public:
     explicit CuesPage(QWidget* parent);
     void load(const Settings& settings) override;
     void store(Settings& settings) const override;
-    // Shows that this computer cannot speak (no speech service, no sound).
+    // Shows, while the sound chosen when the page was loaded stays chosen,
+    // that this computer cannot make it heard (no speech service for speech,
+    // no audio device for the clicks).
     void setSpeechUnavailable(bool unavailable);
     // The room the screen leaves to the window, in screen pixels, against
     // which the chosen size is checked (by default, the screen the page is on).
@@ -31,9 +33,12 @@ private:
     QWidget* buildZoom();
     void updateEnabled();
     void updateZoomNote();
+    void updateSilentNote();
 
     QButtonGroup* sound_ = nullptr;
     QLabel* noSpeech_ = nullptr;
+    bool silent_ = false;
+    int loadedSound_ = 0;
     QButtonGroup* highlight_ = nullptr;
     QComboBox* colour_ = nullptr;
     QButtonGroup* zoom_ = nullptr;

@@ -22,7 +22,8 @@ int main(int argc, char* argv[])
 
     // Read before the application object: the zoom is fixed at its birth,
     // lowered to what the screen holds.
-    const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath());
+    QString settingsTrouble;
+    const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath(), &settingsTrouble);
     trazolo::prepareDisplaySettings(
         settings.Display.Zoom > 1
             ? trazolo::fittingScale(settings.Display.Zoom, trazolo::startingScreenArea())
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
     TForm2 Form2(&Form1);
     Form1.Form2 = &Form2;
     Form1.ApplySettings(settings);
+    Form1.SettingsTrouble = settingsTrouble;
     Form1.show();
     trazolo::RecoveryKeeper recovery(Form1);
     Form1.Recovery = &recovery;

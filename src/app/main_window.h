@@ -60,6 +60,9 @@ public:
     trazolo::Engine Engine; // all scan and drawing state; the controls below only show it
     // The helper's settings; the defaults until main() reads the file.
     trazolo::Settings CurrentSettings;
+    // Why the settings file could not be read (French), told once in the
+    // "Réglages..." dialog; empty when it was read or there was none.
+    QString SettingsTrouble;
     trazolo::SwitchControl Switch{Engine}; // the switch rules between the inputs and Engine.press
     QString CurrentFile;                   // the document name in the caption: "Sans titre" or a path
     trazolo::PictureDocument Document;     // the Open and Save dialogs, and how the file stored the picture
@@ -173,7 +176,7 @@ public:
     // Makes the voice of the cues, on the cue thread; empty: the real one
     // from the cue module. Tests put a fake here.
     trazolo::CueVoiceMaker CueVoices;
-    // True once the voice has said that it cannot speak.
+    // True once the voice has said that the chosen cues cannot be heard.
     bool SpeechUnavailable() const { return speechUnavailable_; }
     // One edge of a switch input as it arrives; every press, whatever its
     // input, goes through here to the switch rules.

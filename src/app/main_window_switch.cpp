@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include <utility>
+
 using namespace trazolo;
 
 namespace {
@@ -134,6 +136,7 @@ void TForm1::ApplyCues(const CueSettings& cues)
     if (cues_ && cues_->sound() == cues.Sound)
         return;
     cues_.reset();
+    speechUnavailable_ = false;
     if (cues.Sound == CueSound::None)
         return;
     const bool speech = cues.Sound == CueSound::Speech;
@@ -141,9 +144,11 @@ void TForm1::ApplyCues(const CueSettings& cues)
     cues_ = std::make_unique<ScanCues>(
         cues.Sound, [this](int button) { return SpeedButtons[static_cast<std::size_t>(button)]->toolTip(); },
         std::move(make));
-    cues_->OnSpeechUnavailable = [this] {
+    cues_->OnSilent = [this, speech] {
         speechUnavailable_ = true;
-        std::fputs("trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n",
+        std::fputs(speech
+                       ? "trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n"
+                       : "trazolo: aucune sortie son n'est disponible : le programme reste silencieux\n",
                    stderr);
     };
 }
@@ -169,6 +174,7 @@ void TForm1::Reglages1Click()
     SettingsDialog dialog(this);
     dialog.setSettings(CurrentSettings);
     dialog.setSpeechUnavailable(speechUnavailable_);
+    dialog.setFileTrouble(std::exchange(SettingsTrouble, QString()), settingsPath());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings chosen = dialog.settings();

@@ -31,12 +31,13 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
     const bool speech = sound == CueSound::Speech;
     QMetaObject::invokeMethod(worker_, [this, speech, shared = shared_, makeVoice = std::move(makeVoice)] {
         shared->Voice = makeVoice();
-        if (!speech || (shared->Voice && shared->Voice->canSpeak()))
+        const CueVoice* voice = shared->Voice.get();
+        if (voice && (speech ? voice->canSpeak() : voice->canPlay()))
             return;
         // Dropped if this object has gone meanwhile.
         QMetaObject::invokeMethod(this, [this] {
-            if (OnSpeechUnavailable)
-                OnSpeechUnavailable();
+            if (OnSilent)
+                OnSilent();
         });
     });
 }

@@ -33,8 +33,10 @@ public:
     // After a press the switch rules accepted.
     void pressed(int position);
 
-    // Told once, on this object's thread, when the voice says it cannot speak.
-    std::function<void()> OnSpeechUnavailable;
+    // Told once, on this object's thread, when the voice says that the cues
+    // cannot be heard: speech without a speech service, sounds without an
+    // audio device, or no voice at all.
+    std::function<void()> OnSilent;
 
 private:
     struct Wish {

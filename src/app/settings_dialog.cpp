@@ -7,7 +7,9 @@
 #include "window_scale.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +24,11 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), tabs_(new QTa
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
+    // Tab goes in the order the controls were made: the pages come before
+    // the buttons, so that OK and Annuler are reached last.
+    addPage(new SwitchPage(this), QStringLiteral("Contacteur"));
+    cues_ = new CuesPage(this);
+    addPage(cues_, QStringLiteral("Affichage et son"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // Plain captioned buttons, as in the program's other boxes.
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -34,10 +41,22 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), tabs_(new QTa
     layout->addWidget(tabs_);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    addPage(new SwitchPage(this), QStringLiteral("Contacteur"));
-    cues_ = new CuesPage(this);
-    addPage(cues_, QStringLiteral("Affichage et son"));
+void SettingsDialog::setFileTrouble(const QString& why, const QString& path)
+{
+    if (why.isEmpty())
+        return;
+    auto* note = new QLabel(QStringLiteral("Le fichier de réglages %1 n'a pas pu être lu (%2) : "
+                                           "les réglages par défaut sont en vigueur.")
+                                .arg(QDir::toNativeSeparators(path), why),
+                            this);
+    note->setObjectName(QStringLiteral("fileTrouble"));
+    note->setWordWrap(true);
+    // Wrapped to the pages' width: a long path must not widen the dialog.
+    note->setMaximumWidth(tabs_->sizeHint().width());
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, note);
 }
 
 void SettingsDialog::showEvent(QShowEvent* event)

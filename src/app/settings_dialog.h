@@ -38,8 +38,11 @@ public:
     SettingsPage* page(int index) const { return pages_[static_cast<std::size_t>(index)]; }
 
     void accept() override;
-    // Says on the sound page that this computer cannot speak.
+    // Says on the sound page that the chosen cues cannot be heard here.
     void setSpeechUnavailable(bool unavailable);
+    // Says above the pages why the settings file `path` could not be read
+    // (`why` in French); nothing when `why` is empty.
+    void setFileTrouble(const QString& why, const QString& path);
     // Makes the whole dialog, frame included, no larger than `room` (the
     // screen's work area): the pages scroll where they must.
     void fitInto(QSize room);

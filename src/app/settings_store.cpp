@@ -1,12 +1,20 @@
 #include "settings_store.h"
 
+#include "errors.h"
+#include "file_descriptor.h"
+#include "picture_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace trazolo {
 
@@ -18,6 +26,55 @@ constexpr qint64 MaxSettingsBytes = 64 * 1024;
 void warn(const QString& path, const QString& what)
 {
     std::fprintf(stderr, "trazolo: %s : %s\n", qPrintable(QDir::toNativeSeparators(path)), qPrintable(what));
+}
+
+// Why `path` cannot be read, in French, asked after the open failed;
+// empty when there is no file at all (the defaults are then no news).
+QString whyUnreadable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        switch (errno) {
+        case ENOENT:
+            return {};
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("accès refusé");
+        case ELOOP:
+            return QStringLiteral("liens symboliques en boucle");
+        case ENOTDIR:
+            return QStringLiteral("un élément du chemin n'est pas un dossier");
+        default:
+            return QStringLiteral("erreur système %1").arg(errno);
+        }
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("c'est un dossier");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("ce n'est pas un fichier ordinaire");
+    if (::access(name.constData(), R_OK) != 0)
+        return QStringLiteral("accès refusé");
+    return QStringLiteral("lecture impossible");
+}
+
+// Up to `limit` + 1 bytes of an open file; false on a read error.
+bool readUpTo(int fd, qint64 limit, QByteArray& bytes)
+{
+    bytes.resize(limit + 1);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    return true;
 }
 
 } // namespace
@@ -41,22 +98,32 @@ bool isKeyName(std::string_view name)
            keys[0].key() != Qt::Key_unknown;
 }
 
-Settings loadSettings(const QString& path)
+Settings loadSettings(const QString& path, QString* unreadable)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    const bool folder = QFileInfo(path).isDir();
-    if (folder || !file.open(QIODevice::ReadOnly)) {
-        warn(path, QStringLiteral("lecture impossible (%1), réglages par défaut")
-                       .arg(folder ? QStringLiteral("c'est un dossier") : file.errorString()));
-        return {};
+    const auto refuse = [&](const QString& why) {
+        warn(path, QStringLiteral("lecture impossible (%1), réglages par défaut").arg(why));
+        if (unreadable)
+            *unreadable = why;
+        return Settings{};
+    };
+    // Opened as the pictures are: without waiting (a FIFO would block the
+    // start for ever), and nothing but a regular file is read.
+    int fd = -1;
+    try {
+        fd = openPictureFile(QFile::encodeName(path).toStdString());
+    } catch (const Exception&) {
+        const QString why = whyUnreadable(path);
+        return why.isEmpty() ? Settings{} : refuse(why);
     }
-    const QByteArray bytes = file.read(MaxSettingsBytes + 1);
-    if (bytes.size() > MaxSettingsBytes) {
-        warn(path, QStringLiteral("fichier trop grand, réglages par défaut"));
-        return {};
-    }
+    const picture::FileDescriptor file(fd);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("ce n'est pas un fichier ordinaire"));
+    QByteArray bytes;
+    if (!readUpTo(file.get(), MaxSettingsBytes, bytes))
+        return refuse(QStringLiteral("erreur de lecture"));
+    if (bytes.size() > MaxSettingsBytes)
+        return refuse(QStringLiteral("fichier trop grand"));
     const ParsedSettings parsed =
         parseSettings(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), isKeyName);
     for (const std::string& line : parsed.Warnings)

@@ -16,9 +16,11 @@ QString settingsPath();
 bool isKeyName(std::string_view name);
 
 // Reads the settings file. A missing file gives the defaults silently; an
-// unreadable one gives the defaults, and each refused key its default, with
-// one line on standard error each. Never writes anything.
-Settings loadSettings(const QString& path);
+// unreadable one (a folder, a FIFO, a device, no permission, too large) gives
+// the defaults and its French reason in `unreadable`; each refused key gives
+// its default. Each of these is one line on standard error. Never waits on
+// the file and never writes anything.
+Settings loadSettings(const QString& path, QString* unreadable = nullptr);
 
 // Writes the whole file at once (a temporary file renamed over it), making
 // its folder if needed. Returns an empty string, or the French reason of the

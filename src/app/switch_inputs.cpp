@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
+
+// The header names a field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdlib>
 
 namespace trazolo {
 
@@ -28,6 +36,30 @@ int keyOfName(const QString& name)
     return keys[0].key() == Qt::Key_unknown ? 0 : keys[0].key();
 }
 
+namespace {
+
+// X repeats a held key as a release and a press with the same time stamp;
+// Qt pairs them only when both have already arrived, and so takes many a
+// repeat for a real release. With the XKB flag "detectable auto-repeat" the
+// server sends the repeated presses alone. The flag is the connection's, so
+// it is on only while a key is a switch. Returns whether the server has it.
+bool detectAutoRepeat(bool on)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
+        connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, on ? flag : 0, 0, 0, 0), nullptr);
+    const bool done = reply && (reply->supported & flag) && ((reply->value & flag) != 0) == on;
+    std::free(reply);
+    return done;
+}
+
+} // namespace
+
 SwitchInputs::SwitchInputs(QWidget* window) : QObject(window), window_(window)
 {
     qApp->installEventFilter(this);
@@ -36,6 +68,8 @@ SwitchInputs::SwitchInputs(QWidget* window) : QObject(window), window_(window)
 SwitchInputs::~SwitchInputs()
 {
     qApp->removeEventFilter(this);
+    if (detecting_)
+        detectAutoRepeat(false);
 }
 
 void SwitchInputs::setSwitches(SwitchInputSet inputs, int extraKey)
@@ -43,6 +77,9 @@ void SwitchInputs::setSwitches(SwitchInputSet inputs, int extraKey)
     releaseKeys();
     inputs_ = inputs;
     extraKey_ = inputs.has(SwitchInput::Key) ? extraKey : 0;
+    const bool keys = inputs.has(SwitchInput::Space) || inputs.has(SwitchInput::Enter) || extraKey_ != 0;
+    if (keys != detecting_)
+        detecting_ = detectAutoRepeat(keys) && keys;
 }
 
 // The window itself, no dialog or menu open over it, and not its menu bar
@@ -84,13 +121,19 @@ bool SwitchInputs::filterKey(QEvent* event)
         event->accept();
         return true;
     case QEvent::KeyPress:
-        emit switchEdge(*input, true, true); // an auto-repeat finds the input held already
+        // A press lasts from the first key-down to the real key-up: a repeat
+        // in between (flagged by Qt, or a press of a key still down, as
+        // detectable auto-repeat sends it) is no edge at all.
+        if (!key->isAutoRepeat() && !held_[slot(*input)]) {
+            held_[slot(*input)] = true;
+            emit switchEdge(*input, true, true);
+        }
         return true;
     default:
-        // The desktop's auto-repeat may send releases too: only the last one
-        // ends the hold.
-        if (!key->isAutoRepeat())
+        if (!key->isAutoRepeat() && held_[slot(*input)]) {
+            held_[slot(*input)] = false;
             emit switchEdge(*input, false, true);
+        }
         return true;
     }
 }
@@ -98,6 +141,7 @@ bool SwitchInputs::filterKey(QEvent* event)
 void SwitchInputs::releaseKeys()
 {
     // The window loses the keyboard: a held key's release will not come.
+    held_ = {};
     for (SwitchInput input : {SwitchInput::Space, SwitchInput::Enter, SwitchInput::Key})
         if (inputs_.has(input))
             emit switchEdge(input, false, false);

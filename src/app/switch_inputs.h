@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <optional>
 
 class QKeyEvent;
@@ -42,9 +43,13 @@ private:
     bool filterKey(QEvent* event);
     void releaseKeys();
 
+    static std::size_t slot(SwitchInput input) { return static_cast<std::size_t>(input); }
+
     QWidget* window_;
     SwitchInputSet inputs_;
     int extraKey_ = 0;
+    std::array<bool, SwitchInputCount> held_{}; // keys down, by input
+    bool detecting_ = false;                    // X's detectable auto-repeat is on
 };
 
 // The Qt key of a key name ("F5"), 0 when the name is no single plain key.

@@ -141,18 +141,40 @@ QWidget* SwitchPage::buildInputs()
             const bool space = key == Qt::Key_Space;
             if (!space && key != Qt::Key_Return && key != Qt::Key_Enter)
                 return false;
-            inputs_[static_cast<std::size_t>(space ? SwitchInput::Space : SwitchInput::Enter)]->setChecked(
-                true);
+            QCheckBox* own =
+                inputs_[static_cast<std::size_t>(space ? SwitchInput::Space : SwitchInput::Enter)];
+            tellOwnKey(space ? QStringLiteral("Espace") : QStringLiteral("Entrée"), own->isChecked());
+            own->setChecked(true);
             return true;
         };
         auto* row = new QHBoxLayout;
         row->addWidget(inputs_[i]);
         row->addWidget(key_, 1);
         column->addLayout(row);
+        keyNote_ = new QLabel(group);
+        keyNote_->setObjectName(QStringLiteral("keyNote"));
+        keyNote_->setWordWrap(true);
+        keyNote_->hide();
+        column->addWidget(keyNote_);
+        connect(key_, &QPushButton::clicked, keyNote_, &QWidget::hide);
     }
     inputs_[0]->setChecked(true);
     inputs_[0]->setEnabled(false);
     return group;
+}
+
+// Space and Enter are never the extra key: the helper who presses one while
+// choosing it is told why the choice did not change.
+void SwitchPage::tellOwnKey(const QString& key, bool alreadyOn)
+{
+    const QString kept = key_->keyName().isEmpty()
+                             ? QStringLiteral("aucune autre touche n'est choisie")
+                             : QStringLiteral("l'autre touche reste « %1 »").arg(key_->keyName());
+    keyNote_->setText(
+        alreadyOn
+            ? QStringLiteral("La touche %1 est déjà un contacteur par sa propre case ; %2.").arg(key, kept)
+            : QStringLiteral("La touche %1 a sa propre case, maintenant cochée ; %2.").arg(key, kept));
+    keyNote_->show();
 }
 
 QWidget* SwitchPage::buildFilters()

@@ -51,10 +51,12 @@ private:
     QWidget* buildFilters();
     QWidget* buildMode();
     void updateEnabled();
+    void tellOwnKey(const QString& key, bool alreadyOn);
     SwitchSettings chosen() const;
 
     std::array<QCheckBox*, SwitchInputCount> inputs_{};
     KeyCaptureButton* key_ = nullptr;
+    QLabel* keyNote_ = nullptr; // why Space or Enter did not become the extra key
     QSpinBox* ignoreRepeat_ = nullptr;
     QSpinBox* hold_ = nullptr;
     QCheckBox* longPressOn_ = nullptr;

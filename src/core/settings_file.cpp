@@ -169,6 +169,21 @@ constexpr KeyRow wordRow(std::string_view section, std::string_view name, std::s
             resetMember<Section, Member>};
 }
 
+// Every long-press action's name, for the warning: "none ou undo".
+std::string_view longPressActionNames()
+{
+    static const std::string names = [] {
+        std::string out;
+        for (std::size_t i = 0; i < LongPressActions.size(); ++i) {
+            if (i > 0)
+                out += i + 1 == LongPressActions.size() ? " ou " : ", ";
+            out += LongPressActions[i].Name;
+        }
+        return out;
+    }();
+    return names;
+}
+
 const KeyRow kKeys[] = {
     {"switch", "inputs", "liste de space, enter, right, controller, key:<touche>",
      [](std::string_view v, Settings& s, const KeyNameCheck& k) { return readInputs(v, s.Switch, k); },
@@ -210,7 +225,7 @@ const KeyRow kKeys[] = {
      },
      [](const Settings& s) { return std::to_string(s.Switch.LongPressMs); },
      resetSwitch<&SwitchSettings::LongPressMs>},
-    {"switch", "long_press_action", "none",
+    {"switch", "long_press_action", longPressActionNames(),
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
          if (!isLongPressAction(v))
              return false;

@@ -79,6 +79,7 @@ public:
     }
 
     bool canSpeak() const override { return speech_ && speech_->state() != QTextToSpeech::Error; }
+    bool canPlay() const override { return click_ && accept_; }
 
 private:
     std::unique_ptr<QSoundEffect> effect(const char* name, const QByteArray& bytes)

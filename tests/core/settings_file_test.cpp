@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
             "[switch]\ninputs = space, mouse\nadvance = left, feet\nmode = fast\nlong_press_action = redo\n",
             nullptr,
             {"« space, mouse » pour inputs", "« left, feet » pour advance", "« fast » pour mode",
-             "« redo » pour long_press_action"}},
+             "« redo » pour long_press_action (none ou undo), valeur par défaut « none »"}},
         FileCase{"a key the shell does not know, and two extra keys",
                  "[switch]\ninputs = key:Frobnicate\ninputs = key:F5, key:A\ninputs = enter, key:\n",
                  nullptr,

@@ -15,6 +15,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@ public:
         std::mutex Mutex;
         QStringList Calls;
         bool CanSpeak = true;
+        bool CanPlay = true;
         bool Hold = false;
         QSemaphore Gate;
         QSemaphore Entered;
@@ -59,6 +61,7 @@ public:
         }
     }
     bool canSpeak() const override { return record_->CanSpeak; }
+    bool canPlay() const override { return record_->CanPlay; }
 
 private:
     void note(const QString& call)
@@ -103,6 +106,8 @@ private slots:
     void cuesFollowTheScan();
     void speechNeverHoldsTheScanAndSaysTheLatestEntry();
     void noVoiceMeansSilenceAndTheDialogSaysSo();
+    void dialogSaysWhenTheChosenCueCannotBeHeard_data();
+    void dialogSaysWhenTheChosenCueCannotBeHeard();
 
 private:
     TForm1& form() { return *form_; }
@@ -382,6 +387,59 @@ void CuesShellTest::noVoiceMeansSilenceAndTheDialogSaysSo()
     s.Cues.Sound = CueSound::Speech;
     other.ApplySettings(s);
     QTRY_VERIFY(other.SpeechUnavailable());
+}
+
+// The note stands while the sound that cannot be heard stays chosen; the
+// other sound may work, so choosing it takes the note away.
+void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard_data()
+{
+    QTest::addColumn<CueSound>("sound");
+    QTest::addColumn<bool>("canSpeak");
+    QTest::addColumn<bool>("canPlay");
+    QTest::addColumn<QString>("note"); // empty: none
+    const QString noSound =
+        "Aucune sortie son n'est disponible sur cet ordinateur : le programme reste silencieux.";
+    const QString noSpeech =
+        "La synthèse vocale n'est pas disponible sur cet ordinateur : le programme reste silencieux.";
+    QTest::newRow("clicks, no audio device") << CueSound::Click << true << false << noSound;
+    QTest::newRow("clicks heard") << CueSound::Click << false << true << "";
+    QTest::newRow("speech, no service") << CueSound::Speech << false << true << noSpeech;
+    QTest::newRow("speech heard") << CueSound::Speech << true << false << "";
+}
+
+void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
+{
+    QFETCH(CueSound, sound);
+    QFETCH(bool, canSpeak);
+    QFETCH(bool, canPlay);
+    QFETCH(QString, note);
+    useFakeVoice();
+    voice_->CanSpeak = canSpeak;
+    voice_->CanPlay = canPlay;
+    applyCues(sound);
+    if (note.isEmpty()) {
+        QTRY_VERIFY(voice_->Thread); // the voice is made; no word comes after it
+        QTest::qWait(100);
+        QVERIFY(!form().SpeechUnavailable());
+    } else {
+        QTRY_VERIFY(form().SpeechUnavailable());
+    }
+    SettingsDialog dialog(&form());
+    dialog.setSettings(form().CurrentSettings);
+    dialog.setSpeechUnavailable(form().SpeechUnavailable());
+    dialog.show();
+    auto* shown = dialog.findChild<QLabel*>(QStringLiteral("noSpeech"));
+    QVERIFY(shown);
+    QCOMPARE(shown->isHidden() ? QString() : shown->text(), note);
+    dialog.findChild<QRadioButton*>(QStringLiteral("sound0"))->setChecked(true);
+    QVERIFY(shown->isHidden());
+    dialog.findChild<QRadioButton*>(QStringLiteral("sound%1").arg(int(sound)))->setChecked(true);
+    QCOMPARE(shown->isHidden(), note.isEmpty());
+    // Cues switched off and on again start with a clean slate.
+    voice_->CanSpeak = true;
+    voice_->CanPlay = true;
+    applyCues(CueSound::None);
+    QVERIFY(!form().SpeechUnavailable());
 }
 
 int main(int argc, char* argv[])

@@ -8,6 +8,7 @@
 #include "scan_button.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
+#include "switch_inputs.h"
 #include "switch_page.h"
 #include "test_settings.h"
 #include "timer_backing.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QTabBar>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,9 +29,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace trazolo;
@@ -127,6 +134,8 @@ private slots:
     void keySwitchActsWhateverHasTheFocus_data();
     void keySwitchActsWhateverHasTheFocus();
     void heldKeyRepeatsNoPress();
+    void heldKeyIsOneEdgeWhateverTheRepeats_data();
+    void heldKeyIsOneEdgeWhateverTheRepeats();
     void longPressUndoesTheLastStep();
     void keysInsideADialogOrAMenuAreNoPress();
     void rightButtonAnywhereInTheWindow();
@@ -134,6 +143,10 @@ private slots:
     void controllerThroughAVirtualDevice();
     void dialogShowsAndReturnsTheSettings();
     void dialogCapturesTheExtraKey();
+    void dialogSaysWhySpaceOrEnterIsNotTheExtraKey_data();
+    void dialogSaysWhySpaceOrEnterIsNotTheExtraKey();
+    void dialogTabsThroughTheContentsBeforeItsButtons();
+    void dialogTellsOnceThatTheFileCouldNotBeRead();
     void dialogRefusesSettingsThatCannotWork();
     void dialogFromTheMenuAppliesAndSavesWhileTheScanGoesOn();
 
@@ -183,20 +196,27 @@ void SwitchShellTest::settingsPathFollowsTheDesktopRules()
 
 void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing_data()
 {
-    QTest::addColumn<QString>("kind"); // "missing", "folder" or "text"
+    QTest::addColumn<QString>("kind"); // "missing", "folder", "fifo", "unreadable" or "text"
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("holdMs");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("told"); // the reason given for the dialog
 
-    QTest::newRow("missing") << "missing" << QByteArray() << 0 << QStringList();
-    QTest::newRow("unreadable") << "folder" << QByteArray() << 0 << QStringList{"lecture impossible"};
-    QTest::newRow("good") << "text" << QByteArray("[switch]\nhold_ms = 150\n") << 150 << QStringList();
+    QTest::newRow("missing") << "missing" << QByteArray() << 0 << QStringList() << "";
+    QTest::newRow("folder") << "folder" << QByteArray() << 0 << QStringList{"lecture impossible"}
+                            << "c'est un dossier";
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << 0 << QStringList{"lecture impossible"}
+                          << "ce n'est pas un fichier ordinaire";
+    QTest::newRow("no permission") << "unreadable" << QByteArray("[switch]\nhold_ms = 150\n") << 0
+                                   << QStringList{"lecture impossible (accès refusé)"} << "accès refusé";
+    QTest::newRow("good") << "text" << QByteArray("[switch]\nhold_ms = 150\n") << 150 << QStringList() << "";
     QTest::newRow("one bad key among good ones")
         << "text" << QByteArray("[switch]\nhold_ms = 150\nmode = sideways\ninputs = key:F5\n") << 150
-        << QStringList{"ligne 3 : valeur refusée « sideways » pour mode"};
+        << QStringList{"ligne 3 : valeur refusée « sideways » pour mode"} << "";
     QTest::newRow("binary") << "text" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << 0
-                            << QStringList{"fichier illisible"};
-    QTest::newRow("too large") << "text" << QByteArray(70000, '#') << 0 << QStringList{"fichier trop grand"};
+                            << QStringList{"fichier illisible"} << "";
+    QTest::newRow("too large") << "text" << QByteArray(70000, '#') << 0 << QStringList{"fichier trop grand"}
+                               << "fichier trop grand";
 }
 
 void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
@@ -205,19 +225,47 @@ void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
     QFETCH(QByteArray, content);
     QFETCH(int, holdMs);
     QFETCH(QStringList, errors);
+    QFETCH(QString, told);
     const QString path = settingsPath();
     if (kind == "folder") {
         QVERIFY(QDir().mkpath(path));
-    } else if (kind == "text") {
+    } else if (kind != "missing") {
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    }
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "text" || kind == "unreadable") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
+        file.close();
+        if (kind == "unreadable") {
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+            if (QFileInfo(path).isReadable())
+                QSKIP("root reads the file anyway");
+        }
     }
     const QDateTime before = QFileInfo(path).lastModified();
+    // A reader that waits for a writer of the FIFO is set free, so that the
+    // test fails instead of hanging.
+    std::atomic<bool> loading{true};
+    std::thread writer([&] {
+        for (int i = 0; kind == "fifo" && loading && i < 200; ++i) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     StderrCapture capture;
-    const Settings loaded = loadSettings(path);
+    QString reason;
+    const Settings loaded = loadSettings(path, &reason);
+    loading = false;
+    writer.join();
     const QStringList lines = capture.lines();
+    QCOMPARE(reason, told);
     QCOMPARE(loaded.Switch.HoldMs, holdMs);
     QCOMPARE(lines.size(), errors.size());
     for (int i = 0; i < errors.size(); ++i) {
@@ -342,6 +390,56 @@ void SwitchShellTest::heldKeyRepeatsNoPress()
     QCOMPARE(presses.count(), 1);
     tapKey(focus, Qt::Key_Space);
     QCOMPARE(presses.count(), 2);
+}
+
+// Qt flags a repeat it recognises ("r", "p": a release and a press with
+// autoRepeat); X's detectable auto-repeat sends plain presses of a key that
+// is still down ("P" again). Either way a held key is one down edge and one
+// up edge, what the controller and the mouse give.
+void SwitchShellTest::heldKeyIsOneEdgeWhateverTheRepeats_data()
+{
+    QTest::addColumn<SwitchInputSet>("inputs");
+    QTest::addColumn<QString>("keyName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("events"); // P / R: press / release; lower case: autoRepeat
+    QTest::addColumn<QStringList>("edges");
+    const SwitchInputSet space{SwitchInput::Left, SwitchInput::Space};
+    const SwitchInputSet enter{SwitchInput::Left, SwitchInput::Enter};
+    const SwitchInputSet extra{SwitchInput::Left, SwitchInput::Key};
+    const QStringList once{"space down", "space up"};
+    QTest::newRow("Space, repeats flagged by Qt") << space << "" << int(Qt::Key_Space) << "PrprprprR" << once;
+    QTest::newRow("Space, detectable auto-repeat") << space << "" << int(Qt::Key_Space) << "PPPPPR" << once;
+    QTest::newRow("Enter, both kinds")
+        << enter << "" << int(Qt::Key_Return) << "PprPPrpR" << QStringList{"enter down", "enter up"};
+    QTest::newRow("extra key F5, both kinds")
+        << extra << "F5" << int(Qt::Key_F5) << "PPPrpR" << QStringList{"key down", "key up"};
+    QTest::newRow("two presses, each repeated")
+        << space << "" << int(Qt::Key_Space) << "PPRPrpR" << QStringList{once + once};
+    QTest::newRow("a stray repeat and release are nothing")
+        << space << "" << int(Qt::Key_Space) << "rpR" << QStringList();
+}
+
+void SwitchShellTest::heldKeyIsOneEdgeWhateverTheRepeats()
+{
+    QFETCH(SwitchInputSet, inputs);
+    QFETCH(QString, keyName);
+    QFETCH(int, key);
+    QFETCH(QString, events);
+    QFETCH(QStringList, edges);
+    Settings s;
+    s.Switch.Inputs = inputs;
+    s.Switch.KeyName = keyName.toStdString();
+    form().ApplySettings(s);
+    auto* filter = form().findChild<SwitchInputs*>();
+    QVERIFY(filter);
+    QStringList seen;
+    connect(filter, &SwitchInputs::switchEdge, this, [&seen](SwitchInput input, bool down, bool) {
+        seen << QString::fromLatin1(switchInputName(input).data()) + (down ? " down" : " up");
+    });
+    QWidget* focus = form().TrackBar1;
+    for (const QChar event : events)
+        sendKey(focus, event.toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, key, event.isLower());
+    QCOMPARE(seen, edges);
 }
 
 // With the action "undo", a long press takes back the last step instead of
@@ -530,6 +628,104 @@ void SwitchShellTest::dialogCapturesTheExtraKey()
     tapKey(capture, Qt::Key_Space);
     QVERIFY(dialog.findChild<QCheckBox*>("input_space")->isChecked());
     QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+}
+
+void SwitchShellTest::dialogSaysWhySpaceOrEnterIsNotTheExtraKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("Space, ticked already")
+        << int(Qt::Key_Space) << "input_space" << true
+        << "La touche Espace est déjà un contacteur par sa propre case ; l'autre touche reste « F5 ».";
+    QTest::newRow("Enter, not ticked")
+        << int(Qt::Key_Return) << "input_enter" << false
+        << "La touche Entrée a sa propre case, maintenant cochée ; l'autre touche reste « F5 ».";
+}
+
+void SwitchShellTest::dialogSaysWhySpaceOrEnterIsNotTheExtraKey()
+{
+    QFETCH(int, key);
+    QFETCH(QString, box);
+    QFETCH(bool, ticked);
+    QFETCH(QString, note);
+    Settings s;
+    s.Switch = switches({SwitchInput::Key});
+    s.Switch.KeyName = "F5";
+    s.Switch.Inputs.set(SwitchInput::Space, ticked);
+    s.Switch.Inputs.set(SwitchInput::Enter, ticked);
+    SettingsDialog dialog(&form());
+    dialog.setSettings(s);
+    dialog.show();
+    auto* capture = dynamic_cast<KeyCaptureButton*>(dialog.findChild<QPushButton*>("keyCapture"));
+    auto* shown = dialog.findChild<QLabel*>("keyNote");
+    QVERIFY(capture && shown);
+    QVERIFY(shown->isHidden());
+    QTest::mouseClick(capture, Qt::LeftButton);
+    tapKey(capture, key);
+    QCOMPARE(capture->keyName(), QStringLiteral("F5"));
+    QVERIFY(dialog.findChild<QCheckBox*>(box)->isChecked());
+    QVERIFY(!shown->isHidden());
+    QCOMPARE(shown->text(), note);
+    // The next capture starts afresh.
+    QTest::mouseClick(capture, Qt::LeftButton);
+    QVERIFY(shown->isHidden());
+    tapKey(capture, Qt::Key_F6);
+    QCOMPARE(capture->keyName(), QStringLiteral("F6"));
+    QVERIFY(shown->isHidden());
+}
+
+// Tab from the tab bar goes through every control of the page, then OK,
+// then Annuler, then back to the tab bar.
+void SwitchShellTest::dialogTabsThroughTheContentsBeforeItsButtons()
+{
+    SettingsDialog dialog(&form());
+    dialog.setSettings(Settings{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    auto* bar = dialog.findChild<QTabBar*>();
+    QVERIFY(bar);
+    bar->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), bar);
+    QStringList order;
+    for (int i = 0; i < 60 && (i == 0 || QApplication::focusWidget() != bar); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        auto* button = qobject_cast<QPushButton*>(now);
+        order << (button && !button->text().isEmpty() && dialog.page(0)->isAncestorOf(now) == false
+                      ? button->text()
+                      : QStringLiteral("page"));
+    }
+    QVERIFY2(order.size() >= 4, qPrintable(order.join(' ')));
+    const QStringList end{"OK", "Annuler", "page"};
+    QCOMPARE(order.mid(order.size() - 3), end); // the last "page" is the tab bar again
+    QVERIFY2(!order.mid(0, order.size() - 3).contains("OK"), qPrintable(order.join(' ')));
+    QVERIFY(order.first() == "page");
+}
+
+void SwitchShellTest::dialogTellsOnceThatTheFileCouldNotBeRead()
+{
+    form().SettingsTrouble = QStringLiteral("ce n'est pas un fichier ordinaire");
+    QStringList notes;
+    const auto look = [&] {
+        QTimer::singleShot(50, this, [&] {
+            auto* dialog = dynamic_cast<SettingsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* note = dialog->findChild<QLabel*>("fileTrouble");
+            notes << (note && note->isVisible() ? note->text() : QString());
+            dialog->reject();
+        });
+        form().Reglages1->trigger();
+    };
+    look();
+    look();
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes[0], QStringLiteral("Le fichier de réglages %1 n'a pas pu être lu (ce n'est pas un fichier "
+                                      "ordinaire) : les réglages par défaut sont en vigueur.")
+                           .arg(settingsPath()));
+    QCOMPARE(notes[1], QString());
 }
 
 void SwitchShellTest::dialogRefusesSettingsThatCannotWork()
