@@ -319,6 +319,7 @@ private slots:
         };
         QSignalSpy offered(keeper_.get(), &RecoveryKeeper::Offered);
         keeper_->OfferLeftCopies();
+        QVERIFY(keeper_->Offering());
         QCOMPARE(questions, 0);
         QVERIFY(offered.wait(10000));
         QCOMPARE(questions, 1);
