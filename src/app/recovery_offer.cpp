@@ -210,6 +210,18 @@ void RecoveryKeeper::tookBack()
         endOffer();
         return;
     }
+    // A drawing begun while the copies were checked is the user's too: the
+    // save question comes first, as before a file is opened; "Annuler"
+    // keeps both the drawing and the copy.
+    bool replace = false;
+    runGuarded([this, &replace] {
+        form_.ConfirmSaveChanges();
+        replace = true;
+    });
+    if (!replace) {
+        endOffer();
+        return;
+    }
     // Ours from now on: removed when saved, kept if this run ends badly too.
     QFile::remove(CopyPath());
     QFile::rename(left.Path, CopyPath());

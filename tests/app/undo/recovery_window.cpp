@@ -326,6 +326,26 @@ private slots:
         QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("4-d.secours"))));
     }
 
+    // A drawing made while the copies were checked is not thrown away for
+    // the copy taken: the save question comes first, and "Annuler" keeps
+    // both.
+    void aDrawingUnderWayIsAskedForFirst()
+    {
+        writeCopy(folder_.filePath(QStringLiteral("7-g.secours")), "/tmp/chat.bmp", clRed, 1);
+        drawLine();
+        const Bitmap drawn = form_->Engine.Picture;
+        QStringList questions;
+        testSeams().Confirmation = [&questions](const QString& text) {
+            questions << text;
+            return questions.size() == 1 ? Answer::Oui : Answer::Annuler;
+        };
+        offer();
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(questions[1].startsWith(QStringLiteral("Enregistrer")));
+        QVERIFY(samePixels(form_->Engine.Picture, drawn));
+        QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("7-g.secours"))));
+    }
+
     // Copies set aside as damaged go after a month, counted from when they
     // were set aside.
     void oldDamagedCopiesGo()
