@@ -1,6 +1,8 @@
 // Prints the longest gap between the ticks of a 1 ms timer while the
 // recovery copy of a 4000 x 3000 picture is taken and written, beside the
-// longest gap over the same time with nothing written. Figures only.
+// longest gap over the same time with nothing written; then while a copy of
+// 8192 x 8192 (268 MB) left by an earlier run is checked at start, up to
+// the question. Figures only.
 //
 // On a machine shared with other work, the gaps of an idle program already
 // reach several milliseconds; so the user-interface thread asks for a
@@ -14,10 +16,13 @@
 #include "desktop_look.h"
 #include "engine.h"
 #include "main_window.h"
+#include "message_boxes.h"
 #include "recovery.h"
+#include "test_seams.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +31,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -91,6 +97,38 @@ Gaps tickGaps(int limitMs, RecoveryKeeper* keeper)
     result.longest = ms(gaps.back());
     result.p99 = ms(gaps[gaps.size() * 99 / 100]);
     return result;
+}
+
+// The longest gap between the ticks of a 1 ms timer from the start of the
+// offer of left copies to its question, in milliseconds; the time to the
+// question beside it.
+std::pair<double, qint64> offerGaps(RecoveryKeeper& keeper)
+{
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 askedAt = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    testSeams().Confirmation = [&](const QString&) {
+        askedAt = clock.elapsed();
+        return Answer::Annuler;
+    };
+    QEventLoop loop;
+    QObject::connect(&keeper, &RecoveryKeeper::Offered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    clock.start();
+    ticker.start();
+    keeper.OfferLeftCopies();
+    loop.exec();
+    testSeams().Confirmation = nullptr;
+    return {ms(longest), askedAt};
 }
 
 void keepWorst(Gaps& worst, const Gaps& g)
@@ -159,5 +197,19 @@ int main(int argc, char* argv[])
     std::printf("recovery copy 4000x3000: longest user-interface thread work between two ticks %.2f ms "
                 "while written; idle %.2f ms\n",
                 busy.longestWork, idle.longestWork);
+
+    QTemporaryDir left;
+    {
+        RecoveryCopy copy;
+        copy.Picture = Bitmap(8192, 8192, clRed);
+        copy.Name = "grand.bmp";
+        writeRecoveryFile(QFile::encodeName(left.filePath(QStringLiteral("1-fin.secours"))).toStdString(),
+                          copy);
+    }
+    tickGaps(500, nullptr);
+    RecoveryKeeper starting(form, left.path());
+    const auto [longestGap, askedAfter] = offerGaps(starting);
+    std::printf("left copy 8192x8192 checked at start: longest timer gap %.2f ms; question after %lld ms\n",
+                longestGap, static_cast<long long>(askedAfter));
     return 0;
 }

@@ -1,11 +1,14 @@
 #include "recovery.h"
 
+#include "recovery_folder.h"
+
 #include "application.h"
 #include "document_names.h"
 #include "errors.h"
 #include "large_memory.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "widgets.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -33,6 +36,8 @@
 
 namespace trazolo {
 
+using namespace recovery_files;
+
 namespace {
 
 // A quarter of a megabyte of pixels per slice, a slice per millisecond: the
@@ -44,9 +49,47 @@ constexpr int SliceGapMs = 1;
 // all its pages at once.
 constexpr std::size_t PageWords = 1024;
 
-const QString CopySuffix = QStringLiteral(".secours");
-const QString LockSuffix = QStringLiteral(".verrou");
-const QString UnreadableSuffix = QStringLiteral(".illisible");
+int signalPipe[2] = {-1, -1};
+
+void onEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+const QString NoFolderNote = QStringLiteral("Pas de copie de secours : dossier inaccessible");
+const QString OtherOwnerNote = QStringLiteral("Pas de copie de secours : dossier d'un autre utilisateur");
+const QString WriteFailedNote = QStringLiteral("Copie de secours impossible à écrire");
+
+// Makes the folder of the copies, the user's alone since children's
+// drawings are private, or takes the one there as it is: a folder the
+// program did not make (a link to a shared folder, say) keeps its mode, and
+// one that belongs to another user is not used at all. Gives the note that
+// says why no copy can be kept, or nothing.
+QString prepareFolder(const QString& folder)
+{
+    const std::string path = localPath(folder);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT || !QDir().mkpath(QFileInfo(folder).absolutePath()))
+            return NoFolderNote;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return NoFolderNote;
+        if (::stat(path.c_str(), &info) != 0)
+            return NoFolderNote;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return NoFolderNote;
+    if (info.st_uid != ::geteuid())
+        return OtherOwnerNote;
+    return {};
+}
+
+} // namespace
+
+namespace recovery_files {
 
 std::string localPath(const QString& path)
 {
@@ -84,16 +127,6 @@ int lockFile(const QString& path)
     return fd;
 }
 
-int signalPipe[2] = {-1, -1};
-
-void onEndSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
 // The lowest share of the processor for the copy's threads alone (Linux
 // gives threads their own nice value): the drawing comes first. Not the idle
 // policy: on a loaded machine it left the copy unwritten for more than 30 s,
@@ -113,7 +146,15 @@ QString questionFor(const RecoveryCopy& copy)
              at.toString(QStringLiteral("HH:mm")));
 }
 
-} // namespace
+QString lineFor(const RecoveryCopy& copy)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(copy.SavedAt);
+    return QStringLiteral("%1, le %2 à %3")
+        .arg(fileNamePart(QString::fromStdString(copy.Name)), at.toString(QStringLiteral("dd/MM/yyyy")),
+             at.toString(QStringLiteral("HH:mm")));
+}
+
+} // namespace recovery_files
 
 QString recoveryFolder()
 {
@@ -131,20 +172,43 @@ RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form
     throttle_ = new QTimer(this);
     throttle_->setSingleShot(true);
     connect(throttle_, &QTimer::timeout, this, &RecoveryKeeper::schedule);
+    changed_ = new QTimer(this);
+    changed_->setSingleShot(true);
+    changed_->setInterval(0);
+    connect(changed_, &QTimer::timeout, this, &RecoveryKeeper::PictureMayHaveChanged);
 
-    // Drawings of children are private: the folder is the user's alone.
-    if (!QDir().mkpath(folder_))
+    if (const QString problem = prepareFolder(folder_); !problem.isEmpty()) {
+        qWarning("trazolo: no recovery copies in %s: %s", qPrintable(folder_), qPrintable(problem));
+        showProblem(problem);
         return;
-    QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     key_ = QStringLiteral("%1-%2")
                .arg(QCoreApplication::applicationPid())
                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     lockFd_ = lockFile(folder_ + QLatin1Char('/') + key_ + LockSuffix);
+    if (lockFd_ < 0) {
+        showProblem(NoFolderNote);
+        return;
+    }
     seenVersion_ = form_.Engine.History.Version();
+    // Every change of the picture, whatever command made it, ends in a
+    // closed step, an undo, a redo or a cleared history; the copy follows
+    // from there, once the event that made the change is over.
+    form_.Engine.History.SetChangeListener([this] { changed_->start(); });
 }
 
 RecoveryKeeper::~RecoveryKeeper()
 {
+    form_.Engine.History.SetChangeListener(nullptr);
+    stopReading_ = true;
+    if (reader_) {
+        reader_->wait();
+        delete reader_;
+        reader_ = nullptr;
+    }
+    for (LeftCopy& left : found_.Copies)
+        if (left.LockFd >= 0)
+            ::close(left.LockFd);
     stopAll();
     if (lockFd_ >= 0)
         ::close(lockFd_);
@@ -232,6 +296,7 @@ void RecoveryKeeper::startSlicing()
     if (!pixels_) {
         // Tried again after the next step, as a failed write.
         qWarning("trazolo: no memory for the recovery copy");
+        showProblem(WriteFailedNote);
         return;
     }
     if (!form_.Engine.Picture.Modified) {
@@ -301,15 +366,14 @@ void RecoveryKeeper::stopSnapshot()
 void RecoveryKeeper::startWriting()
 {
     startWorker(
-        [path = localPath(CopyPath()), copy = describe(), pixels = std::move(pixels_), w = width_,
+        [this, path = localPath(CopyPath()), copy = describe(), pixels = std::move(pixels_), w = width_,
          h = height_]() mutable {
             yieldToTheDrawing();
+            writeFailure_.clear();
             try {
                 writeRecoveryFile(path, copy, pixels.get(), w, h);
             } catch (const std::exception& e) {
-                // Tried again after the next step; a message every few seconds
-                // would stop the drawing, and the picture itself is intact.
-                qWarning("trazolo: %s", e.what());
+                writeFailure_ = e.what();
             }
             // Given back here: freeing tens of megabytes takes the system a
             // few milliseconds.
@@ -336,6 +400,12 @@ void RecoveryKeeper::startWorker(Work work, void (RecoveryKeeper::*then)())
 
 void RecoveryKeeper::writingDone()
 {
+    // Tried again after the next step; a box every few seconds would stop
+    // the drawing, and the picture itself is intact: a note says it, until
+    // a copy is written again.
+    if (!writeFailure_.empty())
+        qWarning("trazolo: %s", writeFailure_.c_str());
+    showProblem(writeFailure_.empty() ? QString() : WriteFailedNote);
     emit Written();
     // Saved meanwhile: the copy just written is not wanted.
     if (!form_.Engine.Picture.Modified)
@@ -385,8 +455,10 @@ void RecoveryKeeper::WriteNow()
         copyOnDisk_ = true;
         seenVersion_ = form_.Engine.History.Version();
         pending_ = false;
+        showProblem({});
     } catch (const std::exception& e) {
         qWarning("trazolo: %s", e.what());
+        showProblem(WriteFailedNote);
     }
 }
 
@@ -399,6 +471,11 @@ void RecoveryKeeper::Discard()
     QFile::remove(folder_ + QLatin1Char('/') + key_ + LockSuffix);
     ::close(lockFd_);
     lockFd_ = -1;
+}
+
+void RecoveryKeeper::showProblem(const QString& note)
+{
+    form_.StatusBar1->setNote(note);
 }
 
 void RecoveryKeeper::CatchEndSignals()
@@ -418,64 +495,6 @@ void RecoveryKeeper::CatchEndSignals()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
-}
-
-void RecoveryKeeper::OfferLeftCopies()
-{
-    if (!Active())
-        return;
-    QDir dir(folder_);
-    // Locks of runs that are over and left no copy.
-    for (const QFileInfo& lockFileInfo : filesEndingWith(dir, LockSuffix, QDir::NoSort)) {
-        const QString lock = lockFileInfo.fileName();
-        const QString key = lock.chopped(LockSuffix.size());
-        if (key == key_ || dir.exists(key + CopySuffix))
-            continue;
-        if (const int fd = lockFile(dir.filePath(lock)); fd >= 0) {
-            QFile::remove(dir.filePath(lock));
-            QFile::remove(dir.filePath(key + CopySuffix + QStringLiteral(".nouvelle")));
-            ::close(fd);
-        }
-    }
-    const QFileInfoList copies = filesEndingWith(dir, CopySuffix, QDir::Time);
-    for (const QFileInfo& file : copies) {
-        const QString key = file.fileName().chopped(CopySuffix.size());
-        if (key == key_)
-            continue;
-        const QString lockPath = dir.filePath(key + LockSuffix);
-        const int fd = lockFile(lockPath);
-        if (fd < 0)
-            continue; // its program is still running
-        bool taken = false;
-        try {
-            RecoveryCopy copy = readRecoveryFile(localPath(file.filePath()));
-            switch (askConfirmation(&form_, questionFor(copy))) {
-            case Answer::Oui:
-                // Ours from now on: removed when saved, kept if this run ends badly too.
-                QFile::remove(CopyPath());
-                QFile::rename(file.filePath(), CopyPath());
-                form_.TakeBackPicture(std::move(copy));
-                copyOnDisk_ = QFileInfo::exists(CopyPath());
-                seenVersion_ = form_.Engine.History.Version();
-                taken = true;
-                break;
-            case Answer::Non:
-                QFile::remove(file.filePath());
-                break;
-            case Answer::Annuler:
-                break;
-            }
-        } catch (const std::exception& e) {
-            QFile::remove(file.filePath() + UnreadableSuffix);
-            QFile::rename(file.filePath(), file.filePath() + UnreadableSuffix);
-            showFailure(QString::fromUtf8(e.what()));
-        }
-        if (!QFileInfo::exists(file.filePath()))
-            QFile::remove(lockPath);
-        ::close(fd);
-        if (taken)
-            return;
-    }
 }
 
 } // namespace trazolo

@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QSocketNotifier;
@@ -48,16 +51,22 @@ public:
     RecoveryKeeper(const RecoveryKeeper&) = delete;
     RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
-    // False when the folder could not be made or locked: no copy is kept.
+    // False when the folder could not be made, belongs to another user or
+    // could not be locked: no copy is kept, and the status bar says so.
     bool Active() const { return lockFd_ >= 0; }
     QString CopyPath() const { return folder_ + QLatin1Char('/') + key_ + QStringLiteral(".secours"); }
 
-    // At start: for each copy left by a run that did not end normally, the
-    // newest first, asks whether to take the drawing back. "Oui" opens it
-    // under its old name, modified; "Non" deletes it; "Annuler" leaves it
-    // for the next start. A copy that cannot be read is refused with the
-    // reader's message and set aside under the suffix ".illisible".
+    // At start: the copies left by runs that did not end normally are
+    // checked on a thread of their own, then offered in one question. One
+    // copy: "Oui" opens it under its old name, modified; "Non" deletes it;
+    // "Annuler" leaves it for the next start. Several: a list, the newest
+    // first, to take one, keep them all or delete them all. Damaged copies
+    // are set aside at once under the suffix ".illisible", told in one
+    // message, and deleted after UnreadableDays days.
     void OfferLeftCopies();
+    // For tests and benchmarks: whether the left copies are being checked
+    // or one is being read back.
+    bool Offering() const { return reader_ != nullptr; }
 
     // After anything that may have finished a step, saved or replaced the
     // picture: removes the copy of a picture without unsaved changes, and
@@ -75,9 +84,12 @@ public:
     bool TakingCopy() const { return slicing_; }
 
     static constexpr int MinimumGapMs = 15000;
+    static constexpr int UnreadableDays = 30;
 
 signals:
     void Written();
+    // The start-up offer is over, whatever was answered.
+    void Offered();
 
 private:
     void BeforePaint(const TRect& area) override;
@@ -90,6 +102,14 @@ private:
     template <typename Work>
     void startWorker(Work work, void (RecoveryKeeper::*then)());
     void removeCopy();
+    void showProblem(const QString& note);
+    void findLeftCopies();
+    void answerLeftCopies();
+    void takeBack(std::size_t index);
+    void tookBack();
+    void endOffer();
+    template <typename Work>
+    void startReader(Work work, void (RecoveryKeeper::*then)());
     void stopSnapshot();
     void waitForWorker();
     void stopAll();
@@ -119,7 +139,29 @@ private:
     // Makes the buffer of a copy, or writes one.
     QThread* worker_ = nullptr;
     std::uint64_t job_ = 0;
+    // The last write's failure, set by the writer, read once it has ended.
+    std::string writeFailure_;
     QSocketNotifier* signals_ = nullptr;
+    // Tells this thread that the history has changed, once the event that
+    // changed it is over.
+    QTimer* changed_ = nullptr;
+
+    // The copies of runs that are over, their locks held while offered.
+    struct LeftCopy {
+        QString Path;
+        QString LockPath;
+        int LockFd = -1;
+        RecoveryCopy Copy; // as checked; the pixels only for the one taken back
+    };
+    struct Findings {
+        std::vector<LeftCopy> Copies; // the good ones, their locks held
+        int Damaged = 0;              // set aside
+        QString DamageMessage;        // the reader's message for the last one
+        QStringList Problems;         // copies that could not be read, left as they are
+    };
+    Findings found_;
+    QThread* reader_ = nullptr;
+    std::atomic<bool> stopReading_ = false;
 };
 
 } // namespace trazolo

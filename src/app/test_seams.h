@@ -1,6 +1,9 @@
 #pragma once
 
+#include "left_copies_dialog.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +26,8 @@ enum class Answer;
 //   instead of the box being shown.
 // - Clipboard is what Cut, Copy and Paste use instead of the desktop's
 //   clipboard.
+// - LeftCopies answers the list of several recovery copies at start
+//   (askLeftCopies) in place of the modal dialog.
 // The printer has its seam beside the printer object it replaces:
 // setPrintDeviceFactory in printer.h, which also drops the one made already.
 struct TestSeams {
@@ -30,6 +35,7 @@ struct TestSeams {
     std::function<bool(QFileDialog& dialog)> PictureDialog;
     std::function<void(const QString& text)> FailureDisplay;
     ClipboardPort* Clipboard = nullptr;
+    std::function<LeftCopiesChoice(const QStringList& lines)> LeftCopies;
 };
 
 TestSeams& testSeams();

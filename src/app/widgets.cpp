@@ -222,13 +222,30 @@ void ToolBar::paintEvent(QPaintEvent*)
     etchedLine(p, height() - 2, width());
 }
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent), grip_(new QSizeGrip(this))
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent), note_(new QLabel(this)), grip_(new QSizeGrip(this))
 {
-    for (QLabel*& panel : panels_) {
+    for (QLabel*& panel : panels_)
         panel = new QLabel(this);
+    for (QLabel* panel : {panels_[0], panels_[1], note_}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(2);
     }
+    note_->setObjectName(QStringLiteral("StatusNote"));
+    note_->hide();
+}
+
+QString StatusBar::note() const
+{
+    return note_->text();
+}
+
+void StatusBar::setNote(const QString& text)
+{
+    if (note_->text() == text)
+        return;
+    note_->setText(text);
+    note_->setVisible(!text.isEmpty());
+    resizeEvent(nullptr);
 }
 
 QString StatusBar::text(int panel) const
@@ -247,9 +264,12 @@ void StatusBar::resizeEvent(QResizeEvent*)
     // Panels start 2 pixels below the top edge; the first one ends 2 pixels
     // before the second one begins at 50.
     const int h = height() - 2;
-    panels_[0]->setGeometry(0, 2, 48, h);
-    panels_[1]->setGeometry(50, 2, width() - 50, h);
     const QSize g = grip_->sizeHint();
+    const int noteWidth = !note_->text().isEmpty() ? note_->sizeHint().width() + g.width() : 0;
+    panels_[0]->setGeometry(0, 2, 48, h);
+    panels_[1]->setGeometry(50, 2, width() - 50 - (noteWidth ? noteWidth + 2 : 0), h);
+    if (noteWidth)
+        note_->setGeometry(width() - noteWidth, 2, noteWidth, h);
     grip_->setGeometry(width() - g.width(), height() - g.height(), g.width(), g.height());
     grip_->raise();
 }

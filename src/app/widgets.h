@@ -158,18 +158,22 @@ protected:
 };
 
 // Two sunken panels (the first 50 pixels wide, the second to the right end)
-// and a size grip.
+// and a size grip. A note, when there is one, takes a third panel at the
+// right end, as wide as its text; with none the bar is as it always was.
 class StatusBar : public QWidget {
 public:
     explicit StatusBar(QWidget* parent);
     QString text(int panel) const;
     void setText(int panel, const QString& text);
+    QString note() const;
+    void setNote(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLabel* panels_[2];
+    QLabel* note_;
     QWidget* grip_;
 };
 

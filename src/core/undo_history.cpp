@@ -180,6 +180,7 @@ void UndoHistory::add(Step step)
         else if (saved_)
             --*saved_;
     }
+    tellListener();
 }
 
 // A step's box always lies inside the picture it was taken on; one that does
@@ -218,6 +219,7 @@ bool UndoHistory::cross(Step& step, int direction, PenPlace& place)
     if (place == from)
         place = direction < 0 ? step.Before : step.After;
     showMark();
+    tellListener();
     return true;
 }
 
@@ -235,6 +237,13 @@ void UndoHistory::Clear()
     saved_.reset();
     // An open step starts again from the picture as it is now.
     dropOpenStep();
+    tellListener();
+}
+
+void UndoHistory::tellListener()
+{
+    if (listener_)
+        listener_();
 }
 
 void UndoHistory::MarkSaved()

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,11 @@ public:
     // Changes each time a step is kept, undone or redone, and on Clear:
     // whoever keeps a copy of the picture knows when a step has finished.
     std::uint64_t Version() const { return version_; }
+    // Called once the version has changed, when the history is consistent
+    // again: after a step is closed (not while it is open), undone, redone,
+    // or the history cleared. Whoever keeps a copy of the picture hears of
+    // every change this way, whatever command made it.
+    void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
     std::size_t Bytes() const { return bytes_; }
     std::size_t UndoCount() const { return done_; }
@@ -106,6 +112,7 @@ private:
     bool cross(Step& step, int direction, PenPlace& place);
     void showMark();
     void dropOpenStep();
+    void tellListener();
 
     Bitmap& picture_;
     std::size_t budget_;
@@ -114,6 +121,7 @@ private:
     std::optional<std::size_t> saved_; // done_ at the saved state; none when out of reach
     std::size_t bytes_ = 0;
     std::uint64_t version_ = 0;
+    std::function<void()> listener_;
 
     // The open step: the old pixels of `kept_`, a box that covers every area
     // painted since Begin (`touched_`) with room to grow.

@@ -33,6 +33,8 @@ inline constexpr const char* ReadFailed = "Erreur de lecture du flux";
 inline constexpr const char* WriteFailed = "Erreur d'écriture dans le flux";
 inline constexpr const char* ForeignRecoveryCopy = "Copie de secours incorrecte";
 inline constexpr const char* DamagedRecoveryCopy = "Copie de secours endommagée";
+inline constexpr const char* NoMemoryForRecoveryCopy =
+    "Mémoire insuffisante pour reprendre la copie de secours ; elle est gardée pour le prochain démarrage";
 
 std::string cannotOpen(const std::string& path);
 std::string cannotCreate(const std::string& path);

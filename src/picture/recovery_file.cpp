@@ -4,14 +4,14 @@
 #include "picture_messages.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <vector>
 
 namespace trazolo {
@@ -129,42 +129,133 @@ private:
     std::size_t sent_ = 0;
 };
 
+// Reads a file from its start in pieces, adding each to the checksum; every
+// size is checked against what is left before anything is read or made.
 class Reader {
 public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    Reader(int fd, std::uint64_t size) : fd_(fd), left_(size) {}
 
     std::uint32_t u32()
     {
-        need(4);
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(bytes_[at_++]) << (8 * i);
-        return v;
+        std::uint8_t b[4];
+        read(b, 4);
+        return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+               static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
     }
     std::uint64_t u64()
     {
         const std::uint64_t low = u32();
         return low | static_cast<std::uint64_t>(u32()) << 32;
     }
-    const std::uint8_t* take(std::size_t n)
+    void read(void* into, std::size_t n)
     {
-        need(n);
-        const std::uint8_t* p = bytes_.data() + at_;
-        at_ += n;
-        return p;
+        if (left_ < n)
+            throw Exception(messages::DamagedRecoveryCopy);
+        auto* p = static_cast<std::uint8_t*>(into);
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got = ::read(fd_, p + done, n - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw Exception(messages::ReadFailed);
+            done += static_cast<std::size_t>(got);
+        }
+        sum_.add(p, n);
+        left_ -= n;
     }
-    std::size_t left() const { return bytes_.size() - at_; }
+    // Reads `n` bytes a megabyte at a time into `into`, or into a scratch
+    // piece when `into` is null: a copy checked but not kept costs no memory.
+    void readMany(std::uint8_t* into, std::size_t n)
+    {
+        constexpr std::size_t Piece = std::size_t{1} << 20;
+        std::vector<std::uint8_t> scratch(into ? 0 : std::min(n, Piece));
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t part = std::min(n - done, Piece);
+            read(into ? into + done : scratch.data(), part);
+            done += part;
+        }
+    }
+    std::uint64_t left() const { return left_; }
+    std::uint64_t checksum() const { return sum_.value(); }
 
 private:
-    void need(std::size_t n) const
-    {
-        if (bytes_.size() - at_ < n)
-            throw Exception(messages::DamagedRecoveryCopy);
-    }
-
-    const std::vector<std::uint8_t>& bytes_;
-    std::size_t at_ = 0;
+    int fd_;
+    std::uint64_t left_;
+    Checksum sum_;
 };
+
+// Reads a copy; its pixels only when `withPixels`, checked all the same.
+RecoveryCopy readCopy(const std::string& path, bool withPixels)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw Exception(messages::cannotOpen(path));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Anything but a plain file (a FIFO would block the reads for ever).
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw Exception(messages::cannotOpen(path));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < kMagic.size() || size > kMaxPixels * 4 + kMaxName + 4096)
+        throw Exception(messages::ForeignRecoveryCopy);
+    Reader r(fd, size);
+    std::array<char, 8> magic{};
+    r.read(magic.data(), magic.size());
+    if (magic != kMagic)
+        throw Exception(messages::ForeignRecoveryCopy);
+    if (size < kFixedHeader + kChecksum)
+        throw Exception(messages::DamagedRecoveryCopy);
+
+    RecoveryCopy copy;
+    copy.SavedAt = static_cast<std::int64_t>(r.u64());
+    const std::uint32_t kind = r.u32();
+    const std::uint32_t hasFormat = r.u32();
+    BmpFormat format;
+    format.BitCount = static_cast<int>(r.u32());
+    const std::uint32_t paletteSize = r.u32();
+    format.RedMask = r.u32();
+    format.GreenMask = r.u32();
+    format.BlueMask = r.u32();
+    const std::uint32_t width = r.u32();
+    const std::uint32_t height = r.u32();
+    const std::uint32_t nameSize = r.u32();
+    if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256 ||
+        width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
+        throw Exception(messages::DamagedRecoveryCopy);
+    const std::size_t pixels = std::size_t{width} * height;
+    if (r.left() != nameSize + std::size_t{paletteSize} * 4 + pixels * 4 + kChecksum)
+        throw Exception(messages::DamagedRecoveryCopy);
+    copy.Name.resize(nameSize);
+    r.read(copy.Name.data(), nameSize);
+    for (std::uint32_t i = 0; i < paletteSize; ++i)
+        format.Palette.push_back(r.u32() & 0xFFFFFFu);
+    copy.Kind = static_cast<PictureKind>(kind);
+    if (hasFormat)
+        copy.Format = std::move(format);
+    if (withPixels) {
+        try {
+            copy.Picture = Bitmap(static_cast<int>(width), static_cast<int>(height));
+        } catch (const std::bad_alloc&) {
+            throw RecoveryCopyTooLarge();
+        }
+    }
+    r.readMany(withPixels ? reinterpret_cast<std::uint8_t*>(copy.Picture.data()) : nullptr, pixels * 4);
+    const std::uint64_t sum = r.checksum();
+    if (r.u64() != sum)
+        throw Exception(messages::DamagedRecoveryCopy);
+    if (withPixels) {
+        // Whatever the file says, the fourth byte of a stored pixel is 255.
+        std::uint32_t* p = copy.Picture.data();
+        for (std::size_t i = 0; i < pixels; ++i)
+            p[i] = Bitmap::stored(Bitmap::colorOf(p[i]));
+    }
+    return copy;
+}
 
 } // namespace
 
@@ -215,68 +306,12 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
 
 RecoveryCopy readRecoveryFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception(messages::cannotOpen(path));
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    if (size < static_cast<std::streamoff>(kMagic.size()))
-        throw Exception(messages::ForeignRecoveryCopy);
-    if (size > static_cast<std::streamoff>(kMaxPixels * 4 + kMaxName + 4096))
-        throw Exception(messages::ForeignRecoveryCopy);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw Exception(messages::ReadFailed);
-    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-        throw Exception(messages::ForeignRecoveryCopy);
-    if (bytes.size() < kFixedHeader + kChecksum)
-        throw Exception(messages::DamagedRecoveryCopy);
+    return readCopy(path, true);
+}
 
-    Checksum sum;
-    sum.add(bytes.data(), bytes.size() - kChecksum);
-    Reader tail(bytes);
-    tail.take(bytes.size() - kChecksum);
-    if (tail.u64() != sum.value())
-        throw Exception(messages::DamagedRecoveryCopy);
-
-    Reader r(bytes);
-    r.take(kMagic.size());
-    RecoveryCopy copy;
-    copy.SavedAt = static_cast<std::int64_t>(r.u64());
-    const std::uint32_t kind = r.u32();
-    const std::uint32_t hasFormat = r.u32();
-    BmpFormat format;
-    format.BitCount = static_cast<int>(r.u32());
-    const std::uint32_t paletteSize = r.u32();
-    format.RedMask = r.u32();
-    format.GreenMask = r.u32();
-    format.BlueMask = r.u32();
-    const std::uint32_t width = r.u32();
-    const std::uint32_t height = r.u32();
-    const std::uint32_t nameSize = r.u32();
-    if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256 ||
-        width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-        std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
-        throw Exception(messages::DamagedRecoveryCopy);
-    const std::size_t pixels = std::size_t{width} * height;
-    if (r.left() != nameSize + std::size_t{paletteSize} * 4 + pixels * 4 + kChecksum)
-        throw Exception(messages::DamagedRecoveryCopy);
-    const std::uint8_t* name = r.take(nameSize);
-    copy.Name.assign(name, name + nameSize);
-    for (std::uint32_t i = 0; i < paletteSize; ++i)
-        format.Palette.push_back(r.u32() & 0xFFFFFFu);
-    copy.Kind = static_cast<PictureKind>(kind);
-    if (hasFormat)
-        copy.Format = std::move(format);
-    copy.Picture = Bitmap(static_cast<int>(width), static_cast<int>(height));
-    const std::uint8_t* data = r.take(pixels * 4);
-    std::memcpy(copy.Picture.data(), data, pixels * 4);
-    // Whatever the file says, the fourth byte of a stored pixel is 255.
-    std::uint32_t* p = copy.Picture.data();
-    for (std::size_t i = 0; i < pixels; ++i)
-        p[i] = Bitmap::stored(Bitmap::colorOf(p[i]));
-    return copy;
+RecoveryCopy checkRecoveryFile(const std::string& path)
+{
+    return readCopy(path, false);
 }
 
 } // namespace trazolo

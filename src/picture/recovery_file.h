@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture_file.h"
+#include "picture_messages.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,12 @@ namespace trazolo {
 // nothing: the pixels exactly as shown, the name it had (a full path, or
 // "Sans titre") and how its file stores pixels, so a later Save writes that
 // file's own format again.
+// Not enough memory to read back a copy that may well be whole.
+class RecoveryCopyTooLarge : public Exception {
+public:
+    RecoveryCopyTooLarge() : Exception(messages::NoMemoryForRecoveryCopy) {}
+};
+
 struct RecoveryCopy {
     Bitmap Picture;
     std::string Name;
@@ -32,6 +39,11 @@ void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const 
 // Reads a copy back. A file that is not a recovery copy of this program, or
 // one that was cut short or damaged, is refused with its French message;
 // every size is checked before anything is allocated.
+// A copy too large for the memory free now throws RecoveryCopyTooLarge: the
+// file is not at fault and stays as it is.
 RecoveryCopy readRecoveryFile(const std::string& path);
+// Checks a whole copy as readRecoveryFile does, a megabyte at a time, and
+// gives all but its pixels: `Picture` stays empty.
+RecoveryCopy checkRecoveryFile(const std::string& path);
 
 } // namespace trazolo

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -203,6 +204,31 @@ TEST(History, PasteOnALargerPictureKeepsItsSizeThroughUndo)
     EXPECT_EQ(s.e.Picture.height(), 500);
     EXPECT_TRUE(samePixels(s.e.Picture, opened));
     EXPECT_FALSE(s.e.CanUndo()) << "the opened picture is where its history starts";
+}
+
+// The listener hears of a command's change once its step is closed, never
+// while it is open (a copy taken then would miss the change), and of undo,
+// redo and a new picture; a step that changed nothing is no change.
+TEST(History, TellsItsListenerOfEachChangeOnceItsStepIsClosed)
+{
+    Session s;
+    std::vector<bool> heard; // whether a step was open when told
+    s.e.History.SetChangeListener([&] { heard.push_back(s.e.History.IsOpen()); });
+    {
+        CommandStep step(s.e);
+        s.e.Canvas.Draw(0, 0, patterned(40, 30, clLime));
+        EXPECT_TRUE(heard.empty()) << "told while the paste's step is open";
+    }
+    EXPECT_EQ(heard, std::vector<bool>{false});
+    {
+        CommandStep step(s.e);
+        s.e.Canvas.Draw(0, 0, patterned(40, 30, clLime));
+    }
+    EXPECT_EQ(heard.size(), 1u) << "a paste that changed nothing";
+    ASSERT_TRUE(s.e.Undo());
+    ASSERT_TRUE(s.e.Redo());
+    s.e.PictureOpened();
+    EXPECT_EQ(heard, (std::vector<bool>{false, false, false, false}));
 }
 
 TEST(History, AStrokeMayBeUndoneWhileItRunsAndGoesOnFromItsStart)

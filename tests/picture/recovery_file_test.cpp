@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,11 +111,13 @@ TEST_P(BadRecoveryFile, IsRefusedWithItsMessage)
     std::vector<char> bytes = bytesOf(path("b.secours"));
     GetParam().spoil(bytes);
     writeBytes(path("b.secours"), bytes);
-    try {
-        readRecoveryFile(path("b.secours"));
-        FAIL() << "read";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
+    for (auto* reader : {&readRecoveryFile, &checkRecoveryFile}) {
+        try {
+            reader(path("b.secours"));
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), GetParam().message);
+        }
     }
 }
 
@@ -130,6 +134,61 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HeaderOnly", [](std::vector<char>& b) { b.resize(40); }, "Copie de secours endommagée"},
         BadCase{"OneByteMore", [](std::vector<char>& b) { b.push_back(0); }, "Copie de secours endommagée"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Checked without its pixels: all but the picture, which stays empty.
+TEST_F(RecoveryFolder, ACheckGivesAllButThePixels)
+{
+    writeRecoveryFile(path("d.secours"), sample());
+    const RecoveryCopy checked = checkRecoveryFile(path("d.secours"));
+    EXPECT_TRUE(checked.Picture.empty());
+    EXPECT_EQ(checked.Name, sample().Name);
+    EXPECT_EQ(checked.SavedAt, sample().SavedAt);
+}
+
+// Anything but a plain file is refused at once: a FIFO would block.
+TEST_F(RecoveryFolder, AFifoIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(path("e.secours").c_str(), 0600), 0);
+    for (auto* reader : {&readRecoveryFile, &checkRecoveryFile})
+        EXPECT_THROW(reader(path("e.secours")), Exception);
+}
+
+// Too little memory for a whole copy is not damage: a message of its own,
+// in French, and a check of the same copy, which needs no room for its
+// pixels, finds it whole.
+TEST_F(RecoveryFolder, NotEnoughMemoryIsNoDamage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#endif
+    {
+        RecoveryCopy big = sample();
+        big.Picture = Bitmap(2048, 2048, clRed); // 16 MB
+        writeRecoveryFile(path("big.secours"), big);
+    }
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (8u << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    std::string message;
+    bool checked = false;
+    try {
+        readRecoveryFile(path("big.secours"));
+    } catch (const RecoveryCopyTooLarge& e) {
+        message = e.what();
+    } catch (...) {
+    }
+    try {
+        checked = !checkRecoveryFile(path("big.secours")).Name.empty();
+    } catch (...) {
+    }
+    ::setrlimit(RLIMIT_AS, &before);
+    EXPECT_EQ(message, messages::NoMemoryForRecoveryCopy);
+    EXPECT_TRUE(checked);
+}
 
 TEST_F(RecoveryFolder, AFailedWriteLeavesTheOldCopyWhole)
 {

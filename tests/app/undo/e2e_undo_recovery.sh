@@ -3,7 +3,8 @@
 # alone, undone with Ctrl+Z and redone with Ctrl+Y, compared on the screen;
 # then the program killed (SIGKILL, SIGTERM) and started again: it asks
 # whether to take the drawing back, and "Oui" gives it back pixel for pixel.
-# Two programs at once never take each other's copy.
+# Two programs at once never take each other's copy. A paste alone, then
+# SIGKILL: the pasted picture comes back pixel for pixel.
 # Usage: e2e_undo_recovery.sh PATH/TO/trazolo
 here="$(cd "$(dirname "$0")/../e2e" && pwd)"
 source "$here/lib.sh"
@@ -159,4 +160,30 @@ for pid in "$other" "$E2E_PID"; do
 done
 left="$(ls "$copies")"
 [ -z "$left" ] || e2e_fail "files left after normal ends: $left"
+
+# --- a paste is a change like any other: its copy brings it back ---
+convert -size 120x80 xc:white -fill red -draw "rectangle 10,10 60,40" \
+    -fill blue -draw "circle 90,50 100,60" "$E2E_TMP/pasted.png"
+xclip -quiet -selection clipboard -t image/png -i "$E2E_TMP/pasted.png" &
+clip=$!
+start
+key ctrl+v
+e2e_wait_for 20 have_copy || e2e_fail "no recovery copy after a paste"
+e2e_shot "$shot"
+picture_of "$shot" "$E2E_TMP/pasted-screen.png" 0 0
+same_picture "$E2E_TMP/blank.png" "$E2E_TMP/pasted-screen.png" && e2e_fail "the paste changed nothing"
+pasted="$E2E_PID"
+kill -KILL "$pasted"
+wait "$pasted" 2>/dev/null || true
+kill "$clip"
+start
+e2e_wait_for 20 question_of "$E2E_PID" || e2e_fail "no question after a paste and SIGKILL"
+answer Oui
+e2e_wait_for 10 gone || e2e_fail "the question stayed"
+shows_pasted() {
+    e2e_shot "$shot"
+    picture_of "$shot" "$E2E_TMP/pasted-back.png" 0 0
+    same_picture "$E2E_TMP/pasted-screen.png" "$E2E_TMP/pasted-back.png"
+}
+e2e_wait_for 10 shows_pasted || e2e_fail "the pasted picture did not come back whole"
 echo "PASS ($steps drawing steps)"

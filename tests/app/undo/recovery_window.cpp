@@ -5,17 +5,54 @@
 #include "message_boxes.h"
 #include "recovery.h"
 #include "test_seams.h"
+#include "widgets.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace trazolo;
+
+namespace {
+
+using Change = std::function<void(TForm1&)>;
+
+std::string localName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+bool samePixels(const Bitmap& a, const Bitmap& b)
+{
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
+}
+
+void writeCopy(const QString& path, const char* name, TColor colour, int minutesAgo)
+{
+    RecoveryCopy copy;
+    copy.Picture = Bitmap(16, 8, colour);
+    copy.Name = name;
+    copy.SavedAt = QDateTime::currentSecsSinceEpoch() - 60 * minutesAgo;
+    writeRecoveryFile(localName(path), copy);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class RecoveryTest : public QObject {
     Q_OBJECT
@@ -38,6 +75,7 @@ private slots:
     {
         testSeams().FailureDisplay = nullptr;
         testSeams().Confirmation = nullptr;
+        testSeams().LeftCopies = nullptr;
         form_->Recovery = nullptr;
         keeper_.reset();
         form_.reset();
@@ -104,7 +142,7 @@ private slots:
             asked = true;
             return Answer::Oui;
         };
-        keeper_->OfferLeftCopies();
+        offer();
         QVERIFY(!asked);
         QCOMPARE(shown_, QStringList({QStringLiteral("Copie de secours endommagée.")}));
         QVERIFY(!QFile::exists(damaged));
@@ -128,7 +166,7 @@ private slots:
             questions << text;
             return Answer::Oui;
         };
-        keeper_->OfferLeftCopies();
+        offer();
         QCOMPARE(questions, QStringList({QStringLiteral(
                                 "Le dessin chat.bmp n'avait pas été enregistré quand Trazolo s'est "
                                 "arrêté. Reprendre la copie gardée le 04/03/2026 à 09:07 ?")}));
@@ -141,7 +179,203 @@ private slots:
         QVERIFY(!QFile::exists(folder_.filePath(QStringLiteral("2-dead.secours"))));
     }
 
+    // Whatever the command, once its step is closed the copy on disk holds
+    // the picture as it stands.
+    void everyChangeReachesTheCopy_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("Coller") << Change([](TForm1& f) {
+            QImage blue(100, 50, QImage::Format_RGB32);
+            blue.fill(Qt::blue);
+            QGuiApplication::clipboard()->setImage(blue);
+            f.Coller1->trigger();
+        });
+        QTest::newRow("Couper") << Change([](TForm1& f) { f.Couper1->trigger(); });
+        QTest::newRow("Annuler un trait enregistré") << Change([this](TForm1& f) {
+            drawLine();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(keeper_->CopyPath()) && !keeper_->Busy(), 10000);
+            f.Engine.PictureSaved();
+            keeper_->PictureMayHaveChanged();
+            f.Annuler1->trigger();
+        });
+    }
+    void everyChangeReachesTheCopy()
+    {
+        QFETCH(Change, change);
+        change(*form_);
+        QVERIFY(form_->Engine.Picture.Modified);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(keeper_->CopyPath()) && !keeper_->Busy(), 10000);
+        QVERIFY(samePixels(readRecoveryFile(localName(keeper_->CopyPath())).Picture, form_->Engine.Picture));
+    }
+
+    // The folder is taken as it is unless the program makes it: a link to a
+    // shared folder keeps the shared folder's mode; another user's folder
+    // is not used, which the status bar says, and drawing goes on.
+    void foreignFoldersAreLeftAlone_data()
+    {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("a link to a shared folder") << false;
+        QTest::newRow("another user's folder") << true;
+    }
+    void foreignFoldersAreLeftAlone()
+    {
+        QFETCH(bool, otherOwner);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        const QString shared = folder_.filePath(QStringLiteral("partagé"));
+        const QString link = folder_.filePath(QStringLiteral("état"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(localName(shared).c_str(), 01777) == 0);
+        if (otherOwner)
+            QVERIFY(::chown(localName(shared).c_str(), 65534, 65534) == 0);
+        QVERIFY(QFile::link(shared, link));
+        form_->Recovery = nullptr;
+        keeper_.reset();
+        keeper_ = std::make_unique<RecoveryKeeper>(*form_, link);
+        form_->Recovery = keeper_.get();
+        struct stat info {};
+        QVERIFY(::stat(localName(shared).c_str(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, 01777u);
+        QCOMPARE(keeper_->Active(), !otherOwner);
+        QCOMPARE(form_->StatusBar1->note(),
+                 otherOwner ? QStringLiteral("Pas de copie de secours : dossier d'un autre utilisateur")
+                            : QString());
+        drawLine();
+        QVERIFY(form_->Engine.Picture.Modified);
+        const auto copies = [&shared] {
+            return QDir(shared).entryList(QDir::Files).filter(QStringLiteral(".secours")).size();
+        };
+        if (otherOwner)
+            QCOMPARE(copies(), 0);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(copies(), 1, 10000);
+    }
+
+    // A copy that cannot be written is told on the status bar until one is
+    // written again.
+    void aFailedWriteIsShownUntilTheNextCopy()
+    {
+        QSignalSpy written(keeper_.get(), &RecoveryKeeper::Written);
+        QVERIFY(
+            QDir().mkpath(keeper_->CopyPath() + QStringLiteral(".nouvelle"))); // the temporary cannot be made
+        QVERIFY(form_->StatusBar1->note().isEmpty());
+        drawLine();
+        QVERIFY(written.wait(10000));
+        QCOMPARE(form_->StatusBar1->note(), QStringLiteral("Copie de secours impossible à écrire"));
+        QVERIFY(QDir(keeper_->CopyPath() + QStringLiteral(".nouvelle")).removeRecursively());
+        keeper_->WriteNow();
+        QVERIFY(QFile::exists(keeper_->CopyPath()));
+        QVERIFY(form_->StatusBar1->note().isEmpty());
+    }
+
+    // Many copies left: one list, the newest first, and one line for all
+    // the damaged ones, which are set aside together. The copy taken is
+    // the one chosen; the others stay for the next start.
+    void manyCopiesMakeOneQuestion()
+    {
+        writeCopy(folder_.filePath(QStringLiteral("1-a.secours")), "/tmp/vieux.bmp", clRed, 90);
+        writeCopy(folder_.filePath(QStringLiteral("2-b.secours")), "/tmp/récent.bmp", clLime, 5);
+        writeCopy(folder_.filePath(QStringLiteral("3-c.secours")), "Sans titre", clBlue, 30);
+        for (int i = 0; i < 40; ++i) {
+            QFile damaged(folder_.filePath(QStringLiteral("9-%1.secours").arg(i)));
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("TRZSEC01 cut short");
+        }
+        int confirmations = 0;
+        testSeams().Confirmation = [&confirmations](const QString&) {
+            ++confirmations;
+            return Answer::Annuler;
+        };
+        QList<QStringList> asked;
+        testSeams().LeftCopies = [&asked](const QStringList& lines) {
+            asked << lines;
+            return LeftCopiesChoice{LeftCopiesChoice::Take, 1};
+        };
+        offer();
+        QCOMPARE(confirmations, 0);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.front().size(), 3);
+        QVERIFY(asked.front()[0].startsWith(QStringLiteral("récent.bmp, le ")));
+        QVERIFY(asked.front()[1].startsWith(QStringLiteral("Sans titre, le ")));
+        QVERIFY(asked.front()[2].startsWith(QStringLiteral("vieux.bmp, le ")));
+        QCOMPARE(shown_,
+                 QStringList({QStringLiteral("40 copies de secours endommagées ont été mises de côté.")}));
+        QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("*.illisible")}).size(), 40);
+        QCOMPARE(form_->Engine.Picture.pixel(3, 3), clBlue);
+        QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("1-a.secours"))));
+        QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("2-b.secours"))));
+        QVERIFY(!QFile::exists(folder_.filePath(QStringLiteral("3-c.secours"))));
+    }
+
+    // The copies are read off the user-interface thread: the offer starts
+    // and returns at once, and the question comes once they are checked.
+    void copiesAreCheckedOffTheInterfaceThread()
+    {
+        writeCopy(folder_.filePath(QStringLiteral("4-d.secours")), "/tmp/chat.bmp", clRed, 1);
+        int questions = 0;
+        testSeams().Confirmation = [&questions](const QString&) {
+            ++questions;
+            return Answer::Annuler;
+        };
+        QSignalSpy offered(keeper_.get(), &RecoveryKeeper::Offered);
+        keeper_->OfferLeftCopies();
+        QVERIFY(keeper_->Offering());
+        QCOMPARE(questions, 0);
+        QVERIFY(offered.wait(10000));
+        QCOMPARE(questions, 1);
+        QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("4-d.secours"))));
+    }
+
+    // A drawing made while the copies were checked is not thrown away for
+    // the copy taken: the save question comes first, and "Annuler" keeps
+    // both.
+    void aDrawingUnderWayIsAskedForFirst()
+    {
+        writeCopy(folder_.filePath(QStringLiteral("7-g.secours")), "/tmp/chat.bmp", clRed, 1);
+        drawLine();
+        const Bitmap drawn = form_->Engine.Picture;
+        QStringList questions;
+        testSeams().Confirmation = [&questions](const QString& text) {
+            questions << text;
+            return questions.size() == 1 ? Answer::Oui : Answer::Annuler;
+        };
+        offer();
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(questions[1].startsWith(QStringLiteral("Enregistrer")));
+        QVERIFY(samePixels(form_->Engine.Picture, drawn));
+        QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("7-g.secours"))));
+    }
+
+    // Copies set aside as damaged go after a month, counted from when they
+    // were set aside.
+    void oldDamagedCopiesGo()
+    {
+        const QString old = folder_.filePath(QStringLiteral("5-e.secours.illisible"));
+        const QString recent = folder_.filePath(QStringLiteral("6-f.secours.illisible"));
+        for (const QString& path : {old, recent}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.close();
+            const int days =
+                path == old ? RecoveryKeeper::UnreadableDays + 1 : RecoveryKeeper::UnreadableDays - 1;
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-days),
+                                     QFileDevice::FileModificationTime));
+        }
+        offer();
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(recent));
+    }
+
 private:
+    void offer()
+    {
+        QSignalSpy offered(keeper_.get(), &RecoveryKeeper::Offered);
+        keeper_->OfferLeftCopies();
+        QVERIFY(offered.wait(10000));
+    }
+
     void drawLine()
     {
         Engine& e = form_->Engine;
