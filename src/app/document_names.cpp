@@ -2,11 +2,23 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace trazolo {
 
 QString fileNamePart(const QString& name)
 {
     return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool fileNameAllowed(const QString& name)
+{
+    const QString part = fileNamePart(name);
+    return std::none_of(part.begin(), part.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
 }
 
 QString documentCaption(const QString& name)

@@ -52,6 +52,8 @@ bool savePictureAs(TForm1& form, const QString& proposed)
     const QString chosen = form.Document.SavePictureDialog1.exec(&form, picturesFolder(), proposed);
     if (chosen.isEmpty())
         return false;
+    if (!fileNameAllowed(chosen))
+        throw Exception(messages::BadFileName);
     const QString path = bitmapFileName(chosen);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {

@@ -8,6 +8,7 @@
 namespace trazolo::messages {
 
 inline constexpr const char* UnknownError = "Erreur inconnue";
+inline constexpr const char* BadFileName = "Nom de fichier incorrect";
 
 inline constexpr const char* NotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
 inline constexpr const char* NotCut =

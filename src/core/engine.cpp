@@ -137,6 +137,7 @@ void Engine::chooseTool(int entry)
     if (EllipseMode || RectangleMode) {
         AnchorX = CornerX = CursorX;
         AnchorY = CornerY = CursorY;
+        bandChosenAt_ = History.Position();
     }
     ToolIndicator = entry;
     ItemIndex = row.Next;

@@ -89,8 +89,11 @@ public:
     void BeginStep();
     void EndStep();
     // Undo and redo one step, also while a stroke runs (the part drawn so
-    // far is a step then). The cursor and the rubber band go back with the
-    // pixels when nothing has moved them since. False when nothing changed.
+    // far is a step then). The cursor, its marker and the coordinates text
+    // go back with the pixels when nothing has moved the cursor since, and
+    // the rubber band with them, unless the shape tool in use was chosen
+    // after the picture that comes back: then the band starts at the
+    // cursor, as that choice makes it. False when nothing changed.
     bool Undo();
     bool Redo();
     bool CanUndo() const;
@@ -113,6 +116,9 @@ private:
     void placePen(const PenPlace& place);
     bool stroking() const { return Timer1.Enabled(); }
     bool moveThroughHistory(bool (UndoHistory::*move)(PenPlace&));
+
+    // History.Position() when the ellipse or the rectangle was last chosen.
+    std::uint64_t bandChosenAt_ = 0;
 };
 
 // A command's step for as long as the command runs, also when it fails.
@@ -126,6 +132,9 @@ public:
 private:
     Engine& engine_;
 };
+
+// The status bar's text for the cursor at x, y.
+std::string coordinatesText(int x, int y);
 
 // Timer intervals from the sliders: nearest whole millisecond, halves to even.
 int scanInterval(int position);    // 5000 / position

@@ -4,7 +4,7 @@ namespace trazolo {
 
 PenPlace Engine::penPlace() const
 {
-    return {CursorX, CursorY, MarkerLeft, MarkerTop, AnchorX, AnchorY, CornerX, CornerY};
+    return {CursorX, CursorY, MarkerLeft, MarkerTop, MarkerCross, AnchorX, AnchorY, CornerX, CornerY};
 }
 
 void Engine::placePen(const PenPlace& place)
@@ -13,6 +13,7 @@ void Engine::placePen(const PenPlace& place)
     CursorY = place.CursorY;
     MarkerLeft = place.MarkerLeft;
     MarkerTop = place.MarkerTop;
+    MarkerCross = place.MarkerCross;
     AnchorX = place.AnchorX;
     AnchorY = place.AnchorY;
     CornerX = place.CornerX;
@@ -62,7 +63,19 @@ bool Engine::moveThroughHistory(bool (UndoHistory::*move)(PenPlace&))
         History.End(penPlace());
     PenPlace place = penPlace();
     const bool moved = (History.*move)(place);
+    // The status bar tells where the cursor is, also when it went back.
+    if (place.CursorX != CursorX || place.CursorY != CursorY)
+        CoordinatesText = coordinatesText(place.CursorX, place.CursorY);
     placePen(place);
+    // Tools are chosen between steps and are not undone. A shape chosen
+    // after the picture that came back must start at the cursor, as its
+    // choice made it: a band taken from the history would anchor the next
+    // shape at a corner of another stroke, or rub out an older shape with
+    // its NOT-XOR pass.
+    if (moved && (EllipseMode || RectangleMode) && History.Position() <= bandChosenAt_) {
+        AnchorX = CornerX = CursorX;
+        AnchorY = CornerY = CursorY;
+    }
     if (reopen)
         History.Begin(penPlace());
     return moved;

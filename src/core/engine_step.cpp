@@ -105,7 +105,12 @@ void Engine::drawStep()
         CursorX += d.dx;
         CursorY += d.dy;
     }
-    CoordinatesText = std::to_string(CursorX) + " , " + std::to_string(CursorY);
+    CoordinatesText = coordinatesText(CursorX, CursorY);
+}
+
+std::string coordinatesText(int x, int y)
+{
+    return std::to_string(x) + " , " + std::to_string(y);
 }
 
 // Rubber band: the outline traced last time is drawn again in NOT-XOR, which

@@ -59,6 +59,13 @@ void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target, c
     }
 }
 
+// The pen stands where a step left it: nothing moved it since.
+bool sameSpot(const PenPlace& a, const PenPlace& b)
+{
+    return a.CursorX == b.CursorX && a.CursorY == b.CursorY && a.MarkerLeft == b.MarkerLeft &&
+           a.MarkerTop == b.MarkerTop;
+}
+
 } // namespace
 
 UndoHistory::UndoHistory(Bitmap& picture, std::size_t budget) : picture_(picture), budget_(budget)
@@ -168,11 +175,13 @@ void UndoHistory::add(Step step)
     if (saved_ && *saved_ > done_)
         saved_.reset();
     bytes_ += costOf(step.Pixels.size());
+    step.Serial = ++serial_;
     steps_.push_back(std::move(step));
     ++done_;
     ++version_;
     while (!steps_.empty() && bytes_ > budget_) {
         bytes_ -= costOf(steps_.front().Pixels.size());
+        floor_ = steps_.front().Serial;
         steps_.pop_front();
         --done_;
         if (saved_ && *saved_ == 0)
@@ -215,8 +224,9 @@ bool UndoHistory::cross(Step& step, int direction, PenPlace& place)
     ++version_;
     swapPixels(step);
     picture_.addPainted(step.Area.Left, step.Area.Top, step.Area.Right, step.Area.Bottom);
-    const PenPlace& from = direction < 0 ? step.After : step.Before;
-    if (place == from)
+    // Compared by the cursor only: choosing a shape tool since moved the
+    // rubber band and nothing else, and the engine sets the band again.
+    if (sameSpot(place, direction < 0 ? step.After : step.Before))
         place = direction < 0 ? step.Before : step.After;
     showMark();
     tellListener();
@@ -228,8 +238,14 @@ void UndoHistory::showMark()
     picture_.Modified = !AtSaved();
 }
 
+std::uint64_t UndoHistory::Position() const
+{
+    return done_ > 0 ? steps_[done_ - 1].Serial : floor_;
+}
+
 void UndoHistory::Clear()
 {
+    floor_ = serial_;
     steps_.clear();
     done_ = 0;
     bytes_ = 0;

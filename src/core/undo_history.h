@@ -21,6 +21,7 @@ struct PenPlace {
     int CursorY = 0;
     int MarkerLeft = 0;
     int MarkerTop = 0;
+    int MarkerCross = -1;
     int AnchorX = 0;
     int AnchorY = 0;
     int CornerX = 0;
@@ -65,8 +66,9 @@ public:
     bool CanRedo() const { return !open_ && done_ < steps_.size(); }
     // Each puts the picture back as it was before (after) the step and sets
     // the picture's modified mark unless that is the saved state. `place` is
-    // moved too when it still stands where the step left it. False, with
-    // nothing changed, when there is no step to undo (redo) or a step is open.
+    // moved too, rubber band and cross included, when its cursor still
+    // stands where the step left it. False, with nothing changed, when there
+    // is no step to undo (redo) or a step is open.
     bool Undo(PenPlace& place);
     bool Redo(PenPlace& place);
 
@@ -75,6 +77,12 @@ public:
     // The picture as it stands is the one in its file (or a fresh one).
     void MarkSaved();
     bool AtSaved() const { return saved_ == done_; }
+
+    // Where the picture stands in the history: the number of the last step
+    // done, steps being numbered in the order they were kept, never twice.
+    // Tells whether something done between steps came before or after the
+    // picture as it stands now.
+    std::uint64_t Position() const;
 
     // Changes each time a step is kept, undone or redone, and on Clear:
     // whoever keeps a copy of the picture knows when a step has finished.
@@ -103,6 +111,7 @@ private:
         UndoPixels Pixels; // Area's pixels, row after row
         PenPlace Before;
         PenPlace After;
+        std::uint64_t Serial = 0;
     };
 
     void keep(TRect area);
@@ -121,6 +130,8 @@ private:
     std::optional<std::size_t> saved_; // done_ at the saved state; none when out of reach
     std::size_t bytes_ = 0;
     std::uint64_t version_ = 0;
+    std::uint64_t serial_ = 0; // of the last step kept
+    std::uint64_t floor_ = 0;  // Position() with no step left to undo
     std::function<void()> listener_;
 
     // The open step: the old pixels of `kept_`, a box that covers every area

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 namespace trazolo::picture {
 
@@ -106,13 +105,6 @@ DecodeOutcome outcomeOf(DecodeFault fault)
     return DecodeOutcome::Invalid;
 }
 
-// A refused side as the header holds it: a side past 32 bits is still
-// past the limit, and still refused for its size.
-std::int32_t clampedSide(std::int64_t n)
-{
-    return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
-}
-
 // The size first: the pixels land in pages the kernel gives as written.
 bool writeWhole(int fd, const AnswerHeader& h, const std::uint32_t* pixels, std::size_t pixelSize)
 {
@@ -167,8 +159,8 @@ bool writeRefusal(int fd, const DecodeOrder& order, const DecodeError& error)
     h.outcome = static_cast<std::uint32_t>(outcomeOf(error.fault));
     h.kind = order.kind;
     if (error.fault == DecodeFault::TooLarge) {
-        h.fullWidth = clampedSide(error.width);
-        h.fullHeight = clampedSide(error.height);
+        h.fullWidth = error.width;
+        h.fullHeight = error.height;
     }
     const char* reason = error.what();
     for (std::size_t i = 0; i + 1 < kReasonBytes && reason[i] != '\0'; ++i)
@@ -217,8 +209,9 @@ DecodedPicture readAnswer(int fd, const DecodeOrder& order)
         Bitmap::adopt(h.width, h.height, static_cast<std::uint32_t*>(pixels), unmapPixels);
     decoded.loaded.Kind = kind;
     decoded.loaded.Format = formatIn(h);
-    decoded.fullWidth = h.fullWidth;
-    decoded.fullHeight = h.fullHeight;
+    // Within the size limit: sizesFit checked them.
+    decoded.fullWidth = static_cast<int>(h.fullWidth);
+    decoded.fullHeight = static_cast<int>(h.fullHeight);
     return decoded;
 }
 

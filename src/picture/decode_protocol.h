@@ -57,8 +57,11 @@ struct AnswerHeader {
     std::uint32_t kind = 0;    // as ordered
     std::int32_t width = 0;    // of the pixels that follow
     std::int32_t height = 0;
-    std::int32_t fullWidth = 0; // of the picture itself (larger for a preview)
-    std::int32_t fullHeight = 0;
+    // Of the picture itself (larger for a preview), or of a picture refused
+    // for its size: 64 bits, since a bitmap may announce 2^31 rows and an
+    // icon's PNG 2^32 - 1 pixels a side, and the message gives them exactly.
+    std::int64_t fullWidth = 0;
+    std::int64_t fullHeight = 0;
     std::uint32_t hasFormat = 0; // a bitmap file's pixel format follows
     std::uint32_t bitCount = 0;
     std::uint32_t masks[3] = {};

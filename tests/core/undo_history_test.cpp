@@ -274,6 +274,134 @@ TEST(History, RubberBandStartsAgainFromTheUndoneShape)
     EXPECT_EQ(Grid(undone.e.Picture, 40, 40, 30, 30), Grid(fresh.e.Picture, 40, 40, 30, 30));
 }
 
+// One stroke as the user makes it: a colour, a tool, a direction and the
+// steps until the stopping press. No tool (0): the rubber band of the shape
+// before goes on. A direction of 0 draws nothing more (the
+// fill acts as soon as it is chosen).
+struct Stroke {
+    int tool;
+    int colour;
+    int direction;
+    int steps;
+};
+
+// What the user sees of the pen, and the picture.
+struct Seen {
+    Bitmap picture;
+    int cursorX, cursorY, markerLeft, markerTop, cross;
+
+    explicit Seen(const Engine& e)
+        : picture(e.Picture), cursorX(e.CursorX), cursorY(e.CursorY), markerLeft(e.MarkerLeft),
+          markerTop(e.MarkerTop), cross(e.MarkerCross)
+    {
+    }
+};
+
+void make(Session& s, const Stroke& k)
+{
+    if (k.colour != 0)
+        s.pressOn(k.colour);
+    if (k.tool != 0)
+        s.pressOn(k.tool);
+    if (k.direction != 0)
+        s.stroke(k.direction, k.steps);
+}
+
+struct SequenceCase {
+    const char* name;
+    std::vector<Stroke> strokes;
+    const char* moves;     // u undo, r redo
+    const char* stoppedAt; // the status bar text at the end
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The picture, the cursor, its marker with the cross it showed and the status
+// bar all go back together, step after step, whatever tools came between; and
+// the next stroke then draws exactly what it would have drawn there had the
+// undone strokes never been made, with the tool and colour chosen last.
+class Sequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(Sequence, PutsBackThePenWithThePicture)
+{
+    const SequenceCase& c = GetParam();
+    Session s;
+    s.placeCursor(200, 150);
+    std::vector<Seen> states{Seen(s.e)};
+    for (const Stroke& k : c.strokes) {
+        make(s, k);
+        states.emplace_back(s.e);
+    }
+    std::size_t at = c.strokes.size();
+    for (const char* m = c.moves; *m; ++m) {
+        ASSERT_TRUE(*m == 'u' ? s.e.Undo() : s.e.Redo()) << m;
+        at = *m == 'u' ? at - 1 : at + 1;
+        const Seen& want = states[at];
+        const std::string step = std::string(c.moves, m + 1) + " (state " + std::to_string(at) + ")";
+        EXPECT_TRUE(samePixels(s.e.Picture, want.picture)) << step;
+        EXPECT_EQ(s.e.CursorX, want.cursorX) << step;
+        EXPECT_EQ(s.e.CursorY, want.cursorY) << step;
+        EXPECT_EQ(s.e.MarkerLeft, want.markerLeft) << step;
+        EXPECT_EQ(s.e.MarkerTop, want.markerTop) << step;
+        EXPECT_EQ(s.e.MarkerCross, want.cross) << step;
+        EXPECT_EQ(s.e.CoordinatesText, std::to_string(want.cursorX) + " , " + std::to_string(want.cursorY))
+            << step;
+    }
+    EXPECT_EQ(s.e.CoordinatesText, c.stoppedAt);
+
+    Session fresh;
+    fresh.placeCursor(200, 150);
+    for (std::size_t i = 0; i < at; ++i)
+        make(fresh, c.strokes[i]);
+    if (at < c.strokes.size()) {
+        const Stroke& last = c.strokes.back();
+        make(fresh, {last.tool, last.colour, 0, 0});
+    }
+    s.stroke(33, 9);
+    fresh.stroke(33, 9);
+    EXPECT_TRUE(samePixels(s.e.Picture, fresh.e.Picture)) << Grid(s.e.Picture, 150, 100, 140, 120);
+    EXPECT_EQ(s.e.CursorX, fresh.e.CursorX);
+    EXPECT_EQ(s.e.CursorY, fresh.e.CursorY);
+}
+
+// Tools: 2 pencil, 3 fill, 4 eraser, 5 ellipse, 6 rectangle, 7 wide pen, 8
+// widest; colours 10 black, 16 red, 20 navy, 22 lime; directions 28 up,
+// 30 left, 32 right, 34 down, 33 down-left, 35 down-right.
+const Stroke kPencilRight{2, 10, 32, 30};
+const Stroke kWideDown{7, 16, 34, 25};
+const Stroke kPencilDiagonal{2, 20, 35, 15};
+const Stroke kRectangle{6, 22, 35, 20};
+const Stroke kEllipse{5, 16, 35, 18};
+const Stroke kEraserLeft{4, 0, 30, 40};
+const Stroke kFill{3, 22, 0, 0};
+const Stroke kSameShapeOn{0, 0, 32, 10};
+
+INSTANTIATE_TEST_SUITE_P(
+    History, Sequence,
+    ::testing::Values(SequenceCase{"TwoUndosAfterARectangle",
+                                   {kPencilRight, kWideDown, kPencilDiagonal, kRectangle},
+                                   "uu",
+                                   "230 , 175"},
+                      SequenceCase{"AllTheWayBackAndForth",
+                                   {kPencilRight, kEllipse, kWideDown, kRectangle},
+                                   "uuuurrrr",
+                                   "268 , 213"},
+                      SequenceCase{"ToAndFroAcrossShapes",
+                                   {kRectangle, kPencilRight, kEllipse, kPencilDiagonal},
+                                   "uururuuu",
+                                   "200 , 150"},
+                      SequenceCase{"ShapeAfterShape", {kEllipse, kRectangle, kEllipse}, "uuru", "218 , 168"},
+                      SequenceCase{"EraserAndFill",
+                                   {kPencilRight, kWideDown, kFill, kEraserLeft, kPencilDiagonal},
+                                   "uuurr",
+                                   "190 , 175"},
+                      SequenceCase{"RedoneToTheEnd", {kPencilRight, kRectangle}, "ur", "250 , 170"},
+                      SequenceCase{"RubberBandGoesOn", {kRectangle, kSameShapeOn}, "uur", "220 , 170"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct MarkCase {
     const char* name;
     const char* script; // d draw, s save, u undo, r redo, n New's whitening then saved

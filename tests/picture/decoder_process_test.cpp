@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include <chrono>
 #include <filesystem>
@@ -242,6 +244,83 @@ TEST(DecoderProgram, EveryTestPictureReadsAsInProcess)
     }
     EXPECT_GT(compared, 0);
 }
+
+// Little-endian, then big-endian fields of a header written by hand.
+std::string le(std::uint64_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>(v >> (8 * i)));
+    return out;
+}
+
+std::string be32(std::uint32_t v)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>(v >> shift));
+    return out;
+}
+
+// A bitmap file header announcing width x height (negative: top-down) 24-bit
+// pixels, none of which follow.
+std::string bitmapHeader(std::int32_t width, std::int32_t height)
+{
+    return "BM" + le(54, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(static_cast<std::uint32_t>(width), 4) +
+           le(static_cast<std::uint32_t>(height), 4) + le(1, 2) + le(24, 2) + std::string(24, '\0');
+}
+
+// An icon file whose one entry is a PNG of width x height, header only.
+std::string pngIconHeader(std::uint32_t width, std::uint32_t height)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + be32(width) + be32(height) +
+                            std::string("\x08\x02\0\0\0", 5);
+    return std::string("\0\0\1\0\1\0", 6) + std::string(8, '\0') + le(png.size(), 4) + le(22, 4) + png;
+}
+
+struct SizeCase {
+    const char* name;
+    std::string file;    // its extension, then its bytes
+    const char* message; // the size named exactly, through the decoding process too
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(RefusedSize, IsNamedExactly)
+{
+    const SizeCase& c = GetParam();
+    test::TempFolder folder;
+    const std::string path = folder.path("x." + c.file.substr(0, 3));
+    test::writeText(path, c.file.substr(3));
+    const Outcome inside = outcomeOf([&] { return readPictureFile(path); });
+    const Outcome isolated = outcomeOf([&] { return readPictureIsolated(kDecoder, path); });
+    EXPECT_EQ(inside.message, c.message);
+    EXPECT_EQ(isolated.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extremes, RefusedSize,
+    ::testing::Values(
+        SizeCase{"LowestHeight", "bmp" + bitmapHeader(1, INT32_MIN),
+                 "Image trop grande (1 x 2147483648 pixels, au plus 32768 pixels de côté)"},
+        SizeCase{"HighestHeight", "bmp" + bitmapHeader(1, INT32_MAX),
+                 "Image trop grande (1 x 2147483647 pixels, au plus 32768 pixels de côté)"},
+        SizeCase{"HighestWidthLowestHeight", "bmp" + bitmapHeader(INT32_MAX, INT32_MIN),
+                 "Image trop grande (2147483647 x 2147483648 pixels, au plus 32768 pixels de côté)"},
+        SizeCase{"OnePastTheSide", "bmp" + bitmapHeader(32769, -1),
+                 "Image trop grande (32769 x 1 pixels, au plus 32768 pixels de côté)"},
+        SizeCase{"OnePastThePixels", "bmp" + bitmapHeader(8193, -8192),
+                 "Image trop grande (8193 x 8192 pixels, au plus 67108864 pixels)"},
+        SizeCase{"IconPngOfTheWidestSides", "ico" + pngIconHeader(UINT32_MAX, UINT32_MAX),
+                 "Image trop grande (4294967295 x 4294967295 pixels, au plus 32768 pixels de côté)"},
+        SizeCase{"IconPngPast31Bits", "ico" + pngIconHeader(2, 2147483648u),
+                 "Image trop grande (2 x 2147483648 pixels, au plus 32768 pixels de côté)"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DecoderProgram, PreviewIsFittedAndKnowsTheFullSize)
 {

@@ -67,6 +67,8 @@ private slots:
     void writeFailureChangesNothing();
     void closeKeepsTheWindowWhenTheSaveFails();
     void readOnlyFolderStillSavesItsFile();
+    void saveAsRefusesControlCharacters_data();
+    void saveAsRefusesControlCharacters();
 
 private:
     // Opens a copy of an 8-bit test bitmap placed in `folder` and draws on it.
@@ -254,6 +256,52 @@ void DocumentFailuresTest::readOnlyFolderStillSavesItsFile()
     QVERIFY(!form_->Engine.Picture.Modified);
     QCOMPARE(bitCountOnDisk(file), 8);
     QVERIFY(contents(file) != before);
+}
+
+void DocumentFailuresTest::saveAsRefusesControlCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("line break") << QStringLiteral("ligne\nsuivante.bmp") << true;
+    QTest::newRow("carriage return at the end") << QStringLiteral("dessin.bmp\r") << true;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << true;
+    QTest::newRow("escape") << QStringLiteral("\x1b[31mrouge.bmp") << true;
+    QTest::newRow("delete") << QStringLiteral("efface\x7f.bmp") << true;
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b.bmp") << true;
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b.bmp") << true;
+    QTest::newRow("accents, spaces and signs") << QStringLiteral("Été à la mer ~ n°2.bmp") << false;
+    QTest::newRow("backslash and colon") << QStringLiteral("a\\b:c.bmp") << false;
+}
+
+// A name the caption and the messages could not show is refused with the
+// program's message; the drawing, its name and the folder stay as they were.
+void DocumentFailuresTest::saveAsRefusesControlCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    const QString folder = path("dossier");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = openAndDraw(folder);
+    const Bitmap drawing = form_->Engine.Picture;
+    const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QString target = QDir(folder).filePath(name);
+    script_->paths = {target};
+
+    QCOMPARE(outcome([&] { form_->Enregistrersous1Click(); }),
+             refused ? QStringLiteral("Nom de fichier incorrect") : QString());
+
+    if (refused) {
+        QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
+        QCOMPARE(form_->CurrentFile, file);
+        QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : avant.bmp"));
+        QVERIFY(form_->Engine.Picture.Modified);
+        QVERIFY(samePixels(form_->Engine.Picture, drawing));
+    } else {
+        QCOMPARE(form_->CurrentFile, target);
+        QCOMPARE(form_->windowHandle()->title(), "Trazolo : " + name);
+        QVERIFY(!form_->Engine.Picture.Modified);
+        QVERIFY(QFileInfo(target).isFile());
+    }
 }
 
 QTEST_MAIN(DocumentFailuresTest)

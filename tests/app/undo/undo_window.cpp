@@ -1,4 +1,5 @@
 #include "application.h"
+#include "bitmap_image.h"
 #include "desktop_look.h"
 #include "engine.h"
 #include "main_window.h"
@@ -30,9 +31,31 @@ bool samePixels(const Bitmap& a, const Bitmap& b)
 
 using Command = std::function<void(TForm1&)>;
 
+struct Stroke {
+    int tool;
+    int colour;
+    int direction;
+    int steps;
+};
+
+// The drawing and the pen as the window shows them.
+struct Shown {
+    Bitmap picture;
+    QPoint marker;
+    int cross;
+    QPoint cursor;
+
+    explicit Shown(const TForm1& form)
+        : picture(form.Engine.Picture), marker(form.Image3->pos()), cross(form.Image3->cross()),
+          cursor(form.Engine.CursorX, form.Engine.CursorY)
+    {
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(QList<Stroke>)
 
 class UndoTest : public QObject {
     Q_OBJECT
@@ -147,6 +170,62 @@ private slots:
         QVERIFY(asked_.isEmpty());
     }
 
+    // What the window shows after each undo and redo: the picture, the
+    // marker's place and cross, and the coordinates in the status bar, as they
+    // were shown after the stroke it goes back to. Strokes of several tools,
+    // the rectangle's and the ellipse's tools chosen between them.
+    void showsThePenWhereTheStepLeftIt_data()
+    {
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<QString>("moves"); // u Ctrl+Z, r Ctrl+Y
+        QTest::addColumn<QString>("stoppedAt");
+        const Stroke pencil{2, 10, 32, 30}, wide{7, 16, 34, 25}, diagonal{2, 20, 35, 15},
+            rectangle{6, 22, 35, 20}, ellipse{5, 16, 33, 12};
+        QTest::newRow("two undos after a rectangle")
+            << QList<Stroke>{pencil, wide, diagonal, rectangle} << "uu"
+            << "130 , 125";
+        QTest::newRow("all back and forth") << QList<Stroke>{pencil, ellipse, wide, rectangle} << "uuuurrrr"
+                                            << "138 , 157";
+        QTest::newRow("to and fro") << QList<Stroke>{rectangle, pencil, ellipse} << "uurur"
+                                    << "150 , 120";
+    }
+
+    void showsThePenWhereTheStepLeftIt()
+    {
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(QString, moves);
+        QFETCH(QString, stoppedAt);
+        form_->Engine.CursorX = 100;
+        form_->Engine.CursorY = 100;
+        form_->Engine.MarkerLeft = Image1Left + 100 - 4;
+        form_->Engine.MarkerTop = Image1Top + 100 - 4;
+        form_->PictureChanged();
+        QList<Shown> shown{Shown(*form_)};
+        for (const Stroke& k : strokes) {
+            drawStroke(k);
+            shown << Shown(*form_);
+        }
+        qsizetype at = strokes.size();
+        for (qsizetype i = 0; i < moves.size(); ++i) {
+            const bool undo = moves[i] == QLatin1Char('u');
+            form_->TrackBar1->setFocus();
+            QTest::keySequence(form_->TrackBar1, undo ? QKeySequence(Qt::CTRL | Qt::Key_Z)
+                                                      : QKeySequence(Qt::CTRL | Qt::Key_Y));
+            at += undo ? -1 : 1;
+            const Shown& want = shown[at];
+            const QByteArray step = moves.left(i + 1).toUtf8();
+            QVERIFY2(samePixels(form_->Engine.Picture, want.picture), step.constData());
+            QVERIFY2(form_->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+                         copyOf(want.picture).convertToFormat(QImage::Format_RGB32),
+                     step.constData());
+            QCOMPARE(form_->Image3->pos(), want.marker);
+            QCOMPARE(form_->Image3->cross(), want.cross);
+            QCOMPARE(form_->StatusBar1->text(0),
+                     QStringLiteral("%1 , %2").arg(want.cursor.x()).arg(want.cursor.y()));
+        }
+        QCOMPARE(form_->StatusBar1->text(0), stoppedAt);
+    }
+
 private:
     // A black line of 20 pixels, drawn by switch presses and ticks.
     void drawLine()
@@ -164,6 +243,19 @@ private:
             form_->Timer1Timer();
         form_->FormClick();
         QCOMPARE(e.Picture.pixel(110, 100), clBlack);
+    }
+
+    // A colour, a tool, a direction, n drawing ticks and the stopping press.
+    void drawStroke(const Stroke& k)
+    {
+        Engine& e = form_->Engine;
+        for (const int entry : {k.colour, k.tool, k.direction}) {
+            e.ItemIndex = entry;
+            form_->FormClick();
+        }
+        for (int i = 0; i < k.steps; ++i)
+            form_->Timer1Timer();
+        form_->FormClick();
     }
 
     std::unique_ptr<TForm1> form_;
