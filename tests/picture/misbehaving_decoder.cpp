@@ -45,6 +45,18 @@ bool anyCapability()
     return false;
 }
 
+// Without O_DIRECTORY, which the system-call filter refuses as part of
+// O_TMPFILE: opendir() is no test of listing.
+bool listsFolder(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    char entries[4096];
+    const bool listed = fd >= 0 && ::syscall(SYS_getdents64, fd, entries, sizeof entries) > 0;
+    if (fd >= 0)
+        ::close(fd);
+    return listed;
+}
+
 bool answerPicture(const DecodeOrder& order, int answerFd)
 {
     LoadedPicture small;
@@ -122,7 +134,7 @@ bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
     // What a decoder taken over would look for: each must fail.
     if (what == "read-passwd" && ::open("/etc/passwd", O_RDONLY | O_CLOEXEC) < 0)
         return false;
-    if (what == "list-home" && ::open("/home", O_RDONLY | O_DIRECTORY | O_CLOEXEC) < 0)
+    if (what == "list-home" && !listsFolder("/home"))
         return false;
     if (what == "parent-environ" &&
         ::open(("/proc/" + std::to_string(::getppid()) + "/environ").c_str(), O_RDONLY | O_CLOEXEC) < 0)
