@@ -147,10 +147,12 @@ std::vector<std::string> decoderEnvironment()
         else if (home && *home)
             env.push_back(std::string(name) + "=" + home + underHome);
     }
-    // Passed on as they are: fontconfig's own settings, and the sanitizers'
-    // in their builds.
-    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "XDG_DATA_DIRS",
-                             "XDG_CONFIG_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    // Passed on as they are: fontconfig's own settings, the folder Qt warns
+    // about when it is missing (the decoder can reach nothing in it), and
+    // the sanitizers' settings in their builds.
+    for (const char* name :
+         {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "XDG_DATA_DIRS", "XDG_RUNTIME_DIR",
+          "XDG_CONFIG_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
     return env;
