@@ -20,9 +20,10 @@ constexpr std::int64_t kMaxImagePixels = 16LL * 1024 * 1024;
 constexpr std::int64_t kMaxStateCopies = 1'000'000;
 // Text: each record becomes an element whose font the picture's renderer
 // looks up, each character is converted, written out and laid out again.
-// Measured: 80,000 characters in 20 records took 2.2 s, 2000 records of 10
-// characters 1.7 s (about 27 us a character, 0.6 ms a record); the test
-// data has at most 176 text records and 3083 characters.
+// Measured on a busy machine: 80,000 characters in 20 records took 2.2 s,
+// 2000 records of 10 characters 1.7 s; at the budgets, 5 records of 4000
+// characters open in 0.2 s, 1000 records of 20 in 0.5 s. The test data has
+// at most 176 text records and 3083 characters.
 constexpr std::int64_t kMaxCharacters = 20'000;
 constexpr std::int64_t kMaxFontLookups = 1'000;
 

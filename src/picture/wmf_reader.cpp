@@ -34,8 +34,8 @@ constexpr std::int64_t kMaxRecords = 1'000'000;
 // when restore-state records free them: rounds of 1000 saves each undone
 // by one restore never nest deep, yet 10 rounds took 1.4 s and 30 rounds
 // 8.4 s. Each state made or freed counts the states made before it (the
-// player's search): 10 million steps are about 4500 states, a few tenths
-// of a second; the test data needs 20,000.
+// player's search): 10 million steps are about 4500 states; two rounds of
+// 1000 (5 million) play in 0.05 s. The test data needs 20,000.
 constexpr std::int64_t kMaxStateSteps = 10'000'000;
 // Text: every string is measured with its font (a look-up) and drawn
 // character by character, cheaper than the enhanced metafiles' route
