@@ -8,6 +8,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev-tools qt6-translations-l10n
   libgl-dev libemf2svg-dev libwmf-dev libcups2-dev libseccomp-dev libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev
+  libfontconfig-dev
   # game controllers and joysticks as a switch
   libsdl2-dev
   # scan cues: speech over speech-dispatcher with espeak-ng's French voice,

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -124,6 +126,26 @@ void timerGapWhileOpening(const std::string& path)
                 outcome.c_str());
 }
 
+// Time to refuse a picture name that leads to a device: it is refused
+// before anything is read (it once read up to the file size limit).
+void timeDeviceRefusal(const QString& folder, const char* device)
+{
+    const std::string link = (folder + "/device.bmp").toStdString();
+    ::unlink(link.c_str());
+    if (::symlink(device, link.c_str()) != 0)
+        return;
+    std::string outcome = "picture";
+    QElapsedTimer took;
+    took.start();
+    try {
+        (void)trazolo::picture::readPictureIsolated(kDecoder, link);
+    } catch (const trazolo::Exception& e) {
+        outcome = e.what();
+    }
+    std::printf("figure	refuse a link to %s	%.3f	ms	%s\n", device,
+                static_cast<double>(took.nsecsElapsed()) / 1e6, outcome.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,5 +158,7 @@ int main(int argc, char** argv)
     const QDir hostile(QStringLiteral(TRAZOLO_HOSTILE_DIR));
     for (const QString& name : hostile.entryList(QDir::Files, QDir::Name))
         timerGapWhileOpening(hostile.filePath(name).toStdString());
+    for (const char* device : {"/dev/zero", "/dev/urandom"})
+        timeDeviceRefusal(folder.path(), device);
     return 0;
 }

@@ -52,7 +52,9 @@ using Clock = std::chrono::steady_clock;
     const trazolo::picture::DecodeWork& w = trazolo::picture::decodeWork();
     line += "  [records " + std::to_string(w.records) + ", state copies " + std::to_string(w.stateCopies) +
             ", image pixels " + std::to_string(w.imagePixels) + ", filled pixels " +
-            std::to_string(w.filledPixels) + ", pixel steps " + std::to_string(w.pixelSteps) + "]";
+            std::to_string(w.filledPixels) + ", pixel steps " + std::to_string(w.pixelSteps) +
+            ", state steps " + std::to_string(w.stateSteps) + ", characters " + std::to_string(w.characters) +
+            ", font look-ups " + std::to_string(w.fontLookups) + "]";
     (void)!::write(report, line.data(), line.size());
     std::_Exit(0);
 }

@@ -9,10 +9,14 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <set>
 
 namespace trazolo::picture {
 
@@ -38,7 +42,48 @@ Bitmap reduced(const Bitmap& picture, int side)
     return out;
 }
 
+void addAll(std::set<std::string>& paths, FcStrList* list)
+{
+    if (!list)
+        return;
+    while (const FcChar8* path = FcStrListNext(list))
+        paths.emplace(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+}
+
 } // namespace
+
+std::vector<std::string> readableForDecoding(PictureKind kind)
+{
+    if (!needsFonts(kind) || !QGuiApplication::instance())
+        return {};
+    // The configuration Qt loaded while preparing: its font folders, caches
+    // and configuration files, and each font file where a link leads out of
+    // those folders.
+    FcConfig* config = FcConfigGetCurrent();
+    std::set<std::string> paths;
+    addAll(paths, FcConfigGetFontDirs(config));
+    addAll(paths, FcConfigGetCacheDirs(config));
+    addAll(paths, FcConfigGetConfigDirs(config));
+    addAll(paths, FcConfigGetConfigFiles(config));
+    FcPattern* any = FcPatternCreate();
+    FcObjectSet* file = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet* fonts = any && file ? FcFontList(config, any, file) : nullptr) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            char real[PATH_MAX];
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &name) == FcResultMatch &&
+                ::realpath(reinterpret_cast<const char*>(name), real))
+                paths.emplace(real);
+        }
+        FcFontSetDestroy(fonts);
+    }
+    if (file)
+        FcObjectSetDestroy(file);
+    if (any)
+        FcPatternDestroy(any);
+    return {paths.begin(), paths.end()};
+}
 
 void prepareToDecode(PictureKind kind)
 {

@@ -21,13 +21,14 @@ extern "C" {
 #include <cerrno>
 #include <csignal>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
-
-extern char** environ;
+#include <vector>
 
 namespace trazolo::picture {
 
@@ -130,14 +131,48 @@ std::unique_ptr<DecoderProcess> takeProcess(const std::string& program)
     throw Exception(messages::cannotStartReader(program));
 }
 
+// The decoding process's environment, built rather than inherited: only
+// what Qt and fontconfig read, so that a decoder taken over learns nothing
+// of the session (no HOME, DISPLAY, XAUTHORITY). The user's font folders and
+// caches stay found through the XDG variables, spelt out from HOME.
+std::vector<std::string> decoderEnvironment()
+{
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8"};
+    const char* home = std::getenv("HOME");
+    const std::pair<const char*, const char*> xdg[] = {
+        {"XDG_CONFIG_HOME", "/.config"}, {"XDG_CACHE_HOME", "/.cache"}, {"XDG_DATA_HOME", "/.local/share"}};
+    for (const auto& [name, underHome] : xdg) {
+        if (const char* value = std::getenv(name); value && *value)
+            env.push_back(std::string(name) + "=" + value);
+        else if (home && *home)
+            env.push_back(std::string(name) + "=" + home + underHome);
+    }
+    // Passed on as they are: fontconfig's own settings, the folder Qt warns
+    // about when it is missing (the decoder can reach nothing in it), and
+    // the sanitizers' settings in their builds.
+    for (const char* name :
+         {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "XDG_DATA_DIRS", "XDG_RUNTIME_DIR",
+          "XDG_CONFIG_DIRS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
+// What the decoding process writes on its standard error goes into a pipe
+// of this many bytes (the smallest the kernel makes), which it may not
+// block on: past it the writes fail. The program passes the text on once
+// the job is over, so a chattering decoder costs a few kB per job.
+constexpr int kErrorBytes = 4096;
+
 struct SpawnSettings {
     posix_spawn_file_actions_t actions{};
     posix_spawnattr_t attributes{};
 
-    explicit SpawnSettings(int childEnd)
+    SpawnSettings(int childEnd, int errorEnd)
     {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, errorEnd, STDERR_FILENO);
         posix_spawn_file_actions_adddup2(&actions, childEnd, kOrderChannel);
         posix_spawn_file_actions_addclosefrom_np(&actions, kOrderChannel + 1);
         posix_spawnattr_init(&attributes);
@@ -161,6 +196,39 @@ struct SpawnSettings {
 
 } // namespace
 
+void passOnDecoderText(const std::string& text)
+{
+    // Every decoding process says the same things (a kernel without
+    // Landlock, a font it cannot find): each line is said once while the
+    // program runs, the first few hundred of them.
+    static std::mutex guard;
+    static std::set<std::string> said;
+    constexpr std::size_t kLinesKept = 256;
+    const std::lock_guard<std::mutex> hold(guard);
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || said.count(line))
+            continue;
+        if (said.size() < kLinesKept)
+            said.insert(line);
+        out += line.rfind("trazolo-decode:", 0) == 0 ? line : "trazolo-decode: " + line;
+        out += '\n';
+    }
+    for (std::size_t done = 0; done < out.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 // Measured on this program's files (bench/picture/decoder_bench.cpp and
 // the notes of the decoding process): the largest picture allowed, 8192 x
 // 8192 from a 24-bit bitmap file of 192 MB, needs its file, its pixels and
@@ -182,18 +250,32 @@ DecoderProcess::DecoderProcess(const std::string& program)
         cannotStart(program);
     channel_ = ends[0];
     int childEnd = movedHigh(ends[1]);
+    int errorEnd = -1;
+    int errorPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        ::fcntl(errorPipe[0], F_SETPIPE_SZ, kErrorBytes);
+        errors_ = movedHigh(errorPipe[0]);
+        errorEnd = movedHigh(errorPipe[1]);
+    }
     const std::string parent = std::to_string(::getpid());
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+    std::vector<std::string> env = decoderEnvironment();
+    std::vector<char*> envp;
+    for (std::string& line : env)
+        envp.push_back(line.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
     int spawned = -1;
-    if (childEnd >= 0) {
-        const SpawnSettings settings(childEnd);
+    if (childEnd >= 0 && errors_ >= 0 && errorEnd >= 0) {
+        const SpawnSettings settings(childEnd, errorEnd);
         spawned =
-            ::posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes, argv, environ);
+            ::posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes, argv, envp.data());
     }
     closeFd(childEnd);
+    closeFd(errorEnd);
     if (spawned != 0) {
         closeFd(channel_);
+        closeFd(errors_);
         cannotStart(program);
     }
     pid_ = pid;
@@ -204,6 +286,7 @@ DecoderProcess::~DecoderProcess()
 {
     kill();
     closeFd(channel_);
+    closeFd(errors_);
     // Reaped without waiting here: a process ending with gigabytes mapped
     // takes a moment to go.
     siginfo_t info{};
@@ -246,6 +329,22 @@ bool DecoderProcess::waiting() const
 {
     pollfd channel{channel_, POLLIN, 0};
     return channel_ >= 0 && ::poll(&channel, 1, 0) == 0;
+}
+
+void DecoderProcess::passOnErrors()
+{
+    std::string text(kErrorBytes, '\0');
+    std::size_t got = 0;
+    while (errors_ >= 0 && got < text.size()) {
+        const ssize_t n = ::read(errors_, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    passOnDecoderText(text);
 }
 
 void DecoderProcess::kill()
@@ -304,8 +403,10 @@ bool DecodeJob::ready()
     } else if (std::chrono::steady_clock::now() >= deadline_) {
         said_ = 0;
     }
-    if (said_ >= 0)
+    if (said_ >= 0) {
         process_->kill();
+        process_->passOnErrors();
+    }
     return said_ >= 0;
 }
 

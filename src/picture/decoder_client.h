@@ -40,12 +40,21 @@ public:
     bool waiting() const;
     // Ends the process (at once, whatever it is doing).
     void kill();
+    // Passes what the process wrote on its standard error (a few kB at
+    // most; past that its writes failed) to the program's, through
+    // passOnDecoderText.
+    void passOnErrors();
 
 private:
     int pid_ = -1;
     int pidfd_ = -1;
     int channel_ = -1;
+    int errors_ = -1; // the reading end of the process's standard error
 };
+
+// Writes a decoding process's text on the program's standard error, each
+// line marked as the decoder's and said once while the program runs.
+void passOnDecoderText(const std::string& text);
 
 // One picture file being decoded by a process of its own.
 class DecodeJob {

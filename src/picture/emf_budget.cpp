@@ -18,6 +18,14 @@ namespace {
 constexpr std::int64_t kMaxRecords = 1'000'000;
 constexpr std::int64_t kMaxImagePixels = 16LL * 1024 * 1024;
 constexpr std::int64_t kMaxStateCopies = 1'000'000;
+// Text: each record becomes an element whose font the picture's renderer
+// looks up, each character is converted, written out and laid out again.
+// Measured on a busy machine: 80,000 characters in 20 records took 2.2 s,
+// 2000 records of 10 characters 1.7 s; at the budgets, 5 records of 4000
+// characters open in 0.2 s, 1000 records of 20 in 0.5 s. The test data has
+// at most 176 text records and 3083 characters.
+constexpr std::int64_t kMaxCharacters = 20'000;
+constexpr std::int64_t kMaxFontLookups = 1'000;
 
 enum : std::uint32_t {
     kPolyBezier = 2,
@@ -47,6 +55,11 @@ enum : std::uint32_t {
     kPolyDraw16 = 92,
     kCreateMonoBrush = 93,
     kCreateDibPatternBrush = 94,
+    kExtTextOutA = 83,
+    kExtTextOutW = 84,
+    kPolyTextOutA = 96,
+    kPolyTextOutW = 97,
+    kSmallTextOut = 108,
     kAlphaBlend = 114,
     kTransparentBlt = 116,
 };
@@ -87,6 +100,25 @@ std::int64_t imagePixels(std::uint32_t type, Bytes record)
         return dibPixels(record, 16);
     default:
         return 0;
+    }
+}
+
+// Counts the characters and font look-ups of a text record (none for other
+// records). A text record has its characters after a 36-byte head; one
+// that writes several strings has a 40-byte description of each.
+void countText(std::uint32_t type, Bytes record, DecodeWork& work)
+{
+    if ((type == kExtTextOutA || type == kExtTextOutW) && record.size() >= 48) {
+        work.characters += u32At(record, 44);
+        ++work.fontLookups;
+    } else if ((type == kPolyTextOutA || type == kPolyTextOutW) && record.size() >= 40) {
+        const std::size_t strings = u32At(record, 36);
+        for (std::size_t i = 0; i < strings && 40 + 40 * i + 12 <= record.size(); ++i)
+            work.characters += u32At(record, 40 + 40 * i + 8);
+        work.fontLookups += static_cast<std::int64_t>(strings);
+    } else if (type == kSmallTextOut && record.size() >= 20) {
+        work.characters += u32At(record, 16);
+        ++work.fontLookups;
     }
 }
 
@@ -178,12 +210,17 @@ void checkEmfWork(Bytes file)
         ++work.records;
         work.imagePixels += imagePixels(type, record);
         clip.record(type, record);
+        countText(type, record, work);
         if (work.records > kMaxRecords)
             invalid("emf budget: records");
         if (work.imagePixels > kMaxImagePixels)
             invalid("emf budget: image pixels");
         if (work.stateCopies > kMaxStateCopies)
             invalid("emf budget: state copies");
+        if (work.characters > kMaxCharacters)
+            invalid("emf budget: characters");
+        if (work.fontLookups > kMaxFontLookups)
+            invalid("emf budget: font look-ups");
         if (type == kEof)
             return;
         at += size;

@@ -61,10 +61,12 @@ PictureKind pictureKindOfName(const std::string& path)
 
 int openPictureFile(const std::string& path)
 {
-    // Non-blocking: a FIFO opens at once and reads as empty.
+    // Non-blocking: a FIFO opens at once instead of waiting for a writer.
+    // Only a regular file is a picture file: a device such as /dev/zero (or
+    // a link to it) would be read up to the size limit, a second or more.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
         throw Exception(messages::cannotOpen(path));

@@ -33,7 +33,8 @@ struct LoadedPicture {
 PictureKind pictureKindOfName(const std::string& path);
 
 // Opens a picture file for reading (close-on-exec); the caller closes it.
-// Throws trazolo::Exception "Ne peut ouvrir le fichier %s".
+// Throws trazolo::Exception "Ne peut ouvrir le fichier %s", also for
+// anything but a regular file (folder, device, FIFO, socket), before reading.
 int openPictureFile(const std::string& path);
 
 // Whether a picture of this size is within the limit that files and the

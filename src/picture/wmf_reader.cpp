@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableSize = 22, kHeaderSize = 18;
-constexpr std::uint32_t kSaveDc = 0x001E, kRestoreDc = 0x0127;
+constexpr std::uint32_t kSaveDc = 0x001E, kRestoreDc = 0x0127, kTextOut = 0x0521, kExtTextOut = 0x0A32;
 
 // The player keeps every saved state in a list that it searches on each
 // allocation, so its work grows with the square of the states kept: 100,000
@@ -30,6 +30,18 @@ constexpr std::uint32_t kSaveDc = 0x001E, kRestoreDc = 0x0127;
 // A million records (6 MB of the smallest) play in about a second.
 constexpr std::int64_t kMaxSavedStates = 1024;
 constexpr std::int64_t kMaxRecords = 1'000'000;
+// Its list of allocations also keeps growing with every state made, even
+// when restore-state records free them: rounds of 1000 saves each undone
+// by one restore never nest deep, yet 10 rounds took 1.4 s and 30 rounds
+// 8.4 s. Each state made or freed counts the states made before it (the
+// player's search): 10 million steps are about 4500 states; two rounds of
+// 1000 (5 million) play in 0.05 s. The test data needs 20,000.
+constexpr std::int64_t kMaxStateSteps = 10'000'000;
+// Text: every string is measured with its font (a look-up) and drawn
+// character by character, cheaper than the enhanced metafiles' route
+// through SVG; the test data has at most 144 strings and 2385 characters.
+constexpr std::int64_t kMaxCharacters = 50'000;
+constexpr std::int64_t kMaxFontLookups = 5'000;
 
 // Saved states kept after a restore-state record: a negative argument goes
 // back that many, a positive one to that state (the first is 1).
@@ -161,6 +173,19 @@ void checkHeader(Bytes file)
         invalid("wmf header type");
 }
 
+// The characters of a text record (the record at `at`, `words` long): its
+// count is the first field of TEXTOUT and the third of EXTTEXTOUT.
+void countText(Bytes file, std::size_t at, std::uint32_t words, std::uint32_t function, DecodeWork& work)
+{
+    if (function == kTextOut && words >= 4) {
+        work.characters += u16At(file, at + 6);
+        ++work.fontLookups;
+    } else if (function == kExtTextOut && words >= 6) {
+        work.characters += u16At(file, at + 10);
+        ++work.fontLookups;
+    }
+}
+
 void put32(std::vector<unsigned char>& copy, std::size_t at, std::uint32_t v)
 {
     for (std::size_t i = 0; i < 4; ++i)
@@ -179,7 +204,7 @@ std::vector<unsigned char> checkedCopy(Bytes file)
     std::size_t at = header + kHeaderSize;
     std::uint32_t largest = 3;
     DecodeWork& work = decodeWork();
-    std::int64_t depth = 0;
+    std::int64_t depth = 0, made = 0;
     while (at + 6 <= file.size()) {
         const std::uint32_t words = u32At(file, at);
         const std::uint32_t function = u16At(file, at + 4);
@@ -191,15 +216,27 @@ std::vector<unsigned char> checkedCopy(Bytes file)
             invalid("wmf record past the end");
         }
         largest = std::max(largest, words);
-        if (function == kSaveDc)
+        if (function == kSaveDc) {
+            work.stateSteps += made++;
             ++depth;
-        if (function == kRestoreDc && words >= 4)
-            depth = restoredDepth(depth, s16At(file, at + 6));
+        }
+        if (function == kRestoreDc && words >= 4) {
+            const std::int64_t kept = restoredDepth(depth, s16At(file, at + 6));
+            work.stateSteps += (depth - kept) * made;
+            depth = kept;
+        }
+        countText(file, at, words, function, work);
         work.stateCopies = std::max(work.stateCopies, depth);
         if (++work.records > kMaxRecords)
             invalid("wmf budget: records");
         if (depth > kMaxSavedStates)
             invalid("wmf budget: saved states");
+        if (work.stateSteps > kMaxStateSteps)
+            invalid("wmf budget: saved state steps");
+        if (work.characters > kMaxCharacters)
+            invalid("wmf budget: characters");
+        if (work.fontLookups > kMaxFontLookups)
+            invalid("wmf budget: font look-ups");
         at += std::size_t{words} * 2;
         if (function == 0)
             break;

@@ -21,7 +21,9 @@
 #include <cstdint>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 using namespace trazolo;
 using namespace trazolo::picture;
@@ -118,12 +120,56 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"local-socket", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
                       Failure{"write-file", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
                       Failure{"start-program", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
-                      Failure{"fork", "a.bmp", "Image bitmap incorrecte", kNoAnswer}),
+                      Failure{"fork", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"read-passwd", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"list-home", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"parent-environ", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"home-variable", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"root-user", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"capabilities", "a.bmp", "Image bitmap incorrecte", kNoAnswer},
+                      Failure{"read-fonts", "a.emf", "", ""}),
     [](const auto& row) {
         std::string name = row.param.what;
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// Standard error, caught in a file while `run` runs.
+std::string standardErrorOf(const std::function<void()>& run)
+{
+    std::fflush(stderr);
+    const FileDescriptor caught(::memfd_create("stderr", MFD_CLOEXEC));
+    const FileDescriptor saved(::dup(STDERR_FILENO));
+    ::dup2(caught.get(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved.get(), STDERR_FILENO);
+    std::string text(static_cast<std::size_t>(::lseek(caught.get(), 0, SEEK_CUR)), '\0');
+    if (::pread(caught.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        text.clear();
+    return text;
+}
+
+// 20,000 lines (over 700 kB) written by the decoder reach the program's
+// standard error as a few kB, marked as the decoder's, and the answer is
+// not held up; a second job's same lines are not said again.
+TEST(DecoderProgram, StandardErrorIsCappedAndPassedThroughTheProgram)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path("bavard.bmp");
+    test::writeText(path, "chatter\n");
+    LoadedPicture loaded;
+    const std::string first =
+        standardErrorOf([&] { loaded = readPictureIsolated(kMisbehaving, path, testLimits()); });
+    EXPECT_EQ(loaded.Picture.pixel(1, 1), clRed);
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_LT(first.size(), 8192u);
+    EXPECT_EQ(first.rfind("trazolo-decode: line 0 of a decoder that says too much\n", 0), 0u)
+        << first.substr(0, 200);
+    const std::string second =
+        standardErrorOf([&] { readPictureIsolated(kMisbehaving, path, testLimits()); });
+    EXPECT_EQ(second, "");
+}
 
 struct AnswerCase {
     const char* name;

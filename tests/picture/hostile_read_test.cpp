@@ -78,7 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"wmf-saved-states.wmf", "MetaFichier incorrect", "wmf budget: saved states", 0, 0,
                     &DecodeWork::stateCopies, 1025},
         // Only the 64 pixels of the bottom row are stepped through.
-        HostileCase{"bmp-rle-runs-outside.bmp", "", "", 64, 64, &DecodeWork::pixelSteps, 64}));
+        HostileCase{"bmp-rle-runs-outside.bmp", "", "", 64, 64, &DecodeWork::pixelSteps, 64},
+        // Refused in the fourth or fifth round of 1000 saves, out of 900.
+        HostileCase{"wmf-save-restore-rounds.wmf", "MetaFichier incorrect", "wmf budget: saved state steps",
+                    0, 0, &DecodeWork::stateSteps, 15'000'000},
+        // Refused at the 6th record of 4000 characters, out of 2000.
+        HostileCase{"emf-long-text-records.emf", "MetaFichier incorrect", "emf budget: characters", 0, 0,
+                    &DecodeWork::characters, 24'000}));
 
 TEST(HostileFile, RunsPastTheEdgeLeaveTheRestOfThePicture)
 {

@@ -1,12 +1,14 @@
 // A decoding process that misbehaves as its file says, inside the real
 // process life and sandbox: the failures the program must survive, and
-// forbidden calls that must fail. It answers with a 2 x 2 picture only when
+// forbidden calls and looks outside its picture that must fail. It answers with a 2 x 2 picture only when
 // it got through to the end of what it was told to do.
 
 #include "decoder_process.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -27,6 +29,32 @@ std::string firstWord(int fd)
     const ssize_t n = ::read(fd, text, sizeof text - 1);
     std::string word(text, n > 0 ? static_cast<std::size_t>(n) : 0);
     return word.substr(0, word.find_first_of(" \n"));
+}
+
+constexpr const char* kFontConfiguration = "/etc/fonts/fonts.conf";
+
+bool anyCapability()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct held[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, held) != 0)
+        return true;
+    for (const auto& word : held)
+        if (word.effective || word.permitted || word.inheritable)
+            return true;
+    return false;
+}
+
+// Without O_DIRECTORY, which the system-call filter refuses as part of
+// O_TMPFILE: opendir() is no test of listing.
+bool listsFolder(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    char entries[4096];
+    const bool listed = fd >= 0 && ::syscall(SYS_getdents64, fd, entries, sizeof entries) > 0;
+    if (fd >= 0)
+        ::close(fd);
+    return listed;
 }
 
 bool answerPicture(const DecodeOrder& order, int answerFd)
@@ -103,6 +131,29 @@ bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
     }
     if (what == "no-answer")
         return false;
+    // What a decoder taken over would look for: each must fail.
+    if (what == "read-passwd" && ::open("/etc/passwd", O_RDONLY | O_CLOEXEC) < 0)
+        return false;
+    if (what == "list-home" && !listsFolder("/home"))
+        return false;
+    if (what == "parent-environ" &&
+        ::open(("/proc/" + std::to_string(::getppid()) + "/environ").c_str(), O_RDONLY | O_CLOEXEC) < 0)
+        return false;
+    if (what == "home-variable" && !std::getenv("HOME"))
+        return false;
+    if (what == "root-user" && ::getuid() != 0 && ::geteuid() != 0)
+        return false;
+    if (what == "capabilities" && !anyCapability())
+        return false;
+    // And what decoding needs: the fonts' configuration stays readable.
+    if (what == "read-fonts" && ::open(kFontConfiguration, O_RDONLY | O_CLOEXEC) < 0)
+        return false;
+    if (what == "chatter") {
+        for (int i = 0; i < 20000; ++i) {
+            const std::string line = "line " + std::to_string(i) + " of a decoder that says too much\n";
+            (void)!::write(STDERR_FILENO, line.data(), line.size());
+        }
+    }
     return answerPicture(order, answerFd);
 }
 
@@ -110,9 +161,14 @@ void prepareNothing(PictureKind)
 {
 }
 
+std::vector<std::string> fontConfiguration(PictureKind)
+{
+    return {"/etc/fonts"};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return runDecoderProcess(argc, argv, prepareNothing, misbehave);
+    return runDecoderProcess(argc, argv, prepareNothing, misbehave, fontConfiguration);
 }

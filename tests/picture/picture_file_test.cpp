@@ -5,11 +5,17 @@
 #include "picture_read.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 
 namespace trazolo {
 namespace {
@@ -72,6 +78,59 @@ TEST_F(PictureFile, FileThatCannotBeOpenedNamesItsFullPath)
     std::filesystem::create_directory(folder);
     EXPECT_EQ(messageOf([&] { readPictureFile(folder); }), "Ne peut ouvrir le fichier " + folder);
 }
+
+struct NotAFileCase {
+    const char* name;
+    std::function<bool(const std::string& path)> make; // puts it at `path`
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NotARegularFile : public PictureFile, public ::testing::WithParamInterface<NotAFileCase> {};
+
+// Refused before a byte is read, under a picture file's name: a device
+// would be read up to the size limit (over a second for /dev/zero), a FIFO
+// would read as an empty file.
+TEST_P(NotARegularFile, CannotBeOpened)
+{
+    const std::string path = folder_.path(std::string(GetParam().name) + ".bmp");
+    ASSERT_TRUE(GetParam().make(path));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(messageOf([&] { readPictureFile(path); }), "Ne peut ouvrir le fichier " + path);
+    std::cout << GetParam().name << " refused in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s\n";
+}
+
+bool linkTo(const char* target, const std::string& path)
+{
+    return ::symlink(target, path.c_str()) == 0;
+}
+
+bool listeningSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd); // the socket file stays
+    return bound;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotARegularFile,
+    ::testing::Values(
+        NotAFileCase{"link_to_zero", [](const std::string& p) { return linkTo("/dev/zero", p); }},
+        NotAFileCase{"link_to_urandom", [](const std::string& p) { return linkTo("/dev/urandom", p); }},
+        NotAFileCase{"fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        NotAFileCase{"folder", [](const std::string& p) { return std::filesystem::create_directory(p); }},
+        NotAFileCase{"socket", listeningSocket}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PictureFile, DotInAFolderNameIsNotAnExtension)
 {

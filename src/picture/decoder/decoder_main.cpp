@@ -6,5 +6,6 @@
 int main(int argc, char** argv)
 {
     return trazolo::picture::runDecoderProcess(argc, argv, trazolo::picture::prepareToDecode,
-                                               trazolo::picture::serveOrder);
+                                               trazolo::picture::serveOrder,
+                                               trazolo::picture::readableForDecoding);
 }

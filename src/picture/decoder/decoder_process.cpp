@@ -52,7 +52,8 @@ void sayDone(bool answered)
 
 } // namespace
 
-int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunction serve)
+int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunction serve,
+                      ReadableFunction readable)
 {
     // Ends with the program, even one that is killed.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -70,8 +71,10 @@ int runDecoderProcess(int argc, char** argv, PrepareFunction prepare, ServeFunct
     if (!receiveOrder(got))
         return 0;
     const DecodeOrder& order = got.message.order;
-    prepare(static_cast<PictureKind>(order.kind));
-    if (!limitResources(order.cpuSeconds, order.memoryBytes) || !closeIn(got.answerFd, kOrderChannel))
+    const auto kind = static_cast<PictureKind>(order.kind);
+    prepare(kind);
+    const std::vector<std::string> paths = readable ? readable(kind) : std::vector<std::string>{};
+    if (!limitResources(order.cpuSeconds, order.memoryBytes) || !closeIn(got.answerFd, kOrderChannel, paths))
         return 3;
     sayDone(serve(order, got.fileFd, got.answerFd));
     // No clean-up: the program has the answer, and tearing down the

@@ -1,15 +1,21 @@
 #include "decoder_sandbox.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 namespace trazolo::picture {
@@ -80,6 +86,7 @@ constexpr int kAllowed[] = {
     SCMP_SYS(getegid),
     SCMP_SYS(getresuid),
     SCMP_SYS(getresgid),
+    SCMP_SYS(capget),
     SCMP_SYS(getcwd),
     SCMP_SYS(uname),
     SCMP_SYS(sysinfo),
@@ -137,7 +144,108 @@ bool addRules(scmp_filter_ctx f, int answerFd, int channelFd)
     return ok;
 }
 
+// Landlock, called by number: the C library has no wrappers, and its
+// headers may be older than the kernel. Rights of each version of the
+// interface (ABI): 1 has the first 13 file rights, 2 adds linking across
+// folders, 3 truncating, 5 device ioctls; 4 adds TCP, 6 scopes (abstract
+// sockets, signals) to the process's own domain.
+struct LandlockRuleset {
+    std::uint64_t fileRights = 0;
+    std::uint64_t networkRights = 0;
+    std::uint64_t scopes = 0;
+};
+struct [[gnu::packed]] LandlockPathRule {
+    std::uint64_t allowed = 0;
+    std::int32_t parentFd = -1;
+};
+constexpr std::uint64_t kReadFile = 1u << 2, kReadDir = 1u << 3;
+constexpr int kPathBeneath = 1;
+constexpr unsigned kAskVersion = 1;
+
+int landlockVersion()
+{
+    const long version = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, kAskVersion);
+    return version < 0 ? 0 : static_cast<int>(version);
+}
+
+LandlockRuleset rulesetOf(int version)
+{
+    LandlockRuleset r;
+    const int fileBits = version >= 5 ? 16 : version >= 3 ? 15 : version >= 2 ? 14 : 13;
+    r.fileRights = (std::uint64_t{1} << fileBits) - 1;
+    if (version >= 4)
+        r.networkRights = 3; // bind and connect
+    if (version >= 6)
+        r.scopes = 3; // abstract UNIX sockets and signals
+    return r;
+}
+
+// Lets the ruleset read `path`: a file, or a folder with all beneath it
+// (listing included). A path that does not exist is no fault.
+bool allowReading(int ruleset, const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    struct stat st {};
+    LandlockPathRule rule;
+    rule.parentFd = fd;
+    rule.allowed = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? kReadFile | kReadDir : kReadFile;
+    const bool ok = ::syscall(SYS_landlock_add_rule, ruleset, kPathBeneath, &rule, 0) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void sayOnce(const char* text)
+{
+    (void)!::write(STDERR_FILENO, text, std::strlen(text));
+}
+
 } // namespace
+
+bool dropPrivileges()
+{
+    // nobody's user and group on Debian and most systems. A system (or user
+    // namespace) without them keeps the user; the capabilities go anyway.
+    constexpr uid_t kNobody = 65534;
+    if (::getuid() == 0 || ::geteuid() == 0) {
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0)
+            (void)!::setresuid(kNobody, kNobody, kNobody);
+        // A change of user clears the parent-death signal.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    }
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+bool confineFiles(const std::vector<std::string>& readable)
+{
+    const int version = landlockVersion();
+    if (version < 1) {
+        sayOnce("trazolo-decode: no Landlock in this kernel: the decoding process may still read "
+                "any file the user may\n");
+        return false;
+    }
+    const LandlockRuleset wanted = rulesetOf(version);
+    const long ruleset = ::syscall(SYS_landlock_create_ruleset, &wanted, sizeof wanted, 0);
+    if (ruleset < 0) {
+        sayOnce("trazolo-decode: Landlock refused the ruleset: the decoding process may still read "
+                "any file the user may\n");
+        return false;
+    }
+    const int fd = static_cast<int>(ruleset);
+    bool ok = true;
+    for (const std::string& path : readable)
+        ok = allowReading(fd, path) && ok;
+    ok = ok && ::syscall(SYS_landlock_restrict_self, fd, 0) == 0;
+    ::close(fd);
+    if (!ok)
+        sayOnce("trazolo-decode: Landlock rules could not be applied: the decoding process may "
+                "still read any file the user may\n");
+    return ok;
+}
 
 bool limitResources(std::uint32_t cpuSeconds, std::uint64_t memoryBytes)
 {
@@ -162,10 +270,11 @@ bool limitResources(std::uint32_t cpuSeconds, std::uint64_t memoryBytes)
     return ok;
 }
 
-bool closeIn(int answerFd, int channelFd)
+bool closeIn(int answerFd, int channelFd, const std::vector<std::string>& readable)
 {
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || !dropPrivileges())
         return false;
+    confineFiles(readable);
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!filter)
         return false;
