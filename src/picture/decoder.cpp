@@ -71,6 +71,15 @@ void prepareToDecode(PictureKind kind)
         return !QImage::fromData(jpeg, "JPEG").isNull();
     }();
     (void)jpegLoaded;
+    // A clipboard image may also be a GIF, read by a plugin of its own.
+    if (kind == PictureKind::ClipboardImage) {
+        static const bool gifLoaded = [] {
+            static const char gif[] = "GIF89a\x01\0\x01\0\x80\0\0\xFF\xFF\xFF\0\0\0"
+                                      ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;";
+            return !QImage::fromData(reinterpret_cast<const uchar*>(gif), sizeof gif - 1, "GIF").isNull();
+        }();
+        (void)gifLoaded;
+    }
 }
 
 bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)

@@ -33,6 +33,8 @@ inline constexpr const char* ReadFailed = "Erreur de lecture du flux";
 inline constexpr const char* WriteFailed = "Erreur d'écriture dans le flux";
 inline constexpr const char* ForeignRecoveryCopy = "Copie de secours incorrecte";
 inline constexpr const char* DamagedRecoveryCopy = "Copie de secours endommagée";
+// Also the message of a clipboard image that is not one.
+inline constexpr const char* UnsupportedClipboardFormat = "Format Presse-papiers non supporté";
 
 std::string cannotOpen(const std::string& path);
 std::string cannotCreate(const std::string& path);

@@ -4,6 +4,7 @@
 #include "picture_read.h"
 
 #include "bmp_reader.h"
+#include "clipboard_image.h"
 #include "decode_work.h"
 #include "emf_reader.h"
 #include "errors.h"
@@ -39,6 +40,8 @@ LoadedPicture decode(PictureKind kind, Bytes bytes)
         return picture::decodeEmfFile(bytes);
     case PictureKind::Metafile:
         return picture::decodeWmfFile(bytes);
+    case PictureKind::ClipboardImage:
+        return picture::decodeClipboardImage(bytes);
     case PictureKind::Bitmap:
         break;
     }
