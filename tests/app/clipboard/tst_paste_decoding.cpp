@@ -20,6 +20,9 @@ using trazolo::Bitmap;
 
 namespace {
 
+// incr_owner.py's parts.
+constexpr qint64 Part = 200 * 1024;
+
 // As the failure box shows it.
 const QString Unsupported = QStringLiteral("Format Presse-papiers non supporté.");
 
@@ -247,15 +250,25 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed_data()
 {
     QTest::addColumn<qint64>("announced");
     QTest::addColumn<qint64>("sent");
-    QTest::newRow("300 MB announced") << qint64(300'000'000) << qint64(300'000'000);
-    // The announced size proves nothing: the bytes are counted as they come.
-    QTest::newRow("1 kB announced, 800 MB sent") << qint64(1024) << qint64(800'000'000);
+    // What the owner got to send before the program stopped reading.
+    QTest::addColumn<qint64>("leastSent");
+    QTest::addColumn<qint64>("mostSent");
+    const qint64 cap = qint64(trazolo::picture::kMaxClipboardBytes);
+    // Refused from the announcement: the first part, asked for by taking
+    // the announcement, is never read.
+    QTest::newRow("300 MB announced") << qint64(300'000'000) << qint64(300'000'000) << qint64(0) << Part;
+    // The announced size proves nothing: the bytes are counted as they come,
+    // taken up to the cap however long they take, and not beyond.
+    QTest::newRow("1 kB announced, 800 MB sent")
+        << qint64(1024) << qint64(800'000'000) << cap << cap + 2 * Part;
 }
 
 void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
 {
     QFETCH(qint64, announced);
     QFETCH(qint64, sent);
+    QFETCH(qint64, leastSent);
+    QFETCH(qint64, mostSent);
     const Bitmap before = form_->Engine.Picture;
     const QString sentFile = path(QStringLiteral("sent"));
     const QString ready = path(QStringLiteral("ready"));
@@ -271,10 +284,8 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
 
     QCOMPARE(script_->failures, QStringList{Unsupported});
     QVERIFY(samePixels(form_->Engine.Picture, before));
-    // Reading stopped at the cap, a part or two of the owner's at most beyond.
-    const qint64 part = 200 * 1024;
-    QVERIFY2(contents(sentFile).toLongLong() <= qint64(trazolo::picture::kMaxClipboardBytes) + 2 * part,
-             contents(sentFile).constData());
+    const qint64 sentBeforeStop = contents(sentFile).toLongLong();
+    QVERIFY2(sentBeforeStop >= leastSent && sentBeforeStop <= mostSent, contents(sentFile).constData());
     // Never read into the program's memory, and nothing of it kept.
     const qint64 peak = statusKb("VmHWM:");
     QVERIFY2(peak - rssBefore < 64 * 1024,
