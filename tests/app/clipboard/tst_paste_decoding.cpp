@@ -189,6 +189,11 @@ void PasteDecodingTest::paste_data()
     const QImage small = pattern(300, 200);
     QTest::newRow("BMP 300 x 200 through the program's reader")
         << "image/bmp" << encoded(small, "BMP") << QString() << small;
+    // Lossy: the pixels are those Qt's reader gives for the same bytes.
+    const QByteArray jpeg = encoded(small, "JPEG");
+    QTest::newRow("JPEG 300 x 200") << "image/jpeg" << jpeg << QString() << QImage::fromData(jpeg, "JPEG");
+    QTest::newRow("PPM 300 x 200") << "image/x-portable-pixmap" << encoded(small, "PPM") << QString()
+                                   << small;
     // One bit a pixel: small files whose headers announce large pictures.
     const QImage wide(10000, 7000, QImage::Format_Mono);
     QTest::newRow("PNG 10000 x 7000 beyond the pixel limit")
