@@ -9,6 +9,7 @@
 #include "test_seams.h"
 #include "x11_clipboard.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -99,9 +100,11 @@ void TForm1::FinishPaste()
             break;
         }
         // The same process, limits and messages as a picture file. The
-        // reading takes its own copy of the descriptor.
-        pasteReading_ =
-            std::make_unique<trazolo::PictureReading>(fetched->bytes(), trazolo::PictureKind::ClipboardImage);
+        // reading takes its own copy of the descriptor. Of a large image
+        // only what can land on the picture comes back.
+        const int side = std::max(Engine.Picture.width(), Engine.Picture.height());
+        pasteReading_ = std::make_unique<trazolo::PictureReading>(fetched->bytes(),
+                                                                  trazolo::PictureKind::ClipboardImage, side);
         connect(pasteReading_.get(), &trazolo::PictureReading::finished, this, &TForm1::FinishPasteDecoding,
                 Qt::QueuedConnection);
     });

@@ -32,9 +32,9 @@ PictureReading::PictureReading(const QString& path, int previewSide, QObject* pa
     watch();
 }
 
-PictureReading::PictureReading(int fd, PictureKind kind, QObject* parent)
+PictureReading::PictureReading(int fd, PictureKind kind, int wantedSide, QObject* parent)
     : QObject(parent), job_(std::make_unique<picture::DecodeJob>(
-                           QFile::encodeName(decoderProgram()).toStdString(), fd, kind, limits()))
+                           QFile::encodeName(decoderProgram()).toStdString(), fd, kind, wantedSide, limits()))
 {
     watch();
 }

@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QRect>
 
+#include <algorithm>
 #include <cstring>
 
 namespace trazolo::picture {
@@ -35,7 +37,14 @@ const char* qtFormatOf(Bytes bytes)
     return nullptr;
 }
 
-LoadedPicture decodeWithQt(Bytes bytes, const char* format)
+// The part of a `width` x `height` picture that is wanted.
+QRect wantedPart(int width, int height, int wantedSide)
+{
+    return wantedSide > 0 ? QRect(0, 0, std::min(width, wantedSide), std::min(height, wantedSide))
+                          : QRect(0, 0, width, height);
+}
+
+LoadedPicture decodeWithQt(Bytes bytes, const char* format, int wantedSide)
 {
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size()));
@@ -50,8 +59,13 @@ LoadedPicture decodeWithQt(Bytes bytes, const char* format)
         invalid("clipboard: no size in the header");
     requireAllowedSize(announced.width(), announced.height());
     setImageReaderLimit();
+    // Qt's readers that cannot clip while decoding copy the part out and
+    // free the whole at once.
+    const QRect part = wantedPart(announced.width(), announced.height(), wantedSide);
+    if (part.size() != announced)
+        reader.setClipRect(part);
     QImage image;
-    if (!reader.read(&image) || image.size() != announced)
+    if (!reader.read(&image) || image.size() != part.size())
         invalid("clipboard: image not decoded");
     // In place where the depth allows: the largest picture then costs one
     // picture-sized copy less. bitmapOf takes these two formats as they are.
@@ -64,7 +78,7 @@ LoadedPicture decodeWithQt(Bytes bytes, const char* format)
 
 } // namespace
 
-LoadedPicture decodeClipboardImage(Bytes bytes)
+LoadedPicture decodeClipboardImage(Bytes bytes, int wantedSide)
 {
     LoadedPicture loaded;
     if (startsWith(bytes, "BM")) {
@@ -78,8 +92,11 @@ LoadedPicture decodeClipboardImage(Bytes bytes)
         // How a file stored its pixels is kept for saving it back; a pasted
         // picture is drawn into one that has its own.
         loaded.Format.reset();
+        const QRect part = wantedPart(loaded.Picture.width(), loaded.Picture.height(), wantedSide);
+        if (part.width() != loaded.Picture.width() || part.height() != loaded.Picture.height())
+            loaded.Picture = bitmapOf(viewOf(loaded.Picture), part.width(), part.height());
     } else if (const char* format = qtFormatOf(bytes)) {
-        loaded = decodeWithQt(bytes, format);
+        loaded = decodeWithQt(bytes, format, wantedSide);
     } else {
         invalid("clipboard: not an image");
     }

@@ -11,7 +11,10 @@ namespace trazolo::picture {
 // passed the pixel limit. The bytes themselves say which one they are,
 // whatever name the other program gave them. Throws DecodeError: TooLarge
 // for a picture beyond the limit, Invalid for everything else that is not a
-// whole picture (a clipboard has no "cut short" of its own).
-LoadedPicture decodeClipboardImage(Bytes bytes);
+// whole picture (a clipboard has no "cut short" of its own). `wantedSide`
+// > 0 keeps only the top-left part that wide and high: Paste draws no more
+// of it, and converting and sending back the rest of a large image cost
+// seconds. The size limit is checked on the whole picture all the same.
+LoadedPicture decodeClipboardImage(Bytes bytes, int wantedSide = 0);
 
 } // namespace trazolo::picture

@@ -86,9 +86,13 @@ bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
 {
     const auto kind = static_cast<PictureKind>(order.kind);
     try {
-        LoadedPicture loaded = decodePictureFile(fileFd, kind);
+        // For a clipboard image the side is the part of it that Paste can
+        // use, cut rather than reduced; the answer's full size is that part's.
+        const bool clipboard = kind == PictureKind::ClipboardImage;
+        LoadedPicture loaded =
+            decodePictureFile(fileFd, kind, clipboard ? static_cast<int>(order.previewSide) : 0);
         const int width = loaded.Picture.width(), height = loaded.Picture.height();
-        if (order.previewSide > 0) {
+        if (order.previewSide > 0 && !clipboard) {
             loaded.Picture = reduced(loaded.Picture, static_cast<int>(order.previewSide));
             loaded.Format.reset();
         }

@@ -271,9 +271,11 @@ DecodeJob::DecodeJob(const std::string& program, const std::string& path, int pr
     closeFd(file);
 }
 
-DecodeJob::DecodeJob(const std::string& program, int fd, PictureKind kind, const DecodeLimits& limits)
+DecodeJob::DecodeJob(const std::string& program, int fd, PictureKind kind, int wantedSide,
+                     const DecodeLimits& limits)
 {
     order_.kind = static_cast<std::uint32_t>(kind);
+    order_.previewSide = static_cast<std::uint32_t>(wantedSide > 0 ? wantedSide : 0);
     start(fd, program, limits, nullptr);
 }
 

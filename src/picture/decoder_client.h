@@ -60,7 +60,9 @@ public:
     // The same for bytes that are no file of their own (the clipboard's):
     // `fd` is read from its current offset as `kind`; the caller keeps it,
     // and should seal it so that the bytes cannot change while decoded.
-    DecodeJob(const std::string& program, int fd, PictureKind kind, const DecodeLimits& limits);
+    // `wantedSide` > 0 asks for only the top-left part that wide and high.
+    DecodeJob(const std::string& program, int fd, PictureKind kind, int wantedSide,
+              const DecodeLimits& limits);
     ~DecodeJob();
     DecodeJob(const DecodeJob&) = delete;
     DecodeJob& operator=(const DecodeJob&) = delete;

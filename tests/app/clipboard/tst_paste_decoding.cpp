@@ -189,6 +189,9 @@ void PasteDecodingTest::paste_data()
     const QImage small = pattern(300, 200);
     QTest::newRow("BMP 300 x 200 through the program's reader")
         << "image/bmp" << encoded(small, "BMP") << QString() << small;
+    const QImage wider = pattern(800, 600);
+    QTest::newRow("BMP 800 x 600 larger than the picture")
+        << "image/bmp" << encoded(wider, "BMP") << QString() << wider;
     // Lossy: the pixels are those Qt's reader gives for the same bytes.
     const QByteArray jpeg = encoded(small, "JPEG");
     QTest::newRow("JPEG 300 x 200") << "image/jpeg" << jpeg << QString() << QImage::fromData(jpeg, "JPEG");
