@@ -111,7 +111,11 @@ void pasteImage(const QImage& image, TCanvas& canvas)
         throw Exception(messages::UnsupportedClipboardFormat);
     refuseIfTooLarge(image.width(), image.height());
     const Bitmap& picture = canvas.bitmap();
-    const Bitmap pasted = bitmapOf(image, picture.width(), picture.height());
+    pasteBitmap(bitmapOf(image, picture.width(), picture.height()), canvas);
+}
+
+void pasteBitmap(const Bitmap& pasted, TCanvas& canvas)
+{
     canvas.Draw(0, 0, pasted);
 }
 

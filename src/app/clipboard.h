@@ -46,5 +46,7 @@ void pastePicture(ClipboardPort& clipboard, TCanvas& canvas);
 
 // The drawing of Paste for an image already fetched: at (0, 0), clipped.
 void pasteImage(const QImage& image, TCanvas& canvas);
+// The same for an image already decoded.
+void pasteBitmap(const Bitmap& pasted, TCanvas& canvas);
 
 } // namespace trazolo

@@ -140,11 +140,11 @@ public:
     void Retablir1Click();        // redoes the last undone step
     void Couper1Click();          // the picture to the clipboard, then whitened
     void Copier1Click();          // the whole picture to the clipboard
-    void Coller1Click();   // on X11, another program's image is fetched in the background (FinishPaste)
-    void Quitter1Click();  // close(): through FormCloseQuery
-    void Sommaire1Click(); // aide/Index.htm with the desktop's browser
-    void Apropos1Click();  // the About box, modal
-    void Reglages1Click(); // the settings dialog; its answer is applied, then saved
+    void Coller1Click();          // on X11, another program's image is fetched and decoded in the background
+    void Quitter1Click();         // close(): through FormCloseQuery
+    void Sommaire1Click();        // aide/Index.htm with the desktop's browser
+    void Apropos1Click();         // the About box, modal
+    void Reglages1Click();        // the settings dialog; its answer is applied, then saved
 
     // --- methods ---
     void SetDocumentName(const QString& Name); // CurrentFile and the caption
@@ -155,6 +155,8 @@ public:
     void OpenPicture(const QString& FileName);
     // True while a picture chosen in Open is being read.
     bool OpenPending() const;
+    // True while another program's image for Paste is received or decoded.
+    bool PastePending() const { return pasting_ || pasteReading_; }
     // Open for a file named on the command line: the same question and the
     // same messages as Ouvrir1Click, the dialog's answer being `path`
     // (relative to the current folder, like a name typed in the dialog).
@@ -238,6 +240,8 @@ private:
     void CancelOpen();
     // Another program's image has come for Paste, or will not come.
     void FinishPaste();
+    // The decoding process has answered for the image of a Paste.
+    void FinishPasteDecoding();
     void buildSettingsItem(); // "Réglages..." at the end of the Edition menu
     // Client's and Panel4's clicks, the keys, the right button and the
     // controllers to SwitchEdge; the switch rules' verdicts to the log.
@@ -259,8 +263,9 @@ private:
     QString hintText_;           // what HintText returns
     QTimer* idleHint_ = nullptr; // zero-delay timer: the hint follows the pointer once events settle
     bool menuOpen_ = false;      // a menu is open: its hovered item gives the hint
-    std::unique_ptr<trazolo::PictureReading> opening_;    // the Open being decoded, if any
-    std::unique_ptr<trazolo::X11ClipboardImage> pasting_; // the Paste being fetched, if any
+    std::unique_ptr<trazolo::PictureReading> opening_;      // the Open being decoded, if any
+    std::unique_ptr<trazolo::X11ClipboardImage> pasting_;   // the Paste being fetched, if any
+    std::unique_ptr<trazolo::PictureReading> pasteReading_; // then being decoded
     bool switchActed_ = false; // the current switch edge pressed, advanced or long-pressed
     trazolo::SwitchInputs* switchInputs_ = nullptr;  // keys and right button as switches
     trazolo::ControllerInput* controller_ = nullptr; // game controllers as a switch

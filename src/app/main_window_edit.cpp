@@ -3,10 +3,13 @@
 #include "application.h"
 #include "clipboard.h"
 #include "errors.h"
-#include "shell_messages.h"
+#include "picture_bytes.h"
+#include "picture_messages.h"
+#include "picture_reading.h"
 #include "test_seams.h"
 #include "x11_clipboard.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -57,10 +60,16 @@ void TForm1::Copier1Click()
 
 void TForm1::Coller1Click()
 {
-    // Another program's image on X11 is fetched while the scan and a stroke
-    // go on; an owner that does not answer gets 2 s in all.
-    auto fetch =
-        trazolo::testSeams().Clipboard ? nullptr : trazolo::X11ClipboardImage::start(std::chrono::seconds(2));
+    // One Paste at a time: asked again while the image is still on its way,
+    // the one under way is the answer.
+    if (pasting_ || pasteReading_)
+        return;
+    // Another program's image on X11 is received and then decoded while the
+    // scan and a stroke go on; an owner gets 2 s to answer each request.
+    auto fetch = trazolo::testSeams().Clipboard
+                     ? nullptr
+                     : trazolo::X11ClipboardImage::start(std::chrono::seconds(2),
+                                                         trazolo::picture::kMaxClipboardBytes);
     if (fetch) {
         pasting_ = std::move(fetch);
         // Queued: the fetch is done with its own signal before it is dropped.
@@ -80,12 +89,36 @@ void TForm1::FinishPaste()
         return;
     const std::unique_ptr<trazolo::X11ClipboardImage> fetched = std::move(pasting_);
     trazolo::runGuarded([&] {
-        if (fetched->outcome() == Outcome::NoImage)
+        switch (fetched->outcome()) {
+        case Outcome::NoImage:
+        case Outcome::Pending:
             return;
-        if (fetched->outcome() == Outcome::Failed)
+        case Outcome::Failed:
+        case Outcome::TooLarge:
             throw trazolo::Exception(trazolo::messages::UnsupportedClipboardFormat);
+        case Outcome::Image:
+            break;
+        }
+        // The same process, limits and messages as a picture file. The
+        // reading takes its own copy of the descriptor. Of a large image
+        // only what can land on the picture comes back.
+        const int side = std::max(Engine.Picture.width(), Engine.Picture.height());
+        pasteReading_ = std::make_unique<trazolo::PictureReading>(fetched->bytes(),
+                                                                  trazolo::PictureKind::ClipboardImage, side);
+        connect(pasteReading_.get(), &trazolo::PictureReading::finished, this, &TForm1::FinishPasteDecoding,
+                Qt::QueuedConnection);
+    });
+}
+
+void TForm1::FinishPasteDecoding()
+{
+    if (!pasteReading_ || !pasteReading_->isFinished())
+        return;
+    const std::unique_ptr<trazolo::PictureReading> reading = std::move(pasteReading_);
+    trazolo::runGuarded([&] {
+        const trazolo::Bitmap pasted = reading->take().loaded.Picture;
         const trazolo::CommandStep step(Engine);
-        trazolo::pasteImage(fetched->image(), Engine.Canvas);
+        trazolo::pasteBitmap(pasted, Engine.Canvas);
         PictureChanged();
     });
 }

@@ -29,6 +29,18 @@ PictureReading::PictureReading(const QString& path, int previewSide, QObject* pa
       job_(std::make_unique<picture::DecodeJob>(QFile::encodeName(decoderProgram()).toStdString(),
                                                 QFile::encodeName(path).toStdString(), previewSide, limits()))
 {
+    watch();
+}
+
+PictureReading::PictureReading(int fd, PictureKind kind, int wantedSide, QObject* parent)
+    : QObject(parent), job_(std::make_unique<picture::DecodeJob>(
+                           QFile::encodeName(decoderProgram()).toStdString(), fd, kind, wantedSide, limits()))
+{
+    watch();
+}
+
+void PictureReading::watch()
+{
     notifier_ = new QSocketNotifier(job_->readyFd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &PictureReading::check);
     deadline_.setSingleShot(true);

@@ -23,6 +23,10 @@ public:
     // (unknown extension, file that cannot be opened, decoding program that
     // cannot be started) before anything is under way.
     PictureReading(const QString& path, int previewSide, QObject* parent = nullptr);
+    // Bytes that are no file (the clipboard's), read from `fd` as `kind`,
+    // under the same process, limits and messages; `wantedSide` > 0 keeps
+    // only their top-left part that wide and high. The caller keeps `fd`.
+    PictureReading(int fd, PictureKind kind, int wantedSide, QObject* parent = nullptr);
     ~PictureReading() override;
 
     const QString& path() const { return path_; }
@@ -38,6 +42,7 @@ signals:
     void finished();
 
 private:
+    void watch();
     void check();
 
     QString path_;

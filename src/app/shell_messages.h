@@ -3,7 +3,8 @@
 #include <QString>
 
 // Every French message of the window, the clipboard and printing, in one
-// place; the picture files keep theirs in picture_messages.h. The texts are
+// place; the picture files keep theirs in picture_messages.h, with the
+// message of a clipboard image that is not one. The texts are
 // the program's own, shown as they stand.
 namespace trazolo::messages {
 
@@ -13,7 +14,6 @@ inline constexpr const char* BadFileName = "Nom de fichier incorrect";
 inline constexpr const char* NotCopied = "Le presse-papiers n'a pas pu recevoir le dessin.";
 inline constexpr const char* NotCut =
     "Le presse-papiers n'a pas pu recevoir le dessin : il n'a pas été effacé.";
-inline constexpr const char* UnsupportedClipboardFormat = "Format Presse-papiers non supporté";
 
 inline constexpr const char* PrintInProgress = "Impression en cours";
 inline constexpr const char* PrinterUnsupported = "Opération non supportée par l'imprimante sélectionnée";

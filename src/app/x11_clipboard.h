@@ -1,64 +1,65 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QImage>
 #include <QObject>
-#include <QTimer>
 
+#include <atomic>
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <memory>
-
-struct xcb_connection_t;
+#include <thread>
 
 namespace trazolo {
 
-// Reads the image another program holds on the X11 clipboard without ever
-// waiting in the event loop's place: the offered formats are asked for once,
-// then the image in the best of them, and the owner gets `patience` in all
-// to answer both. Qt's own clipboard waits up to 5 s per request, the timers
-// standing still, and asks again for every check: an owner that never
-// answers froze Paste for over a minute.
-class X11ClipboardImage : public QObject, public QAbstractNativeEventFilter {
+// Receives the image another program holds on the X11 clipboard on a thread
+// and a server connection of its own, so that the scan and the drawing go on
+// however long the other program takes or however much it sends. The offered
+// formats are asked for first, then the image in the best of them; the owner
+// gets `patience` to answer each request and each part of an answer sent in
+// parts (INCR). The bytes go into a memory file, never decoded here: the
+// decoding process reads them like a picture file. Qt's own clipboard waits
+// up to 5 s per request with the timers standing still, and reads an answer
+// of any size whole into memory.
+class X11ClipboardImage : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Pending, NoImage, Image, Failed };
+    enum class Outcome {
+        Pending,
+        NoImage,  // nothing offered as an image
+        Image,    // bytes() holds what was offered as one
+        Failed,   // offered, then refused, not answered or broken off
+        TooLarge, // more than the byte cap: reading stopped there
+    };
 
     // Null when the program does not run on X11, or when it holds the
-    // clipboard itself: Qt then answers at once from its own copy.
-    static std::unique_ptr<X11ClipboardImage> start(std::chrono::milliseconds patience);
+    // clipboard itself: Qt then answers at once from its own copy. Reading
+    // stops, and the paste is refused, as soon as more than `byteCap` bytes
+    // have come.
+    static std::unique_ptr<X11ClipboardImage> start(std::chrono::milliseconds patience, std::size_t byteCap);
+    // Stops a transfer under way; its bytes are freed.
     ~X11ClipboardImage() override;
+    X11ClipboardImage(const X11ClipboardImage&) = delete;
+    X11ClipboardImage& operator=(const X11ClipboardImage&) = delete;
 
     Outcome outcome() const { return outcome_; }
-    const QImage& image() const { return image_; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Once the outcome is Image: a sealed memory file holding the bytes,
+    // its offset at their start. Stays this object's.
+    int bytes() const { return bytes_; }
 
 signals:
     void finished();
 
 private:
-    X11ClipboardImage(xcb_connection_t* connection, std::chrono::milliseconds patience);
-    std::uint32_t atom(const char* name) const;
-    void ask(std::uint32_t target);
-    void received(const QByteArray& data, std::uint32_t type);
-    void chooseFormat(const QByteArray& targets);
-    void finish(Outcome outcome);
-    QByteArray takeProperty(std::uint32_t& type);
+    X11ClipboardImage(std::chrono::milliseconds patience, std::size_t byteCap);
+    void receive(std::chrono::milliseconds patience, std::size_t byteCap);
+    void deliver();
 
-    xcb_connection_t* connection_;
-    std::uint32_t window_ = 0;
-    std::uint32_t property_ = 0;
-    std::uint32_t incr_ = 0;
-    std::uint32_t asked_ = 0; // the target asked for now
-    std::uint32_t targets_ = 0;
-    QByteArray format_;   // image format chosen, for QImage
-    QByteArray incoming_; // an answer that comes in parts (INCR)
-    bool inParts_ = false;
-    QTimer patience_;
     Outcome outcome_ = Outcome::Pending;
-    QImage image_;
+    // Written by the receiving thread before it hands over, read after.
+    Outcome received_ = Outcome::Pending;
+    int bytes_ = -1;
+    int wake_ = -1; // an eventfd: tells the receiving thread to stop
+    std::atomic<bool> stopping_ = false;
+    std::thread receiver_;
 };
 
 } // namespace trazolo

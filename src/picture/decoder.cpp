@@ -116,15 +116,28 @@ void prepareToDecode(PictureKind kind)
         return !QImage::fromData(jpeg, "JPEG").isNull();
     }();
     (void)jpegLoaded;
+    // A clipboard image may also be a GIF, read by a plugin of its own.
+    if (kind == PictureKind::ClipboardImage) {
+        static const bool gifLoaded = [] {
+            static const char gif[] = "GIF89a\x01\0\x01\0\x80\0\0\xFF\xFF\xFF\0\0\0"
+                                      ",\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;";
+            return !QImage::fromData(reinterpret_cast<const uchar*>(gif), sizeof gif - 1, "GIF").isNull();
+        }();
+        (void)gifLoaded;
+    }
 }
 
 bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
 {
     const auto kind = static_cast<PictureKind>(order.kind);
     try {
-        LoadedPicture loaded = decodePictureFile(fileFd, kind);
+        // For a clipboard image the side is the part of it that Paste can
+        // use, cut rather than reduced; the answer's full size is that part's.
+        const bool clipboard = kind == PictureKind::ClipboardImage;
+        LoadedPicture loaded =
+            decodePictureFile(fileFd, kind, clipboard ? static_cast<int>(order.previewSide) : 0);
         const int width = loaded.Picture.width(), height = loaded.Picture.height();
-        if (order.previewSide > 0) {
+        if (order.previewSide > 0 && !clipboard) {
             loaded.Picture = reduced(loaded.Picture, static_cast<int>(order.previewSide));
             loaded.Format.reset();
         }

@@ -360,21 +360,35 @@ DecodeJob::DecodeJob(const std::string& program, const std::string& path, int pr
 {
     order_.kind = static_cast<std::uint32_t>(pictureKindOfName(path));
     order_.previewSide = static_cast<std::uint32_t>(previewSide > 0 ? previewSide : 0);
-    order_.cpuSeconds = limits.cpuSeconds;
-    order_.memoryBytes = limits.memoryBytes;
-    const bool given = process != nullptr;
     int file = openPictureFile(path);
     try {
-        process_ = given ? std::move(process) : takeProcess(program);
+        start(file, program, limits, std::move(process));
     } catch (...) {
         ::close(file);
         throw;
     }
+    closeFd(file);
+}
+
+DecodeJob::DecodeJob(const std::string& program, int fd, PictureKind kind, int wantedSide,
+                     const DecodeLimits& limits)
+{
+    order_.kind = static_cast<std::uint32_t>(kind);
+    order_.previewSide = static_cast<std::uint32_t>(wantedSide > 0 ? wantedSide : 0);
+    start(fd, program, limits, nullptr);
+}
+
+void DecodeJob::start(int fd, const std::string& program, const DecodeLimits& limits,
+                      std::unique_ptr<DecoderProcess> process)
+{
+    order_.cpuSeconds = limits.cpuSeconds;
+    order_.memoryBytes = limits.memoryBytes;
+    const bool given = process != nullptr;
+    process_ = given ? std::move(process) : takeProcess(program);
     answer_ = ::memfd_create("trazolo-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     deadline_ = std::chrono::steady_clock::now() + limits.deadline;
-    if (answer_ < 0 || !process_->send(order_, file, answer_))
+    if (answer_ < 0 || !process_->send(order_, fd, answer_))
         said_ = 0;
-    closeFd(file);
     if (!given)
         startNext_ = program;
 }

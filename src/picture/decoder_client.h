@@ -66,6 +66,12 @@ public:
     // opened and a decoding program that cannot be started.
     DecodeJob(const std::string& program, const std::string& path, int previewSide,
               const DecodeLimits& limits, std::unique_ptr<DecoderProcess> process = nullptr);
+    // The same for bytes that are no file of their own (the clipboard's):
+    // `fd` is read from its current offset as `kind`; the caller keeps it,
+    // and should seal it so that the bytes cannot change while decoded.
+    // `wantedSide` > 0 asks for only the top-left part that wide and high.
+    DecodeJob(const std::string& program, int fd, PictureKind kind, int wantedSide,
+              const DecodeLimits& limits);
     ~DecodeJob();
     DecodeJob(const DecodeJob&) = delete;
     DecodeJob& operator=(const DecodeJob&) = delete;
@@ -86,6 +92,9 @@ public:
     DecodedPicture take();
 
 private:
+    void start(int fd, const std::string& program, const DecodeLimits& limits,
+               std::unique_ptr<DecoderProcess> process);
+
     DecodeOrder order_;
     std::chrono::steady_clock::time_point deadline_;
     std::unique_ptr<DecoderProcess> process_;

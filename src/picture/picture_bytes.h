@@ -16,6 +16,13 @@ inline constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 // plus headers; larger files (or endless devices) are refused unread.
 inline constexpr std::size_t kMaxFileSize = 300u * 1024 * 1024;
 
+// The most an image offered on the clipboard may take: a picture at the
+// pixel limit stored at 4 bytes a pixel with no compression (a 32-bit
+// bitmap, a PNG that does not shrink), plus 1/64 for headers, row filters
+// and compression frames. Reading stops beyond it.
+inline constexpr std::size_t kMaxClipboardBytes = static_cast<std::size_t>(kMaxPixels) * 4 * 65 / 64;
+static_assert(kMaxClipboardBytes <= kMaxFileSize);
+
 // Drawing coordinates (pixels) are clamped to this range: twice the longest
 // side. Damaged metafiles carry coordinates in the billions, which make
 // QPainter's stroker crawl (seconds per segment).

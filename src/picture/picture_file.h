@@ -20,7 +20,9 @@ struct BmpFormat {
     std::uint32_t BlueMask = 0;
 };
 
-enum class PictureKind { Bitmap, Icon, EnhancedMetafile, Metafile };
+// ClipboardImage is no file kind: the image another program offered on the
+// clipboard, decoded like a file but never named, opened or saved as one.
+enum class PictureKind { Bitmap, Icon, EnhancedMetafile, Metafile, ClipboardImage };
 
 struct LoadedPicture {
     Bitmap Picture;

@@ -42,6 +42,8 @@ const char* invalidPictureMessage(PictureKind kind)
     case PictureKind::EnhancedMetafile:
     case PictureKind::Metafile:
         return "MetaFichier incorrect";
+    case PictureKind::ClipboardImage:
+        return messages::UnsupportedClipboardFormat;
     case PictureKind::Bitmap:
         break;
     }

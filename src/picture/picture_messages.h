@@ -35,6 +35,8 @@ inline constexpr const char* ForeignRecoveryCopy = "Copie de secours incorrecte"
 inline constexpr const char* DamagedRecoveryCopy = "Copie de secours endommagée";
 inline constexpr const char* NoMemoryForRecoveryCopy =
     "Mémoire insuffisante pour reprendre la copie de secours ; elle est gardée pour le prochain démarrage";
+// Also the message of a clipboard image that is not one.
+inline constexpr const char* UnsupportedClipboardFormat = "Format Presse-papiers non supporté";
 
 std::string cannotOpen(const std::string& path);
 std::string cannotCreate(const std::string& path);

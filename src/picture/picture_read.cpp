@@ -4,6 +4,7 @@
 #include "picture_read.h"
 
 #include "bmp_reader.h"
+#include "clipboard_image.h"
 #include "decode_work.h"
 #include "emf_reader.h"
 #include "errors.h"
@@ -30,7 +31,7 @@ using picture::kMaxFileSize;
 
 using FileBytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
 
-LoadedPicture decode(PictureKind kind, Bytes bytes)
+LoadedPicture decode(PictureKind kind, Bytes bytes, int wantedSide)
 {
     switch (kind) {
     case PictureKind::Icon:
@@ -39,6 +40,8 @@ LoadedPicture decode(PictureKind kind, Bytes bytes)
         return picture::decodeEmfFile(bytes);
     case PictureKind::Metafile:
         return picture::decodeWmfFile(bytes);
+    case PictureKind::ClipboardImage:
+        return picture::decodeClipboardImage(bytes, wantedSide);
     case PictureKind::Bitmap:
         break;
     }
@@ -90,7 +93,7 @@ LoadedPicture readPictureFile(const std::string& path)
 
 namespace picture {
 
-LoadedPicture decodePictureFile(int fd, PictureKind kind)
+LoadedPicture decodePictureFile(int fd, PictureKind kind, int wantedSide)
 {
     try {
         bool tooBig = false;
@@ -98,7 +101,7 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind)
         if (tooBig)
             invalid("file beyond the size limit");
         decodeWork() = {};
-        LoadedPicture loaded = decode(kind, Bytes(bytes));
+        LoadedPicture loaded = decode(kind, Bytes(bytes), wantedSide);
         loaded.Picture.Modified = false;
         return loaded;
     } catch (const std::bad_alloc&) {

@@ -25,8 +25,9 @@ namespace picture {
 
 // What readPicture does short of the French message: reads the open file
 // `fd` whole and decodes it as `kind`. Throws DecodeError; a file beyond the
-// size limit, and memory running out, are invalid files.
-LoadedPicture decodePictureFile(int fd, PictureKind kind);
+// size limit, and memory running out, are invalid files. For a clipboard
+// image, `wantedSide` > 0 keeps only its top-left part that wide and high.
+LoadedPicture decodePictureFile(int fd, PictureKind kind, int wantedSide = 0);
 
 } // namespace picture
 

@@ -41,7 +41,8 @@ bool receiveOrder(Received& got)
     got.answerFd = fds[1];
     const DecodeOrder& order = got.message.order;
     return n == static_cast<ssize_t>(sizeof order) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-           order.magic == kOrderMagic && order.kind <= static_cast<std::uint32_t>(PictureKind::Metafile);
+           order.magic == kOrderMagic &&
+           order.kind <= static_cast<std::uint32_t>(PictureKind::ClipboardImage);
 }
 
 void sayDone(bool answered)
