@@ -22,6 +22,9 @@ public:
     virtual bool canSpeak() const = 0;
     // False when the sounds have nothing to play into (no audio device).
     virtual bool canPlay() const { return true; }
+    // False when the computer has no audio device at all: a voice that the
+    // speech service takes is not heard either.
+    virtual bool hasOutput() const { return true; }
 };
 
 using CueVoiceMaker = std::function<std::unique_ptr<CueVoice>()>;

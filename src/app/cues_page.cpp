@@ -56,11 +56,7 @@ QWidget* CuesPage::buildSound()
     auto* box = new QGroupBox(QStringLiteral("Son à chaque pas du défilement"), this);
     auto* column = new QVBoxLayout(box);
     sound_ = radioColumn(box, column, fromUtf8(kSoundLabels), QStringLiteral("sound"));
-    noSpeech_ = new QLabel(box);
-    noSpeech_->setObjectName(QStringLiteral("noSpeech"));
-    noSpeech_->setWordWrap(true);
-    noSpeech_->hide();
-    column->addWidget(noSpeech_);
+    noSpeech_ = addNote(column, box, QStringLiteral("noSpeech"));
     connect(sound_, &QButtonGroup::idToggled, this, &CuesPage::updateSilentNote);
     return box;
 }
@@ -93,11 +89,7 @@ QWidget* CuesPage::buildZoom()
     column->addLayout(row);
     column->addWidget(
         new QLabel(QStringLiteral("La nouvelle taille prend effet au prochain démarrage."), box));
-    zoomNote_ = new QLabel(box);
-    zoomNote_->setObjectName(QStringLiteral("zoomNote"));
-    zoomNote_->setWordWrap(true);
-    zoomNote_->hide();
-    column->addWidget(zoomNote_);
+    zoomNote_ = addNote(column, box, QStringLiteral("zoomNote"));
     connect(zoom_, &QButtonGroup::idToggled, this, &CuesPage::updateZoomNote);
     return box;
 }
@@ -135,9 +127,10 @@ void CuesPage::updateEnabled()
     colour_->setEnabled(highlight_->checkedId() == static_cast<int>(HighlightLook::Large));
 }
 
-void CuesPage::setSpeechUnavailable(bool unavailable)
+void CuesPage::setSpeechUnavailable(bool unavailable, bool noOutput)
 {
     silent_ = unavailable;
+    noOutput_ = noOutput;
     updateSilentNote();
 }
 
@@ -145,11 +138,11 @@ void CuesPage::updateSilentNote()
 {
     if (!noSpeech_)
         return; // still building
-    const bool speech = loadedSound_ == static_cast<int>(CueSound::Speech);
-    noSpeech_->setText(speech ? QStringLiteral("La synthèse vocale n'est pas disponible sur cet ordinateur : "
-                                               "le programme reste silencieux.")
-                              : QStringLiteral("Aucune sortie son n'est disponible sur cet ordinateur : "
-                                               "le programme reste silencieux."));
+    noSpeech_->setText(noOutput_
+                           ? QStringLiteral("Aucune sortie son n'est disponible sur cet ordinateur : "
+                                            "le programme reste silencieux.")
+                           : QStringLiteral("La synthèse vocale n'est pas disponible sur cet ordinateur : "
+                                            "le programme reste silencieux."));
     noSpeech_->setVisible(silent_ && loadedSound_ != static_cast<int>(CueSound::None) &&
                           sound_->checkedId() == loadedSound_);
 }

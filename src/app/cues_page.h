@@ -20,9 +20,9 @@ public:
     void load(const Settings& settings) override;
     void store(Settings& settings) const override;
     // Shows, while the sound chosen when the page was loaded stays chosen,
-    // that this computer cannot make it heard (no speech service for speech,
-    // no audio device for the clicks).
-    void setSpeechUnavailable(bool unavailable);
+    // that this computer cannot make it heard: no audio device (`noOutput`),
+    // or no speech service.
+    void setSpeechUnavailable(bool unavailable, bool noOutput);
     // The room the screen leaves to the window, in screen pixels, against
     // which the chosen size is checked (by default, the screen the page is on).
     void setScreenArea(QSize area);
@@ -38,6 +38,7 @@ private:
     QButtonGroup* sound_ = nullptr;
     QLabel* noSpeech_ = nullptr;
     bool silent_ = false;
+    bool noOutput_ = false;
     int loadedSound_ = 0;
     QButtonGroup* highlight_ = nullptr;
     QComboBox* colour_ = nullptr;

@@ -180,6 +180,8 @@ public:
     trazolo::CueVoiceMaker CueVoices;
     // True once the voice has said that the chosen cues cannot be heard.
     bool SpeechUnavailable() const { return speechUnavailable_; }
+    // ... for want of an audio device rather than of the speech service.
+    bool NoSoundOutput() const { return noSoundOutput_; }
     // One edge of a switch input as it arrives; every press, whatever its
     // input, goes through here to the switch rules.
     void SwitchEdge(trazolo::SwitchInput input, bool down, bool completes = true);
@@ -278,4 +280,5 @@ private:
     bool cueAdvanced_ = false; // the switch edge being handled moved the scan
     bool cuePressed_ = false;  // ... or was an accepted press
     bool speechUnavailable_ = false;
+    bool noSoundOutput_ = false;
 };

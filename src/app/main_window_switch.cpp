@@ -137,6 +137,7 @@ void TForm1::ApplyCues(const CueSettings& cues)
         return;
     cues_.reset();
     speechUnavailable_ = false;
+    noSoundOutput_ = false;
     if (cues.Sound == CueSound::None)
         return;
     const bool speech = cues.Sound == CueSound::Speech;
@@ -144,11 +145,12 @@ void TForm1::ApplyCues(const CueSettings& cues)
     cues_ = std::make_unique<ScanCues>(
         cues.Sound, [this](int button) { return SpeedButtons[static_cast<std::size_t>(button)]->toolTip(); },
         std::move(make));
-    cues_->OnSilent = [this, speech] {
+    cues_->OnSilent = [this](bool noOutput) {
         speechUnavailable_ = true;
-        std::fputs(speech
-                       ? "trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n"
-                       : "trazolo: aucune sortie son n'est disponible : le programme reste silencieux\n",
+        noSoundOutput_ = noOutput;
+        std::fputs(noOutput
+                       ? "trazolo: aucune sortie son n'est disponible : le programme reste silencieux\n"
+                       : "trazolo: la synthèse vocale n'est pas disponible : le programme reste silencieux\n",
                    stderr);
     };
 }
@@ -173,7 +175,7 @@ void TForm1::Reglages1Click()
 {
     SettingsDialog dialog(this);
     dialog.setSettings(CurrentSettings);
-    dialog.setSpeechUnavailable(speechUnavailable_);
+    dialog.setSpeechUnavailable(speechUnavailable_, noSoundOutput_);
     dialog.setFileTrouble(std::exchange(SettingsTrouble, QString()), settingsPath());
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -32,12 +32,16 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
     QMetaObject::invokeMethod(worker_, [this, speech, shared = shared_, makeVoice = std::move(makeVoice)] {
         shared->Voice = makeVoice();
         const CueVoice* voice = shared->Voice.get();
-        if (voice && (speech ? voice->canSpeak() : voice->canPlay()))
+        const bool reached = voice && (speech ? voice->canSpeak() : voice->canPlay());
+        if (reached && voice->hasOutput())
             return;
+        // Clicks fail for want of an audio device; speech for want of its
+        // service, or of a device once the service answers.
+        const bool noOutput = !speech || reached;
         // Dropped if this object has gone meanwhile.
-        QMetaObject::invokeMethod(this, [this] {
+        QMetaObject::invokeMethod(this, [this, noOutput] {
             if (OnSilent)
-                OnSilent();
+                OnSilent(noOutput);
         });
     });
 }

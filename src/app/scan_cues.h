@@ -35,8 +35,9 @@ public:
 
     // Told once, on this object's thread, when the voice says that the cues
     // cannot be heard: speech without a speech service, sounds without an
-    // audio device, or no voice at all.
-    std::function<void()> OnSilent;
+    // audio device, or no voice at all. `noOutput`: for want of an audio
+    // device (always so for the clicks), not of the speech service.
+    std::function<void(bool noOutput)> OnSilent;
 
 private:
     struct Wish {

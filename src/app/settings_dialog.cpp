@@ -18,6 +18,16 @@
 
 namespace trazolo {
 
+QLabel* SettingsPage::addNote(QBoxLayout* column, QWidget* parent, const QString& name)
+{
+    auto* note = new QLabel(parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->hide();
+    column->addWidget(note);
+    return note;
+}
+
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), tabs_(new QTabWidget(this))
 {
     setWindowTitle(QStringLiteral("Réglages"));
@@ -99,9 +109,9 @@ void SettingsDialog::fitInto(QSize room)
     layout()->activate();
 }
 
-void SettingsDialog::setSpeechUnavailable(bool unavailable)
+void SettingsDialog::setSpeechUnavailable(bool unavailable, bool noOutput)
 {
-    cues_->setSpeechUnavailable(unavailable);
+    cues_->setSpeechUnavailable(unavailable, noOutput);
 }
 
 void SettingsDialog::setSettings(const Settings& settings)

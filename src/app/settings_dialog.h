@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QBoxLayout;
+class QLabel;
 class QTabWidget;
 
 namespace trazolo {
@@ -26,6 +28,11 @@ public:
     virtual void store(Settings& settings) const = 0;
     // The French reason why the page's choices cannot be kept, or empty.
     virtual QString problem() const { return {}; }
+
+protected:
+    // A note under a choice, hidden until the page has something to say;
+    // wrapped so that a long text never widens the dialog.
+    QLabel* addNote(QBoxLayout* column, QWidget* parent, const QString& name);
 };
 
 // The helper's settings: modal, in the program's look; OK keeps the choices
@@ -39,7 +46,7 @@ public:
 
     void accept() override;
     // Says on the sound page that the chosen cues cannot be heard here.
-    void setSpeechUnavailable(bool unavailable);
+    void setSpeechUnavailable(bool unavailable, bool noOutput);
     // Says above the pages why the settings file `path` could not be read
     // (`why` in French); nothing when `why` is empty.
     void setFileTrouble(const QString& why, const QString& path);

@@ -151,11 +151,7 @@ QWidget* SwitchPage::buildInputs()
         row->addWidget(inputs_[i]);
         row->addWidget(key_, 1);
         column->addLayout(row);
-        keyNote_ = new QLabel(group);
-        keyNote_->setObjectName(QStringLiteral("keyNote"));
-        keyNote_->setWordWrap(true);
-        keyNote_->hide();
-        column->addWidget(keyNote_);
+        keyNote_ = addNote(column, group, QStringLiteral("keyNote"));
         connect(key_, &QPushButton::clicked, keyNote_, &QWidget::hide);
     }
     inputs_[0]->setChecked(true);

@@ -56,7 +56,7 @@ public:
     {
         // Speech needs no sound of its own; without an audio device there is
         // nothing to play into: silence.
-        if (!speech && !QMediaDevices::audioOutputs().isEmpty() && folder_.isValid()) {
+        if (!speech && output_ && folder_.isValid()) {
             // A short high tick for each step; a rising two-tone for a press.
             click_ = effect("click.wav", wave({{2000, 12}}));
             accept_ = effect("accept.wav", wave({{660, 60}, {990, 90}}));
@@ -80,6 +80,7 @@ public:
 
     bool canSpeak() const override { return speech_ && speech_->state() != QTextToSpeech::Error; }
     bool canPlay() const override { return click_ && accept_; }
+    bool hasOutput() const override { return output_; }
 
 private:
     std::unique_ptr<QSoundEffect> effect(const char* name, const QByteArray& bytes)
@@ -101,6 +102,7 @@ private:
         sound->play();
     }
 
+    bool output_ = !QMediaDevices::audioOutputs().isEmpty();
     QTemporaryDir folder_;
     std::unique_ptr<QSoundEffect> click_;
     std::unique_ptr<QSoundEffect> accept_;

@@ -41,6 +41,7 @@ public:
         QStringList Calls;
         bool CanSpeak = true;
         bool CanPlay = true;
+        bool HasOutput = true;
         bool Hold = false;
         QSemaphore Gate;
         QSemaphore Entered;
@@ -62,6 +63,7 @@ public:
     }
     bool canSpeak() const override { return record_->CanSpeak; }
     bool canPlay() const override { return record_->CanPlay; }
+    bool hasOutput() const override { return record_->HasOutput; }
 
 private:
     void note(const QString& call)
@@ -371,7 +373,7 @@ void CuesShellTest::noVoiceMeansSilenceAndTheDialogSaysSo()
     QCOMPARE(form().Engine.ItemIndex, 2);
     SettingsDialog dialog(&form());
     dialog.setSettings(form().CurrentSettings);
-    dialog.setSpeechUnavailable(form().SpeechUnavailable());
+    dialog.setSpeechUnavailable(form().SpeechUnavailable(), form().NoSoundOutput());
     dialog.show();
     auto* note = dialog.findChild<QLabel*>(QStringLiteral("noSpeech"));
     QVERIFY(note && !note->isHidden());
@@ -396,15 +398,19 @@ void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard_data()
     QTest::addColumn<CueSound>("sound");
     QTest::addColumn<bool>("canSpeak");
     QTest::addColumn<bool>("canPlay");
+    QTest::addColumn<bool>("hasOutput");
     QTest::addColumn<QString>("note"); // empty: none
     const QString noSound =
         "Aucune sortie son n'est disponible sur cet ordinateur : le programme reste silencieux.";
     const QString noSpeech =
         "La synthèse vocale n'est pas disponible sur cet ordinateur : le programme reste silencieux.";
-    QTest::newRow("clicks, no audio device") << CueSound::Click << true << false << noSound;
-    QTest::newRow("clicks heard") << CueSound::Click << false << true << "";
-    QTest::newRow("speech, no service") << CueSound::Speech << false << true << noSpeech;
-    QTest::newRow("speech heard") << CueSound::Speech << true << false << "";
+    QTest::newRow("clicks, no audio device") << CueSound::Click << true << false << false << noSound;
+    QTest::newRow("clicks heard") << CueSound::Click << false << true << true << "";
+    QTest::newRow("speech, no service") << CueSound::Speech << false << true << true << noSpeech;
+    QTest::newRow("speech, no service nor device") << CueSound::Speech << false << false << false << noSpeech;
+    // The service takes the words, and nothing plays them.
+    QTest::newRow("speech, no audio device") << CueSound::Speech << true << false << false << noSound;
+    QTest::newRow("speech heard") << CueSound::Speech << true << false << true << "";
 }
 
 void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
@@ -412,10 +418,12 @@ void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
     QFETCH(CueSound, sound);
     QFETCH(bool, canSpeak);
     QFETCH(bool, canPlay);
+    QFETCH(bool, hasOutput);
     QFETCH(QString, note);
     useFakeVoice();
     voice_->CanSpeak = canSpeak;
     voice_->CanPlay = canPlay;
+    voice_->HasOutput = hasOutput;
     applyCues(sound);
     if (note.isEmpty()) {
         QTRY_VERIFY(voice_->Thread); // the voice is made; no word comes after it
@@ -426,7 +434,7 @@ void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
     }
     SettingsDialog dialog(&form());
     dialog.setSettings(form().CurrentSettings);
-    dialog.setSpeechUnavailable(form().SpeechUnavailable());
+    dialog.setSpeechUnavailable(form().SpeechUnavailable(), form().NoSoundOutput());
     dialog.show();
     auto* shown = dialog.findChild<QLabel*>(QStringLiteral("noSpeech"));
     QVERIFY(shown);
@@ -438,6 +446,7 @@ void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
     // Cues switched off and on again start with a clean slate.
     voice_->CanSpeak = true;
     voice_->CanPlay = true;
+    voice_->HasOutput = true;
     applyCues(CueSound::None);
     QVERIFY(!form().SpeechUnavailable());
 }
