@@ -240,6 +240,9 @@ private:
     void FinishOpen();
     // Drops a pending Open: a later New or Open takes its place.
     void CancelOpen();
+    // A Paste still on its way belonged to the drawing that New, Open or a
+    // recovery copy replaces: it is dropped, never laid on the new picture.
+    void CancelPaste();
     // Another program's image has come for Paste, or will not come.
     void FinishPaste();
     // The decoding process has answered for the image of a Paste.

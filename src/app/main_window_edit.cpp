@@ -82,6 +82,12 @@ void TForm1::Coller1Click()
     PictureChanged();
 }
 
+void TForm1::CancelPaste()
+{
+    pasting_.reset();
+    pasteReading_.reset();
+}
+
 void TForm1::FinishPaste()
 {
     using Outcome = trazolo::X11ClipboardImage::Outcome;

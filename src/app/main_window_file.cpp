@@ -109,6 +109,7 @@ void TForm1::Nouveau1Click()
 {
     ConfirmSaveChanges();
     CancelOpen();
+    CancelPaste();
     // The frame along the edges of a 561 x 417 picture stays: whitened are
     // columns 1..558 and rows 1..414 (right and bottom edges excluded). A
     // larger picture keeps its size and its pixels outside that rectangle.
@@ -151,6 +152,7 @@ void TForm1::OpenPicture(const QString& FileName)
     // meanwhile is replaced as one changed behind the dialog would be.
     auto reading = std::make_unique<PictureReading>(FileName, 0);
     CancelOpen();
+    CancelPaste();
     opening_ = std::move(reading);
     // Queued: the reading is done with its own signal before it is dropped.
     connect(opening_.get(), &PictureReading::finished, this, &TForm1::FinishOpen, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 
 void TForm1::TakeBackPicture(trazolo::RecoveryCopy copy)
 {
+    CancelPaste();
     Engine.Picture = std::move(copy.Picture);
     SetDocumentName(QString::fromStdString(copy.Name));
     Document.Kind = copy.Kind;

@@ -118,6 +118,7 @@ private slots:
     void paste_data();
     void paste();
     void aSecondPasteWhilePendingIsTheSamePaste();
+    void aPasteOnItsWayIsDroppedByNew();
     void transferBeyondTheCapIsRefusedAndFreed_data();
     void transferBeyondTheCapIsRefusedAndFreed();
 
@@ -252,6 +253,23 @@ void PasteDecodingTest::aSecondPasteWhilePendingIsTheSamePaste()
     QVERIFY(samePixels(now, withPasted(before, image)));
     form_->Undo();
     QVERIFY(samePixels(form_->Engine.Picture, before));
+}
+
+void PasteDecodingTest::aPasteOnItsWayIsDroppedByNew()
+{
+    QVERIFY(offer(QStringLiteral("image/png"), encoded(pattern(4000, 3000), "PNG")));
+    form_->Coller1Click();
+    QVERIFY(form_->PastePending());
+    form_->Nouveau1Click();
+    // Nothing left to land later on the new drawing.
+    QVERIFY(!form_->PastePending());
+    QVERIFY(script_->failures.isEmpty());
+    const Bitmap& now = form_->Engine.Picture;
+    int coloured = 0;
+    for (int y = 1; y < now.height() - 2; ++y)
+        for (int x = 1; x < now.width() - 2; ++x)
+            coloured += now.pixel(x, y) != trazolo::clWhite;
+    QCOMPARE(coloured, 0);
 }
 
 void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed_data()
