@@ -11,6 +11,18 @@
 #include <cstdlib>
 #include <memory>
 
+// libemf2svg looks the font of every text record written in glyph indices
+// up with fontconfig, then shuts fontconfig down. Fontconfig asserts that
+// nothing holds its caches any more, and Qt holds them as soon as it has
+// fallen back on a font to draw text: the process aborts (in the decoder,
+// the tests and the benchmarks, which read several pictures in one process).
+// Fontconfig lives as long as the process here: this definition comes before
+// the shared library's, so the converter's call does nothing, and the
+// configuration is no longer loaded again for each such record.
+extern "C" void FcFini()
+{
+}
+
 namespace trazolo::picture {
 
 namespace {

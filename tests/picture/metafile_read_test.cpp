@@ -3,6 +3,9 @@
 #include "errors.h"
 #include "picture_read.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 
 namespace trazolo {
@@ -196,6 +199,24 @@ TEST_P(FuzzRegression, OpensOrIsRefusedCleanly)
 INSTANTIATE_TEST_SUITE_P(Files, FuzzRegression,
                          ::testing::Values("font-name-unset.wmf", "largest-record-lie.wmf",
                                            "brush-pattern-never-read.wmf"));
+
+// Text in glyph indices makes the converter look its font up and then shut
+// fontconfig down, which aborts the process when Qt still holds fonts of
+// its own: found by the fuzzer, where one process reads many pictures, as
+// the tests and the benchmarks do. Qt keeps the fonts it fell back on.
+TEST(GlyphIndexText, OpensAfterTheProgramHasDrawnText)
+{
+    QImage canvas(64, 16, QImage::Format_RGB32);
+    {
+        QPainter painter(&canvas);
+        painter.drawText(0, 12, QString::fromUtf8("Aé✓ж中"));
+    }
+    const std::string path = std::string(TRAZOLO_REGRESSIONS) + "/glyph-index-text.emf";
+    for (int i = 0; i < 2; ++i) {
+        const std::string message = messageOf([&] { readPictureFile(path); });
+        EXPECT_TRUE(message.empty() || message == "MetaFichier incorrect") << message;
+    }
+}
 
 } // namespace
 } // namespace trazolo
