@@ -302,7 +302,7 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
                        {QStringLiteral(TRAZOLO_CLIPBOARD_TESTS "/incr_owner.py"), ready, sentFile,
                         QString::number(announced), QString::number(sent)},
                        QStringLiteral("image/png")));
-    const qint64 rssBefore = statusKb("VmRSS:");
+    [[maybe_unused]] const qint64 rssBefore = statusKb("VmRSS:");
     // From here the peak is measured afresh.
     QVERIFY(writeFile(QStringLiteral("/proc/self/clear_refs"), "5"));
 
@@ -312,12 +312,16 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
     QVERIFY(samePixels(form_->Engine.Picture, before));
     const qint64 sentBeforeStop = contents(sentFile).toLongLong();
     QVERIFY2(sentBeforeStop >= leastSent && sentBeforeStop <= mostSent, contents(sentFile).constData());
-    // Never read into the program's memory, and nothing of it kept.
+    QCOMPARE(clipboardMemoryFiles(), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Never read into the program's memory, and nothing of it kept. (The
+    // address sanitizer holds up to 256 MB of freed blocks in quarantine, the
+    // X replies among them: there resident memory measures the sanitizer.)
     const qint64 peak = statusKb("VmHWM:");
     QVERIFY2(peak - rssBefore < 64 * 1024,
              qPrintable(QStringLiteral("peak %1 kB from %2 kB").arg(peak).arg(rssBefore)));
-    QCOMPARE(clipboardMemoryFiles(), 0);
     QVERIFY(statusKb("VmRSS:") - rssBefore < 16 * 1024);
+#endif
 }
 
 QTEST_MAIN(PasteDecodingTest)
