@@ -116,9 +116,6 @@ Settings loadSettings(const QString& path, QString* unreadable)
         return why.isEmpty() ? Settings{} : refuse(why);
     }
     const picture::FileDescriptor file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return refuse(QStringLiteral("ce n'est pas un fichier ordinaire"));
     QByteArray bytes;
     if (!readUpTo(file.get(), MaxSettingsBytes, bytes))
         return refuse(QStringLiteral("erreur de lecture"));

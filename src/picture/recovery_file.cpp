@@ -1,6 +1,8 @@
 #include "recovery_file.h"
 
 #include "errors.h"
+#include "file_descriptor.h"
+#include "picture_file.h"
 #include "picture_messages.h"
 
 #include <fcntl.h>
@@ -188,21 +190,16 @@ private:
 // Reads a copy; its pixels only when `withPixels`, checked all the same.
 RecoveryCopy readCopy(const std::string& path, bool withPixels)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw Exception(messages::cannotOpen(path));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // Anything but a plain file (a FIFO would block the reads for ever).
+    // As a picture file: anything but a plain file (a FIFO would block the
+    // reads for ever) is refused.
+    const picture::FileDescriptor file(openPictureFile(path));
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(file.get(), &info) != 0)
         throw Exception(messages::cannotOpen(path));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size < kMagic.size() || size > kMaxPixels * 4 + kMaxName + 4096)
         throw Exception(messages::ForeignRecoveryCopy);
-    Reader r(fd, size);
+    Reader r(file.get(), size);
     std::array<char, 8> magic{};
     r.read(magic.data(), magic.size());
     if (magic != kMagic)
