@@ -87,14 +87,14 @@ void decodeAsTheDecoderDoes(PictureKind kind, const std::uint8_t* data, std::siz
         return;
     }
     ::close(answer);
-    const Bitmap& p = decoded.loaded.Picture;
+    const Bitmap& p = decoded.loaded.picture;
     if (!picture::sizeAllowed(p.width(), p.height()))
         std::abort();
     if (order.previewSide == 0 && (p.width() != decoded.fullWidth || p.height() != decoded.fullHeight))
         std::abort();
-    const std::vector<std::uint8_t> bmp = picture::encodeBmp(p, decoded.loaded.Format);
+    const std::vector<std::uint8_t> bmp = picture::encodeBmp(p, decoded.loaded.format);
     const LoadedPicture again = picture::decodeBmpFile(picture::Bytes(bmp));
-    if (again.Picture.width() != p.width() || again.Picture.height() != p.height())
+    if (again.picture.width() != p.width() || again.picture.height() != p.height())
         std::abort();
 }
 

@@ -6,8 +6,8 @@
 // under X11 the clipboard also asks the X server who owns it).
 
 #include "bitmap_image.h"
-#include "clipboard.h"
 #include "engine.h"
+#include "clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,9 +67,9 @@ int main(int argc, char** argv)
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     SystemClipboard clipboard;
     const int runs = 15;
-    for (const auto& [w, h] : {std::pair{PictureWidth, PictureHeight}, std::pair{4000, 3000}}) {
+    for (const auto& [w, h] : {std::pair{kPictureWidth, kPictureHeight}, std::pair{4000, 3000}}) {
         Bitmap picture = drawing(w, h);
-        TCanvas canvas(picture);
+        Canvas canvas(picture);
         report("Copy", w, h, measure(runs, [&] { copyPicture(clipboard, picture); }));
         // Another program's image: a format of its own (32-bit with alpha).
         const QImage offered = copyOf(drawing(w, h)).convertToFormat(QImage::Format_ARGB32);

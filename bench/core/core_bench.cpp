@@ -35,13 +35,13 @@ double stepCost(int tool, int direction, int x, int y, int steps, int laps)
     for (int lap = 0; lap < laps; ++lap) {
         Engine e;
         e.start();
-        e.CursorX = x;
-        e.CursorY = y;
-        e.ItemIndex = 16; // red
+        e.cursorX = x;
+        e.cursorY = y;
+        e.scanPosition = 16; // red
         e.press();
-        e.ItemIndex = tool;
+        e.scanPosition = tool;
         e.press();
-        e.ItemIndex = direction;
+        e.scanPosition = direction;
         e.press();
         for (int i = 0; i < steps; ++i) {
             const auto start = Clock::now();
@@ -54,15 +54,15 @@ double stepCost(int tool, int direction, int x, int y, int steps, int laps)
 
 double fillCost(int runs)
 {
-    Bitmap picture(PictureWidth, PictureHeight);
-    TCanvas canvas(picture);
+    Bitmap picture(kPictureWidth, kPictureHeight);
+    Canvas canvas(picture);
     std::vector<double> samples;
-    TColor target = clWhite;
+    Colour target = kWhite;
     for (int i = 0; i < runs; ++i) {
-        const TColor brush = target == clWhite ? clRed : clWhite;
-        canvas.Brush.setColor(brush);
+        const Colour brush = target == kWhite ? kRed : kWhite;
+        canvas.brush.setColour(brush);
         const auto start = Clock::now();
-        canvas.FloodFill(PictureWidth / 2, PictureHeight / 2, target);
+        canvas.floodFill(kPictureWidth / 2, kPictureHeight / 2, target);
         samples.push_back(microseconds(Clock::now() - start));
         target = brush;
     }
@@ -73,7 +73,7 @@ double fillCost(int runs)
 
 int main()
 {
-    constexpr int Laps = 20;
+    constexpr int laps = 20;
     struct Row {
         const char* name;
         int tool, direction, x, y, steps;
@@ -87,7 +87,7 @@ int main()
     };
     std::printf("%-22s %12s\n", "operation", "median_us");
     for (const Row& r : rows)
-        std::printf("step_%-17s %12.3f\n", r.name, stepCost(r.tool, r.direction, r.x, r.y, r.steps, Laps));
+        std::printf("step_%-17s %12.3f\n", r.name, stepCost(r.tool, r.direction, r.x, r.y, r.steps, laps));
     std::printf("%-22s %12.3f\n", "fill_561x417", fillCost(200));
     return 0;
 }

@@ -7,11 +7,11 @@
 //   spends its own CPU, not counted), with clicks on, and with cues off;
 // - the cost of one scan step and one drawing step, painted, at ×1 and ×3
 //   (the bench runs itself once per zoom: the zoom is fixed at start).
-#include "about_dialog.h"
-#include "application.h"
 #include "desktop_look.h"
-#include "main_window.h"
+#include "application.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -53,26 +53,26 @@ public:
     bool canSpeak() const override { return true; }
 };
 
-void applyCues(TForm1& form, CueSound sound)
+void applyCues(MainWindow& form, CueSound sound)
 {
     Settings s;
-    s.Cues.Sound = sound;
-    form.ApplySettings(s);
+    s.cues.sound = sound;
+    form.applySettings(s);
 }
 
-void tickToVoice(TForm1& form, CueSound sound, const char* what)
+void tickToVoice(MainWindow& form, CueSound sound, const char* what)
 {
-    form.CueVoices = [] { return std::make_unique<StampingVoice>(); };
+    form.cueVoices = [] { return std::make_unique<StampingVoice>(); };
     applyCues(form, sound);
     std::vector<double> toVoice;
     std::vector<double> tick;
     for (int i = 0; i < 2000; ++i) {
-        const int before = form.Engine.DownButton;
+        const int before = form.engine.highlightedButton;
         heardAt = 0;
         const auto start = Clock::now();
-        form.Timer2Timer();
+        form.onScanTick();
         tick.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        if (form.Engine.DownButton == before && sound == CueSound::Speech)
+        if (form.engine.highlightedButton == before && sound == CueSound::Speech)
             continue; // a group head: nothing to say
         while (heardAt == 0 && Clock::now() - start < std::chrono::seconds(1))
             std::this_thread::yield();
@@ -83,7 +83,7 @@ void tickToVoice(TForm1& form, CueSound sound, const char* what)
     printFigures((std::string("scan tick to ") + what + " handed to the voice").c_str(), toVoice);
     printFigures((std::string("scan tick in the window, ") + what).c_str(), tick);
     applyCues(form, CueSound::None);
-    form.CueVoices = nullptr;
+    form.cueVoices = nullptr;
 }
 
 double cpuSeconds()
@@ -94,21 +94,21 @@ double cpuSeconds()
            static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-void cpuWhileScanning(TForm1& form, CueSound sound, const char* what)
+void cpuWhileScanning(MainWindow& form, CueSound sound, const char* what)
 {
     applyCues(form, sound);
     QTest::qWait(1000); // the voice made, the service reached
-    form.Engine.Timer2.setInterval(500);
-    form.Engine.Timer2.setEnabled(true);
+    form.engine.scanTimer.setInterval(500);
+    form.engine.scanTimer.setEnabled(true);
     const double cpu = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(10000);
     const double percent = 100 * (cpuSeconds() - cpu) / (static_cast<double>(wall.elapsed()) / 1000);
-    form.Engine.Timer2.setEnabled(false);
+    form.engine.scanTimer.setEnabled(false);
     std::printf("figure\tCPU while scanning every 500 ms, %s\t%.2f\t%%\n", what, percent);
     if (sound == CueSound::Speech)
-        std::printf("speech service reached\t%s\n", form.SpeechUnavailable() ? "no" : "yes");
+        std::printf("speech service reached\t%s\n", form.speechUnavailable() ? "no" : "yes");
     applyCues(form, CueSound::None);
 }
 
@@ -127,22 +127,22 @@ std::vector<double> paintedSteps(int count, const std::function<void()>& step)
 }
 
 // One scan step and one drawing step, each with its painting done.
-void paintCost(TForm1& form, int zoom)
+void paintCost(MainWindow& form, int zoom)
 {
     Settings s;
-    s.Display.Highlight = HighlightLook::Large;
-    form.ApplySettings(s);
+    s.display.highlight = HighlightLook::Large;
+    form.applySettings(s);
     char what[96];
     std::snprintf(what, sizeof what, "one scan step painted at x%d, large frame", zoom);
-    printFigures(what, paintedSteps(1000, [&] { form.Timer2Timer(); }));
+    printFigures(what, paintedSteps(1000, [&] { form.onScanTick(); }));
     // A pencil line to the right: each step paints one picture pixel and
     // moves the marker.
-    form.Engine.ItemIndex = 2;
-    form.FormClick();
-    form.Engine.ItemIndex = 32;
-    form.FormClick();
+    form.engine.scanPosition = 2;
+    form.onSurfaceClicked();
+    form.engine.scanPosition = 32;
+    form.onSurfaceClicked();
     std::snprintf(what, sizeof what, "one drawing step painted at x%d", zoom);
-    printFigures(what, paintedSteps(500, [&] { form.Timer1Timer(); }));
+    printFigures(what, paintedSteps(500, [&] { form.onDrawTick(); }));
 }
 
 } // namespace
@@ -165,13 +165,13 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     applyDesktopLook(app);
     setCueModulePath(QStringLiteral(CUES_MODULE));
-    TForm1 form;
-    TForm2 about(&form);
-    form.Form2 = &about;
+    MainWindow form;
+    AboutDialog about(&form);
+    form.aboutDialog = &about;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    form.Engine.Timer2.setEnabled(false); // ticks from the bench only
+    form.engine.scanTimer.setEnabled(false); // ticks from the bench only
     if (zoom > 0) {
         paintCost(form, zoom);
         return 0;

@@ -4,9 +4,9 @@
 // file, the longest gap between the ticks of a 5 ms timer while the file is
 // decoded (the interface thread only waits on its event loop).
 
+#include "bench_timing.h"
 #include "bitmap.h"
 #include "decoder_client.h"
-#include "bench_timing.h"
 #include "errors.h"
 #include "picture_file.h"
 #include "picture_read.h"
@@ -62,7 +62,7 @@ void timeOpen(const QString& folder, int width, int height, int runs)
         for (int i = 0; i < runs; ++i) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             times.push_back(medianMs(1, [&] {
-                const trazolo::Bitmap b = trazolo::picture::readPictureIsolated(kDecoder, path).Picture;
+                const trazolo::Bitmap b = trazolo::picture::readPictureIsolated(kDecoder, path).picture;
                 std::uint32_t sum = b.data()[0];
                 if (readAll)
                     for (std::size_t p = 0;

@@ -40,8 +40,8 @@ using Clock = std::chrono::steady_clock;
     std::string line;
     try {
         const trazolo::LoadedPicture loaded = trazolo::readPictureFile(path);
-        line = "opened " + std::to_string(loaded.Picture.width()) + "x" +
-               std::to_string(loaded.Picture.height());
+        line = "opened " + std::to_string(loaded.picture.width()) + "x" +
+               std::to_string(loaded.picture.height());
     } catch (const trazolo::PictureRefused& e) {
         line = std::string("\"") + e.what() + "\" (" + e.reason() + ")";
     } catch (const trazolo::Exception& e) {

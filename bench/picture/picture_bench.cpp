@@ -67,7 +67,7 @@ QImage ours(const QString& path)
 {
     try {
         const trazolo::Bitmap picture =
-            trazolo::readPictureFile(QFile::encodeName(path).toStdString()).Picture;
+            trazolo::readPictureFile(QFile::encodeName(path).toStdString()).picture;
         return trazolo::copyOf(picture);
     } catch (const std::exception&) {
         return {};

@@ -6,8 +6,8 @@
 //   wmf_routes_bench [damaged copies per file, default 37]
 
 #include "errors.h"
-#include "wmf_reader.h"
 #include "picture_bytes.h"
+#include "wmf_reader.h"
 
 #include <QDir>
 #include <QGuiApplication>

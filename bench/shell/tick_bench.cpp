@@ -2,9 +2,9 @@
 // QTimer backing and its handlers (scan step, drawing step and repaints).
 // Prints, per timer and interval, the mean and 99th percentile of
 // |actual - nominal| between consecutive ticks, taken from the event log.
-#include "about_dialog.h"
-#include "application.h"
 #include "desktop_look.h"
+#include "application.h"
+#include "about_dialog.h"
 #include "main_window.h"
 #include "timer_backing.h"
 
@@ -46,29 +46,29 @@ std::vector<Tick> readLog(const std::string& path, std::streamoff& offset)
     return ticks;
 }
 
-void runPhase(TForm1& form, int timer, int interval, int ticks)
+void runPhase(MainWindow& form, int timer, int interval, int ticks)
 {
-    trazolo::Engine& e = form.Engine;
-    e.Timer1.setEnabled(false);
-    e.Timer2.setEnabled(false);
+    trazolo::Engine& e = form.engine;
+    e.drawTimer.setEnabled(false);
+    e.scanTimer.setEnabled(false);
     if (timer == 1) {
         // Drawing to the right along row 200 from the left edge.
-        e.ItemIndex = 32;
-        e.CursorX = 0;
-        e.CursorY = 200;
-        e.MarkerLeft = trazolo::Image1Left - 4;
-        e.MarkerTop = trazolo::Image1Top + 200 - 4;
-        e.Timer1.setInterval(interval);
-        e.Timer1.setEnabled(true);
+        e.scanPosition = 32;
+        e.cursorX = 0;
+        e.cursorY = 200;
+        e.markerLeft = trazolo::kPictureLeft - 4;
+        e.markerTop = trazolo::kPictureTop + 200 - 4;
+        e.drawTimer.setInterval(interval);
+        e.drawTimer.setEnabled(true);
     } else {
-        e.Timer2.setInterval(interval);
-        e.Timer2.setEnabled(true);
+        e.scanTimer.setInterval(interval);
+        e.scanTimer.setEnabled(true);
     }
     // The window brings its timers in line with the engine after its own
     // handlers only; these settings come from outside them.
-    form.Timer1->follow();
-    form.Timer2->follow();
-    const QTimer& backing = (timer == 1 ? form.Timer1 : form.Timer2)->timer();
+    form.drawTimerBacking->follow();
+    form.scanTimerBacking->follow();
+    const QTimer& backing = (timer == 1 ? form.drawTimerBacking : form.scanTimerBacking)->timer();
     QEventLoop loop;
     int seen = 0;
     QObject::connect(&backing, &QTimer::timeout, &loop, [&] {
@@ -76,7 +76,7 @@ void runPhase(TForm1& form, int timer, int interval, int ticks)
             loop.quit();
     });
     loop.exec();
-    e.Timer1.setEnabled(false);
+    e.drawTimer.setEnabled(false);
 }
 
 void report(const std::vector<Tick>& log, const char* what, int interval)
@@ -112,9 +112,9 @@ int main(int argc, char* argv[])
     trazolo::prepareDisplaySettings();
     trazolo::Application app(argc, argv);
     trazolo::applyDesktopLook(app);
-    TForm1 form;
-    TForm2 about(&form);
-    form.Form2 = &about;
+    MainWindow form;
+    AboutDialog about(&form);
+    form.aboutDialog = &about;
     form.show();
 
     std::streamoff offset = 0;

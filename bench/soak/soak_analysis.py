@@ -157,7 +157,7 @@ def report(record, events, nominal, load):
         late = rss_growth_per_hour(settled) if len(settled) >= 3 else None
         row("RSS growth after the first 10 min", "n/a" if late is None else f"{late:+.2f} MB/h",
             "target < 1 MB/h")
-    for name, label in (("timer2", "scan timer Timer2"), ("timer1", "drawing timer Timer1")):
+    for name, label in (("timer2", "scan timer"), ("timer1", "drawing timer")):
         figures = tick_figures(tick_intervals(events, name, record.measure_from), nominal[name])
         if figures is None:
             row(f"{label} ticks", "none measured")

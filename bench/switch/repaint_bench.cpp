@@ -7,11 +7,11 @@
 // the tool, so the picture and the tool indicator are repainted.
 //
 // Needs an X display (the report runs it under Xvfb).
-#include "about_dialog.h"
-#include "application.h"
 #include "desktop_look.h"
-#include "main_window.h"
+#include "application.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
@@ -30,8 +30,8 @@ using namespace trazolo;
 
 namespace {
 
-constexpr int Presses = 300;
-constexpr int FillEntry = 3; // the bucket's place in the scan
+constexpr int kPresses = 300;
+constexpr int kFillEntry = 3; // the bucket's place in the scan
 
 QElapsedTimer& sinceStart()
 {
@@ -58,7 +58,7 @@ public:
 class ClickSender {
 public:
     // Apart in time, so that two clicks never make a double click.
-    static constexpr std::uint32_t Apart = 1000;
+    static constexpr std::uint32_t kApart = 1000;
 
     ClickSender() : x_(xcb_connect(nullptr, nullptr)) {}
     ~ClickSender() { xcb_disconnect(x_); }
@@ -70,7 +70,7 @@ public:
             xcb_button_press_event_t e{};
             e.response_type = type;
             e.detail = 1;
-            e.time = time_ += Apart;
+            e.time = time_ += kApart;
             e.root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
             e.event = window;
             e.root_x = static_cast<std::int16_t>(global.x());
@@ -134,20 +134,20 @@ void printFigures(const char* what, std::vector<double> ms)
 
 // Clicks `Presses` times, each on the fill entry at (cursorX, cursorY) with
 // the colour changed, so that each press really repaints.
-std::vector<double> timeFills(TimingApplication& app, TForm1& form, ClickSender& sender, int cursorX,
+std::vector<double> timeFills(TimingApplication& app, MainWindow& form, ClickSender& sender, int cursorX,
                               int cursorY)
 {
     // A point of the window's own background, left of the selections panel.
     const QPoint client(3, 300);
-    const QPoint inWindow = form.Client->mapTo(&form, client);
-    const QPoint global = form.Client->mapToGlobal(client);
+    const QPoint inWindow = form.clientArea->mapTo(&form, client);
+    const QPoint global = form.clientArea->mapToGlobal(client);
     app.ms.clear();
-    for (int i = 0; i < Presses; ++i) {
-        Engine& e = form.Engine;
-        e.ItemIndex = FillEntry;
-        e.CursorX = cursorX;
-        e.CursorY = cursorY;
-        e.SwatchCanvas.Brush.setColor(i % 2 == 0 ? clRed : clBlue);
+    for (int i = 0; i < kPresses; ++i) {
+        Engine& e = form.engine;
+        e.scanPosition = kFillEntry;
+        e.cursorX = cursorX;
+        e.cursorY = cursorY;
+        e.swatchCanvas.brush.setColour(i % 2 == 0 ? kRed : kBlue);
         QCoreApplication::processEvents();
         const std::size_t before = app.ms.size();
         sender.click(static_cast<xcb_window_t>(form.winId()), inWindow, global);
@@ -159,8 +159,8 @@ std::vector<double> timeFills(TimingApplication& app, TForm1& form, ClickSender&
         app.waiting = nullptr;
         if (app.ms.size() == before)
             break; // the click never came back repainted: say so below
-        e.Timer1.setEnabled(false);
-        e.Timer2.setEnabled(false);
+        e.drawTimer.setEnabled(false);
+        e.scanTimer.setEnabled(false);
     }
     return app.ms;
 }
@@ -176,26 +176,26 @@ int main(int argc, char* argv[])
     applyDesktopLook(app);
     ReleaseWatch watch;
     app.installNativeEventFilter(&watch);
-    TForm1 form;
-    TForm2 about(&form);
-    form.Form2 = &about;
-    form.ApplySettings(Settings{});
+    MainWindow form;
+    AboutDialog about(&form);
+    form.aboutDialog = &about;
+    form.applySettings(Settings{});
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     app.window = &form;
-    app.picture = form.Image1;
-    form.Engine.Timer2.setEnabled(false); // no scan tick between the measures
+    app.picture = form.pictureView;
+    form.engine.scanTimer.setEnabled(false); // no scan tick between the measures
 
     ClickSender sender;
     if (!sender.ok())
         return 1;
 
     // A closed 40 x 40 box: the fill inside it changes 38 x 38 pixels.
-    form.Engine.Canvas.Brush.setStyle(bsClear);
-    form.Engine.Canvas.Rectangle(100, 100, 140, 140);
-    form.PictureChanged();
+    form.engine.canvas.brush.setStyle(BrushStyle::Clear);
+    form.engine.canvas.rectangle(100, 100, 140, 140);
+    form.pictureChanged();
     printFigures("left click release to repaint, fill of 38x38 pixels",
                  timeFills(app, form, sender, 120, 120));
     // The same inside the frame: every pixel but the frame changes.

@@ -8,12 +8,12 @@
 // The controller is read every ControllerInput::PollMs: a button waits up to
 // that long before SDL hands it over, which the figure below does not count
 // and the last line states.
-#include "about_dialog.h"
-#include "application.h"
 #include "desktop_look.h"
+#include "application.h"
 #include "controller_input.h"
-#include "main_window.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -31,7 +31,7 @@ using namespace trazolo;
 
 namespace {
 
-constexpr int Presses = 2000;
+constexpr int kPresses = 2000;
 
 void printFigures(const char* what, std::vector<double> us)
 {
@@ -48,19 +48,19 @@ void printFigures(const char* what, std::vector<double> us)
 
 // Runs `press` Presses times on alternating entries and returns the time of
 // each call in microseconds; `prepare` runs untimed before each.
-std::vector<double> timePresses(TForm1& form, const std::function<void()>& prepare,
+std::vector<double> timePresses(MainWindow& form, const std::function<void()>& prepare,
                                 const std::function<void()>& press)
 {
     std::vector<double> us;
-    us.reserve(Presses);
-    for (int i = 0; i < Presses; ++i) {
-        form.Engine.ItemIndex = i % 2 == 0 ? 2 : 4;
+    us.reserve(kPresses);
+    for (int i = 0; i < kPresses; ++i) {
+        form.engine.scanPosition = i % 2 == 0 ? 2 : 4;
         prepare();
         QElapsedTimer t;
         t.start();
         press();
         us.push_back(static_cast<double>(t.nsecsElapsed()) / 1000.0);
-        if (form.Engine.ToolIndicator != (i % 2 == 0 ? 2 : 4))
+        if (form.engine.toolIndicator != (i % 2 == 0 ? 2 : 4))
             std::fprintf(stderr, "press %d missed its entry\n", i);
         QCoreApplication::processEvents(); // the repaints, untimed
     }
@@ -89,25 +89,26 @@ int main(int argc, char* argv[])
     Application app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     applyDesktopLook(app);
-    TForm1 form;
-    TForm2 about(&form);
-    form.Form2 = &about;
+    MainWindow form;
+    AboutDialog about(&form);
+    form.aboutDialog = &about;
     Settings settings;
-    settings.Switch.Inputs = {SwitchInput::Left, SwitchInput::Space, SwitchInput::Controller};
-    form.ApplySettings(settings);
+    settings.switches.inputs = {SwitchInput::Left, SwitchInput::Space, SwitchInput::Controller};
+    form.applySettings(settings);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    form.Engine.Timer2.setEnabled(false); // no scan tick between the measures
+    form.engine.scanTimer.setEnabled(false); // no scan tick between the measures
 
     // The click acts at its release: the press is untimed.
     printFigures("left click to entry chosen",
                  timePresses(
-                     form, [&] { mouse(form.Client, QEvent::MouseButtonPress); },
-                     [&] { mouse(form.Client, QEvent::MouseButtonRelease); }));
-    printFigures("Space key to entry chosen", timePresses(
-                                                  form, [&] { key(form.TrackBar1, QEvent::KeyRelease); },
-                                                  [&] { key(form.TrackBar1, QEvent::KeyPress); }));
+                     form, [&] { mouse(form.clientArea, QEvent::MouseButtonPress); },
+                     [&] { mouse(form.clientArea, QEvent::MouseButtonRelease); }));
+    printFigures("Space key to entry chosen",
+                 timePresses(
+                     form, [&] { key(form.scanSpeedSlider, QEvent::KeyRelease); },
+                     [&] { key(form.scanSpeedSlider, QEvent::KeyPress); }));
 
     // A virtual controller: each poll reads one button change from SDL.
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 2, 0);
@@ -116,7 +117,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no virtual controller: %s\n", SDL_GetError());
         return 1;
     }
-    QTest::qWait(10 * ControllerInput::PollMs); // the device announced
+    QTest::qWait(10 * ControllerInput::kPollMs); // the device announced
     auto* controller = form.findChild<ControllerInput*>();
     printFigures("controller button to entry chosen", timePresses(
                                                           form,
@@ -127,7 +128,7 @@ int main(int argc, char* argv[])
                                                           },
                                                           [&] { controller->poll(); }));
     std::printf("controller polling interval (waiting before the above, not counted)\t%d ms\n",
-                ControllerInput::PollMs);
+                ControllerInput::kPollMs);
     SDL_JoystickClose(pad);
     return 0;
 }

@@ -12,13 +12,13 @@
 // between two ticks is printed too: the work of the copy on that thread,
 // whatever the load.
 
-#include "application.h"
-#include "desktop_look.h"
-#include "engine.h"
-#include "main_window.h"
 #include "message_boxes.h"
-#include "recovery.h"
+#include "engine.h"
+#include "desktop_look.h"
+#include "application.h"
 #include "test_seams.h"
+#include "recovery.h"
+#include "main_window.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,7 +39,7 @@ using namespace trazolo;
 
 namespace {
 
-constexpr int Copies = 3;
+constexpr int kCopies = 3;
 
 struct Gaps {
     double longest = 0; // milliseconds, wall clock
@@ -78,14 +78,14 @@ Gaps tickGaps(int limitMs, RecoveryKeeper* keeper)
         const qint64 cpu = threadCpuNs();
         gaps.push_back(now - last);
         result.longestWork = std::max(result.longestWork, ms(cpu - lastCpu));
-        if (keeper && keeper->TakingCopy())
+        if (keeper && keeper->takingCopy())
             result.longestTaking = std::max(result.longestTaking, ms(now - last));
         last = now;
         lastCpu = cpu;
     });
     QEventLoop loop;
     if (keeper)
-        QObject::connect(keeper, &RecoveryKeeper::Written, &loop,
+        QObject::connect(keeper, &RecoveryKeeper::written, &loop,
                          [&loop] { QTimer::singleShot(100, &loop, &QEventLoop::quit); });
     QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     clock.start();
@@ -116,18 +116,18 @@ std::pair<double, qint64> offerGaps(RecoveryKeeper& keeper)
         longest = std::max(longest, now - last);
         last = now;
     });
-    testSeams().Confirmation = [&](const QString&) {
+    testSeams().confirmation = [&](const QString&) {
         askedAt = clock.elapsed();
         return Answer::Annuler;
     };
     QEventLoop loop;
-    QObject::connect(&keeper, &RecoveryKeeper::Offered, &loop, &QEventLoop::quit);
+    QObject::connect(&keeper, &RecoveryKeeper::offered, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     clock.start();
     ticker.start();
-    keeper.OfferLeftCopies();
+    keeper.offerLeftCopies();
     loop.exec();
-    testSeams().Confirmation = nullptr;
+    testSeams().confirmation = nullptr;
     return {ms(longest), askedAt};
 }
 
@@ -140,11 +140,11 @@ void keepWorst(Gaps& worst, const Gaps& g)
 }
 
 // A new whole-picture step in another colour, so every copy has new pixels.
-void fillStep(Engine& engine, TColor colour, TColor over)
+void fillStep(Engine& engine, Colour colour, Colour over)
 {
     CommandStep step(engine);
-    engine.Canvas.Brush.setColor(colour);
-    engine.Canvas.FloodFill(10, 10, over);
+    engine.canvas.brush.setColour(colour);
+    engine.canvas.floodFill(10, 10, over);
 }
 
 } // namespace
@@ -158,10 +158,10 @@ int main(int argc, char* argv[])
     prepareDisplaySettings();
     Application app(argc, argv);
     QTemporaryDir folder;
-    TForm1 form;
+    MainWindow form;
     form.show();
-    form.Engine.Picture = Bitmap(4000, 3000);
-    form.Engine.PictureOpened();
+    form.engine.picture = Bitmap(4000, 3000);
+    form.engine.pictureOpened();
     RecoveryKeeper keeper(form, folder.path());
     std::printf("recovery bench: user-interface thread at real-time priority: %s\n",
                 isRealtime ? "yes" : "no");
@@ -170,21 +170,21 @@ int main(int argc, char* argv[])
     Gaps idle;
     Gaps busy;
     qint64 longestWrite = 0;
-    TColor colour = clWhite;
-    for (int i = 0; i < Copies; ++i) {
+    Colour colour = kWhite;
+    for (int i = 0; i < kCopies; ++i) {
         keepWorst(idle, tickGaps(1000, nullptr));
         // Saved, then changed: with no copy on disk the next one starts at once.
-        form.Engine.PictureSaved();
-        keeper.PictureMayHaveChanged();
-        const TColor next = i % 2 ? clBlue : clRed;
-        fillStep(form.Engine, next, colour);
+        form.engine.pictureSaved();
+        keeper.pictureMayHaveChanged();
+        const Colour next = i % 2 ? kBlue : kRed;
+        fillStep(form.engine, next, colour);
         colour = next;
         QElapsedTimer writing;
         writing.start();
         qint64 writtenAt = 0;
         const QMetaObject::Connection done =
-            QObject::connect(&keeper, &RecoveryKeeper::Written, [&] { writtenAt = writing.elapsed(); });
-        keeper.PictureMayHaveChanged();
+            QObject::connect(&keeper, &RecoveryKeeper::written, [&] { writtenAt = writing.elapsed(); });
+        keeper.pictureMayHaveChanged();
         keepWorst(busy, tickGaps(60000, &keeper));
         QObject::disconnect(done);
         longestWrite = std::max(longestWrite, writtenAt);
@@ -201,8 +201,8 @@ int main(int argc, char* argv[])
     QTemporaryDir left;
     {
         RecoveryCopy copy;
-        copy.Picture = Bitmap(8192, 8192, clRed);
-        copy.Name = "grand.bmp";
+        copy.picture = Bitmap(8192, 8192, kRed);
+        copy.name = "grand.bmp";
         writeRecoveryFile(QFile::encodeName(left.filePath(QStringLiteral("1-fin.secours"))).toStdString(),
                           copy);
     }

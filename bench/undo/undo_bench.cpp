@@ -40,23 +40,23 @@ struct Stroke {
 void prepare(Engine& e, int width, int height)
 {
     e.start();
-    e.Picture = Bitmap(width, height);
-    e.PictureOpened();
-    e.CursorX = 100;
-    e.CursorY = 100;
-    e.ItemIndex = 16;
+    e.picture = Bitmap(width, height);
+    e.pictureOpened();
+    e.cursorX = 100;
+    e.cursorY = 100;
+    e.scanPosition = 16;
     e.press();
 }
 
 void stroke(Engine& e, const Stroke& s)
 {
-    e.ItemIndex = s.tool;
+    e.scanPosition = s.tool;
     e.press();
     if (s.tool == 2 || s.tool >= 5) {
-        e.ItemIndex = 16;
+        e.scanPosition = 16;
         e.press();
     }
-    e.ItemIndex = s.direction;
+    e.scanPosition = s.direction;
     e.press();
     for (int i = 0; i < s.steps; ++i)
         e.drawStep();
@@ -79,16 +79,16 @@ int main()
         {"line_8_diagonal_100", 8, 35, 100},
         {"rectangle_100", 6, 35, 100},
     };
-    const int sizes[][2] = {{PictureWidth, PictureHeight}, {4000, 3000}};
+    const int sizes[][2] = {{kPictureWidth, kPictureHeight}, {4000, 3000}};
     for (const auto& size : sizes) {
         for (const Stroke& s : strokes) {
             Engine e;
             prepare(e, size[0], size[1]);
-            const std::size_t bytes = e.History.Bytes();
+            const std::size_t bytes = e.history.bytes();
             const std::size_t heap = heapInUse();
             stroke(e, s);
             std::printf("undo step %dx%d %-22s kept %8zu bytes  heap +%8zu bytes\n", size[0], size[1], s.name,
-                        e.History.Bytes() - bytes, heapInUse() - std::min(heapInUse(), heap));
+                        e.history.bytes() - bytes, heapInUse() - std::min(heapInUse(), heap));
         }
     }
     for (const auto& size : sizes) {
@@ -99,15 +99,15 @@ int main()
             prepare(e, size[0], size[1]);
             stroke(e, strokes[1]);
             auto start = Clock::now();
-            e.Undo();
+            e.undo();
             strokeMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             {
                 CommandStep step(e);
-                e.Canvas.Brush.setColor(clBlue);
-                e.Canvas.FloodFill(size[0] / 2, size[1] / 2, clWhite);
+                e.canvas.brush.setColour(kBlue);
+                e.canvas.floodFill(size[0] / 2, size[1] / 2, kWhite);
             }
             start = Clock::now();
-            e.Undo();
+            e.undo();
             fillMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         std::printf("undo time %dx%d stroke median %.3f ms  whole-picture fill median %.3f ms\n", size[0],

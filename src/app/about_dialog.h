@@ -11,18 +11,18 @@ class Indicator;
 
 // The About dialog: created hidden at start, shown modally on demand, always
 // at the same place on the screen. Escape does not close it.
-class TForm2 : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
-    trazolo::Indicator* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;
+    trazolo::Indicator* bannerView = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* copyrightLabel = nullptr;
+    QPushButton* okButton = nullptr;
 
-    void Button1Click();
+    void onOk();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -31,11 +31,11 @@ QString failureText(const QString& message)
 void showFailure(const QString& message)
 {
     const QString text = failureText(message);
-    if (const auto& display = testSeams().FailureDisplay) {
+    if (const auto& display = testSeams().failureDisplay) {
         display(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle, text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }
@@ -47,12 +47,12 @@ std::optional<QString> failureMessage(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const EAbort&) {
+    } catch (const SilentAbort&) {
         return std::nullopt;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QString::fromUtf8(messages::UnknownError);
+        return QString::fromUtf8(messages::kUnknownError);
     }
 }
 

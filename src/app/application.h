@@ -8,7 +8,7 @@
 namespace trazolo {
 
 // The application title: caption of the failure boxes.
-inline const QString ApplicationTitle = QStringLiteral("Trazolo");
+inline const QString kApplicationTitle = QStringLiteral("Trazolo");
 
 // The text of a failure box: the message, with a full stop added when the
 // code of its last character is above that of '.' (after a letter, a digit or
@@ -17,7 +17,7 @@ QString failureText(const QString& message);
 
 // Shows a failure as the default handler does: a modal box captioned with the
 // application title, the error icon and one OK button. Tests may divert it
-// (TestSeams::FailureDisplay).
+// (TestSeams::failureDisplay).
 void showFailure(const QString& message);
 
 // Runs an event handler as the default failure handler wants it: the

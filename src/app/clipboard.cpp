@@ -51,7 +51,7 @@ void refuseIfTooLarge(const QMimeData* offered)
 // cache key proves the clipboard holds ours. On X11 mimeData() asks the
 // server who owns the clipboard: if another program took it, or we never got
 // it, we are handed that program's data instead and the check fails.
-bool SystemClipboard::SetImage(const QImage& image)
+bool SystemClipboard::setImage(const QImage& image)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || image.isNull())
@@ -63,14 +63,14 @@ bool SystemClipboard::SetImage(const QImage& image)
     return qvariant_cast<QImage>(held->imageData()).cacheKey() == image.cacheKey();
 }
 
-bool SystemClipboard::HasImage()
+bool SystemClipboard::hasImage()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* offered = clipboard ? clipboard->mimeData() : nullptr;
     return offered && offered->hasImage();
 }
 
-QImage SystemClipboard::Image()
+QImage SystemClipboard::image()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
@@ -84,39 +84,39 @@ QImage SystemClipboard::Image()
 
 void copyPicture(ClipboardPort& clipboard, const Bitmap& picture)
 {
-    if (!clipboard.SetImage(copyOf(picture)))
-        throw Exception(messages::NotCopied);
+    if (!clipboard.setImage(copyOf(picture)))
+        throw Exception(messages::kNotCopied);
 }
 
-void cutPicture(ClipboardPort& clipboard, TCanvas& canvas)
+void cutPicture(ClipboardPort& clipboard, Canvas& canvas)
 {
-    if (!clipboard.SetImage(copyOf(canvas.bitmap())))
-        throw Exception(messages::NotCut);
-    const TRect whole{0, 0, PictureWidth, PictureHeight};
-    canvas.CopyMode = cmWhiteness;
-    canvas.CopyRect(whole, canvas.bitmap(), whole);
-    canvas.CopyMode = cmSrcCopy;
+    if (!clipboard.setImage(copyOf(canvas.bitmap())))
+        throw Exception(messages::kNotCut);
+    const PixelBox whole{0, 0, kPictureWidth, kPictureHeight};
+    canvas.copyMode = CopyMode::Whiteness;
+    canvas.copyRect(whole, canvas.bitmap(), whole);
+    canvas.copyMode = CopyMode::SourceCopy;
 }
 
-void pastePicture(ClipboardPort& clipboard, TCanvas& canvas)
+void pastePicture(ClipboardPort& clipboard, Canvas& canvas)
 {
-    if (!clipboard.HasImage())
+    if (!clipboard.hasImage())
         return;
-    pasteImage(clipboard.Image(), canvas);
+    pasteImage(clipboard.image(), canvas);
 }
 
-void pasteImage(const QImage& image, TCanvas& canvas)
+void pasteImage(const QImage& image, Canvas& canvas)
 {
     if (image.isNull())
-        throw Exception(messages::UnsupportedClipboardFormat);
+        throw Exception(messages::kUnsupportedClipboardFormat);
     refuseIfTooLarge(image.width(), image.height());
     const Bitmap& picture = canvas.bitmap();
     pasteBitmap(bitmapOf(image, picture.width(), picture.height()), canvas);
 }
 
-void pasteBitmap(const Bitmap& pasted, TCanvas& canvas)
+void pasteBitmap(const Bitmap& pasted, Canvas& canvas)
 {
-    canvas.Draw(0, 0, pasted);
+    canvas.draw(0, 0, pasted);
 }
 
 } // namespace trazolo

@@ -16,15 +16,15 @@ namespace {
 // with its sound and display back-ends it brings some thirty libraries
 // that every start would otherwise load for nothing.
 struct Sdl {
-    decltype(&SDL_SetHint) SetHint = nullptr;
-    decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
-    decltype(&SDL_GetError) GetError = nullptr;
-    decltype(&SDL_PollEvent) PollEvent = nullptr;
-    decltype(&SDL_JoystickOpen) JoystickOpen = nullptr;
-    decltype(&SDL_JoystickClose) JoystickClose = nullptr;
-    decltype(&SDL_JoystickInstanceID) JoystickInstanceID = nullptr;
-    decltype(&SDL_JoystickFromInstanceID) JoystickFromInstanceID = nullptr;
+    decltype(&SDL_SetHint) setHint = nullptr;
+    decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+    decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+    decltype(&SDL_GetError) getError = nullptr;
+    decltype(&SDL_PollEvent) pollEvent = nullptr;
+    decltype(&SDL_JoystickOpen) joystickOpen = nullptr;
+    decltype(&SDL_JoystickClose) joystickClose = nullptr;
+    decltype(&SDL_JoystickInstanceID) joystickInstanceId = nullptr;
+    decltype(&SDL_JoystickFromInstanceID) joystickFromInstanceId = nullptr;
 };
 
 template <typename F>
@@ -40,15 +40,15 @@ const Sdl* sdl()
     static const Sdl* loaded = []() -> const Sdl* {
         static Sdl calls;
         void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library || !resolve(library, calls.SetHint, "SDL_SetHint") ||
-            !resolve(library, calls.InitSubSystem, "SDL_InitSubSystem") ||
-            !resolve(library, calls.QuitSubSystem, "SDL_QuitSubSystem") ||
-            !resolve(library, calls.GetError, "SDL_GetError") ||
-            !resolve(library, calls.PollEvent, "SDL_PollEvent") ||
-            !resolve(library, calls.JoystickOpen, "SDL_JoystickOpen") ||
-            !resolve(library, calls.JoystickClose, "SDL_JoystickClose") ||
-            !resolve(library, calls.JoystickInstanceID, "SDL_JoystickInstanceID") ||
-            !resolve(library, calls.JoystickFromInstanceID, "SDL_JoystickFromInstanceID")) {
+        if (!library || !resolve(library, calls.setHint, "SDL_SetHint") ||
+            !resolve(library, calls.initSubSystem, "SDL_InitSubSystem") ||
+            !resolve(library, calls.quitSubSystem, "SDL_QuitSubSystem") ||
+            !resolve(library, calls.getError, "SDL_GetError") ||
+            !resolve(library, calls.pollEvent, "SDL_PollEvent") ||
+            !resolve(library, calls.joystickOpen, "SDL_JoystickOpen") ||
+            !resolve(library, calls.joystickClose, "SDL_JoystickClose") ||
+            !resolve(library, calls.joystickInstanceId, "SDL_JoystickInstanceID") ||
+            !resolve(library, calls.joystickFromInstanceId, "SDL_JoystickFromInstanceID")) {
             std::fprintf(stderr, "trazolo: manettes indisponibles : %s\n", dlerror());
             return nullptr;
         }
@@ -61,7 +61,7 @@ const Sdl* sdl()
 
 ControllerInput::ControllerInput(QObject* parent) : QObject(parent), timer_(new QTimer(this))
 {
-    timer_->setInterval(PollMs);
+    timer_->setInterval(kPollMs);
     timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &ControllerInput::poll);
 }
@@ -81,10 +81,10 @@ void ControllerInput::setEnabled(bool on)
             return;
         // Events arrive without an SDL window of ours in front; SDL must
         // leave the program's signals alone.
-        s->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        s->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (s->InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
-            std::fprintf(stderr, "trazolo: manettes indisponibles : %s\n", s->GetError());
+        s->setHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        s->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (s->initSubSystem(SDL_INIT_JOYSTICK) != 0) {
+            std::fprintf(stderr, "trazolo: manettes indisponibles : %s\n", s->getError());
             return;
         }
         open_ = true;
@@ -98,16 +98,11 @@ void ControllerInput::setEnabled(bool on)
         emit switchEdge(false, false);
     }
     for (int instance : devices_)
-        if (SDL_Joystick* stick = sdl()->JoystickFromInstanceID(instance))
-            sdl()->JoystickClose(stick);
+        if (SDL_Joystick* stick = sdl()->joystickFromInstanceId(instance))
+            sdl()->joystickClose(stick);
     devices_.clear();
-    sdl()->QuitSubSystem(SDL_INIT_JOYSTICK);
+    sdl()->quitSubSystem(SDL_INIT_JOYSTICK);
     open_ = false;
-}
-
-int ControllerInput::deviceCount() const
-{
-    return static_cast<int>(devices_.size());
 }
 
 void ControllerInput::poll()
@@ -115,7 +110,7 @@ void ControllerInput::poll()
     if (!open_)
         return;
     SDL_Event event;
-    while (sdl()->PollEvent(&event)) {
+    while (sdl()->pollEvent(&event)) {
         switch (event.type) {
         case SDL_JOYDEVICEADDED:
             deviceAdded(event.jdevice.which);
@@ -137,20 +132,20 @@ void ControllerInput::poll()
 // no game controller send their buttons all the same.
 void ControllerInput::deviceAdded(int deviceIndex)
 {
-    SDL_Joystick* stick = sdl()->JoystickOpen(deviceIndex);
+    SDL_Joystick* stick = sdl()->joystickOpen(deviceIndex);
     if (!stick)
         return;
-    const int instance = sdl()->JoystickInstanceID(stick);
+    const int instance = sdl()->joystickInstanceId(stick);
     if (!devices_.insert(instance).second)
-        sdl()->JoystickClose(stick); // announced twice: keep one reference
+        sdl()->joystickClose(stick); // announced twice: keep one reference
 }
 
 void ControllerInput::deviceRemoved(int instance)
 {
     if (devices_.erase(instance) == 0)
         return;
-    if (SDL_Joystick* stick = sdl()->JoystickFromInstanceID(instance))
-        sdl()->JoystickClose(stick);
+    if (SDL_Joystick* stick = sdl()->joystickFromInstanceId(instance))
+        sdl()->joystickClose(stick);
     bool held = false;
     for (auto it = held_.begin(); it != held_.end();)
         if (it->first == instance) {

@@ -21,14 +21,12 @@ class ControllerInput : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int PollMs = 4;
+    static constexpr int kPollMs = 4;
     explicit ControllerInput(QObject* parent);
     ~ControllerInput() override;
 
     void setEnabled(bool on);
     bool enabled() const { return open_; }
-    // Devices connected now.
-    int deviceCount() const;
     // Reads what SDL has received; the timer calls it, tests may too.
     void poll();
 

@@ -34,7 +34,7 @@ std::unique_ptr<CueVoice> loadCueVoice(bool speech)
 {
     // Never unloaded: the voice's code must outlive every call into it.
     QLibrary module(cueModulePath());
-    const auto make = reinterpret_cast<MakeCueVoiceFunction>(module.resolve(MakeCueVoiceSymbol));
+    const auto make = reinterpret_cast<MakeCueVoiceFunction>(module.resolve(kMakeCueVoiceSymbol));
     if (!make) {
         std::fprintf(stderr, "trazolo: sons et voix indisponibles : %s\n", qPrintable(module.errorString()));
         return nullptr;

@@ -31,7 +31,7 @@ using CueVoiceMaker = std::function<std::unique_ptr<CueVoice>()>;
 
 // The module's one entry point: a voice for clicks alone, or for speech too.
 using MakeCueVoiceFunction = CueVoice* (*)(bool speech);
-inline constexpr char MakeCueVoiceSymbol[] = "trazolo_make_cue_voice";
+inline constexpr char kMakeCueVoiceSymbol[] = "trazolo_make_cue_voice";
 
 // Loads the module (beside the program, or in ../lib/trazolo/modules) and makes its
 // voice; null, with one line on standard error, when it cannot be loaded.

@@ -149,21 +149,21 @@ void CuesPage::updateSilentNote()
 
 void CuesPage::load(const Settings& settings)
 {
-    loadedSound_ = static_cast<int>(settings.Cues.Sound);
+    loadedSound_ = static_cast<int>(settings.cues.sound);
     sound_->button(loadedSound_)->setChecked(true);
-    highlight_->button(static_cast<int>(settings.Display.Highlight))->setChecked(true);
-    colour_->setCurrentIndex(static_cast<int>(settings.Display.Colour));
-    zoom_->button(settings.Display.Zoom - 1)->setChecked(true);
+    highlight_->button(static_cast<int>(settings.display.highlight))->setChecked(true);
+    colour_->setCurrentIndex(static_cast<int>(settings.display.colour));
+    zoom_->button(settings.display.zoom - 1)->setChecked(true);
     updateEnabled();
     updateZoomNote();
 }
 
 void CuesPage::store(Settings& settings) const
 {
-    settings.Cues.Sound = static_cast<CueSound>(sound_->checkedId());
-    settings.Display.Highlight = static_cast<HighlightLook>(highlight_->checkedId());
-    settings.Display.Colour = static_cast<HighlightColour>(colour_->currentIndex());
-    settings.Display.Zoom = zoom_->checkedId() + 1;
+    settings.cues.sound = static_cast<CueSound>(sound_->checkedId());
+    settings.display.highlight = static_cast<HighlightLook>(highlight_->checkedId());
+    settings.display.colour = static_cast<HighlightColour>(colour_->currentIndex());
+    settings.display.zoom = zoom_->checkedId() + 1;
 }
 
 } // namespace trazolo

@@ -1,7 +1,7 @@
 #include "desktop_look.h"
 
-#include "widgets.h"
 #include "windows_style.h"
+#include "widgets.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -20,11 +20,11 @@ namespace trazolo {
 namespace {
 
 // Debian's fonts-wine: a metric-compatible "MS Sans Serif" with bitmap strikes only.
-const QString WineFace = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
-const QString ScalableFace = QStringLiteral("DejaVu Sans Condensed");
+const QString kWineFace = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
+const QString kScalableFace = QStringLiteral("DejaVu Sans Condensed");
 // The same package's scalable Tahoma: its advances at 11 pixels are within a
 // pixel or so of the bitmap face's, and it draws crisp at any size.
-const QString WineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+const QString kWineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
 
 QFont withoutLigatures(QFont font)
 {
@@ -136,10 +136,10 @@ QFont desktopFont(QImage::Format surface, int zoom)
 {
     // The bitmap face has strikes at 13, 16 and 20 pixels only: scaled by the
     // zoom it would draw tiny glyphs spread apart.
-    static const int wine = QFontDatabase::addApplicationFont(WineFace);
+    static const int wine = QFontDatabase::addApplicationFont(kWineFace);
     const bool haveWine = wine >= 0 && !QFontDatabase::applicationFontFamilies(wine).isEmpty();
     if (zoom > 1 && haveWine) {
-        static const int tahoma = QFontDatabase::addApplicationFont(WineTahoma);
+        static const int tahoma = QFontDatabase::addApplicationFont(kWineTahoma);
         if (tahoma >= 0 && !QFontDatabase::applicationFontFamilies(tahoma).isEmpty())
             return fittedTo(QFontDatabase::applicationFontFamilies(tahoma).first(),
                             QFontDatabase::applicationFontFamilies(wine).first());
@@ -155,7 +155,7 @@ QFont desktopFont(QImage::Format surface, int zoom)
     }
     // At 10 pixels its texts are as wide as the bitmap face's at 11, so the
     // labels fit the fixed layout ("Vitesse défilement des outils": 130 of 132).
-    QFont font(ScalableFace);
+    QFont font(kScalableFace);
     font.setPixelSize(10);
     return withoutLigatures(font);
 }
@@ -174,9 +174,9 @@ void applyDesktopLook(QApplication& app)
     QApplication::setFont(desktopFont(screenSurfaceFormat(), zoom));
 
     QPalette palette = app.palette();
-    palette.setColor(QPalette::Window, BtnFace);
-    palette.setColor(QPalette::Button, BtnFace);
-    palette.setColor(QPalette::Base, WindowColour);
+    palette.setColor(QPalette::Window, kButtonFace);
+    palette.setColor(QPalette::Button, kButtonFace);
+    palette.setColor(QPalette::Base, kWindowColour);
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::ButtonText, Qt::black);
     app.setPalette(palette);

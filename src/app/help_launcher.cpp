@@ -31,7 +31,7 @@ bool startBrowserFromEnvironment(const QUrl& url)
 
 } // namespace
 
-void LaunchFile(const QString& path)
+void launchFile(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return;

@@ -9,6 +9,6 @@ namespace trazolo {
 // and says nothing. When the file is there but no program can show it (no
 // opener and no browser, or the opener reports that it failed, which may be
 // after this returned), a message tells the helper where the file is.
-void LaunchFile(const QString& path);
+void launchFile(const QString& path);
 
 } // namespace trazolo

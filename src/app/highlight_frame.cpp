@@ -51,12 +51,12 @@ void HighlightFrame::setColour(HighlightColour colour)
 
 void HighlightFrame::follow(QAbstractButton* button)
 {
-    const QRect around = button->geometry().adjusted(-Thickness, -Thickness, Thickness, Thickness);
+    const QRect around = button->geometry().adjusted(-kThickness, -kThickness, kThickness, kThickness);
     setGeometry(around);
     // Only the ring belongs to the frame: inside it the button shows and
     // repaints as ever.
-    setMask(
-        QRegion(rect()).subtracted(QRegion(rect().adjusted(Thickness, Thickness, -Thickness, -Thickness))));
+    setMask(QRegion(rect()).subtracted(
+        QRegion(rect().adjusted(kThickness, kThickness, -kThickness, -kThickness))));
     raise();
     show();
 }

@@ -18,7 +18,7 @@ class HighlightFrame : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int Thickness = 3; // pixels, outside the button
+    static constexpr int kThickness = 3; // pixels, outside the button
 
     HighlightFrame(QWidget* panel, QButtonGroup* group);
     void setColour(HighlightColour colour);

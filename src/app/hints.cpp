@@ -6,7 +6,7 @@
 namespace trazolo {
 
 namespace {
-constexpr const char* HintProperty = "trazoloHint";
+constexpr const char* kHintProperty = "trazoloHint";
 }
 
 QString shortHint(const QString& hint)
@@ -23,14 +23,14 @@ QString longHint(const QString& hint)
 
 void setHint(QObject* object, const QString& hint)
 {
-    object->setProperty(HintProperty, hint);
+    object->setProperty(kHintProperty, hint);
     if (auto* widget = qobject_cast<QWidget*>(object))
         widget->setToolTip(shortHint(hint));
 }
 
 QString hintOf(const QObject* object)
 {
-    return object ? object->property(HintProperty).toString() : QString();
+    return object ? object->property(kHintProperty).toString() : QString();
 }
 
 QString effectiveHint(const QWidget* widget)

@@ -43,30 +43,31 @@ QDialog* makeLeftCopiesDialog(QWidget* parent, const QStringList& lines)
     auto* buttons = new QDialogButtonBox(dialog);
     const auto add = [&](const QString& label, LeftCopiesChoice::Action action) {
         QPushButton* button = buttons->addButton(label, QDialogButtonBox::ActionRole);
-        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, action] { dialog->done(action); });
+        QObject::connect(button, &QPushButton::clicked, dialog,
+                         [dialog, action] { dialog->done(static_cast<int>(action)); });
         return button;
     };
-    add(QStringLiteral("&Reprendre"), LeftCopiesChoice::Take)->setDefault(true);
-    add(QStringLiteral("&Garder pour plus tard"), LeftCopiesChoice::Keep);
-    add(QStringLiteral("&Effacer tout"), LeftCopiesChoice::Delete);
+    add(QStringLiteral("&Reprendre"), LeftCopiesChoice::Action::Take)->setDefault(true);
+    add(QStringLiteral("&Garder pour plus tard"), LeftCopiesChoice::Action::Keep);
+    add(QStringLiteral("&Effacer tout"), LeftCopiesChoice::Action::Delete);
     layout->addWidget(buttons);
     QObject::connect(list, &QListWidget::itemActivated, dialog,
-                     [dialog] { dialog->done(LeftCopiesChoice::Take); });
+                     [dialog] { dialog->done(static_cast<int>(LeftCopiesChoice::Action::Take)); });
     return dialog;
 }
 
 LeftCopiesChoice askLeftCopies(QWidget* parent, const QStringList& lines)
 {
-    if (const auto& answer = testSeams().LeftCopies)
+    if (const auto& answer = testSeams().leftCopies)
         return answer(lines);
     std::unique_ptr<QDialog> dialog(makeLeftCopiesDialog(parent, lines));
     // Escape and the close box reject, with the result 0: keep.
-    const int result = dialog->exec();
+    const auto result = static_cast<LeftCopiesChoice::Action>(dialog->exec());
     const auto* list = dialog->findChild<QListWidget*>(QStringLiteral("LeftCopies"));
-    if (result == LeftCopiesChoice::Take && list->currentRow() >= 0)
-        return {LeftCopiesChoice::Take, list->currentRow()};
-    if (result == LeftCopiesChoice::Delete)
-        return {LeftCopiesChoice::Delete, -1};
+    if (result == LeftCopiesChoice::Action::Take && list->currentRow() >= 0)
+        return {LeftCopiesChoice::Action::Take, list->currentRow()};
+    if (result == LeftCopiesChoice::Action::Delete)
+        return {LeftCopiesChoice::Action::Delete, -1};
     return {};
 }
 

@@ -11,9 +11,10 @@ namespace trazolo {
 // normally: take one back (`Index` in the list), keep them all for the next
 // start, or delete them all.
 struct LeftCopiesChoice {
-    enum Action { Keep, Take, Delete }; // Keep first: a dialog's rejection is 0
-    Action What = Keep;
-    int Index = -1;
+    // Keep first: a dialog's rejection is 0.
+    enum class Action { Keep, Take, Delete };
+    Action what = Action::Keep;
+    int index = -1;
 };
 
 // The question built but not shown: one line per copy, as given (the
@@ -23,7 +24,7 @@ struct LeftCopiesChoice {
 QDialog* makeLeftCopiesDialog(QWidget* parent, const QStringList& lines);
 
 // Shows the question modally; tests answer in its place
-// (TestSeams::LeftCopies).
+// (TestSeams::leftCopies).
 LeftCopiesChoice askLeftCopies(QWidget* parent, const QStringList& lines);
 
 } // namespace trazolo

@@ -1,11 +1,11 @@
-#include "about_dialog.h"
-#include "application.h"
-#include "desktop_look.h"
 #include "command_line.h"
-#include "main_window.h"
+#include "desktop_look.h"
+#include "translations.h"
+#include "application.h"
 #include "recovery.h"
 #include "settings_store.h"
-#include "translations.h"
+#include "about_dialog.h"
+#include "main_window.h"
 #include "window_scale.h"
 
 #include <QFile>
@@ -25,8 +25,8 @@ int main(int argc, char* argv[])
     QString settingsTrouble;
     const trazolo::Settings settings = trazolo::loadSettings(trazolo::settingsPath(), &settingsTrouble);
     trazolo::prepareDisplaySettings(
-        settings.Display.Zoom > 1
-            ? trazolo::fittingScale(settings.Display.Zoom, trazolo::startingScreenArea())
+        settings.display.zoom > 1
+            ? trazolo::fittingScale(settings.display.zoom, trazolo::startingScreenArea())
             : 1);
     // The toolkit sees no argument of the user's: they are all ours, and read
     // above. A session manager's identifier goes on, for it to reconnect.
@@ -42,24 +42,24 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     trazolo::applyDesktopLook(app);
 
-    TForm1 Form1;
-    TForm2 Form2(&Form1);
-    Form1.Form2 = &Form2;
-    Form1.ApplySettings(settings);
-    Form1.SettingsTrouble = settingsTrouble;
-    Form1.show();
-    trazolo::RecoveryKeeper recovery(Form1);
-    Form1.Recovery = &recovery;
-    recovery.CatchEndSignals();
-    QTimer::singleShot(0, &recovery, &trazolo::RecoveryKeeper::OfferLeftCopies);
+    MainWindow window;
+    AboutDialog about(&window);
+    window.aboutDialog = &about;
+    window.applySettings(settings);
+    window.settingsTrouble = settingsTrouble;
+    window.show();
+    trazolo::RecoveryKeeper recovery(window);
+    window.recovery = &recovery;
+    recovery.catchEndSignals();
+    QTimer::singleShot(0, &recovery, &trazolo::RecoveryKeeper::offerLeftCopies);
     // After the show handler has made the untitled picture, so that a file
     // that cannot be opened leaves exactly that, and from the event loop, so
     // that a failure box comes up over the shown window.
     if (!line.file.isEmpty())
-        QTimer::singleShot(0, &Form1, [&Form1, file = line.file] {
-            trazolo::runGuarded([&Form1, &file] { Form1.OpenNamedFile(file); });
+        QTimer::singleShot(0, &window, [&window, file = line.file] {
+            trazolo::runGuarded([&window, &file] { window.openNamedFile(file); });
         });
     const int status = app.exec();
-    Form1.Recovery = nullptr;
+    window.recovery = nullptr;
     return status;
 }

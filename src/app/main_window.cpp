@@ -1,24 +1,24 @@
 #include "main_window.h"
 
-#include "about_dialog.h"
-#include "app_paths.h"
-#include "application.h"
 #include "bitmap_image.h"
-#include "controller_input.h"
-#include "event_log.h"
-#include "help_launcher.h"
-#include "hints.h"
-#include "modal_windows.h"
 #include "picture_reading.h"
 #include "pictures.h"
-#include "recovery.h"
-#include "scan_button.h"
-#include "scan_cues.h"
-#include "scan_list.h"
-#include "switch_inputs.h"
-#include "timer_backing.h"
-#include "widgets.h"
+#include "app_paths.h"
+#include "application.h"
+#include "help_launcher.h"
 #include "x11_clipboard.h"
+#include "recovery.h"
+#include "scan_list.h"
+#include "controller_input.h"
+#include "event_log.h"
+#include "scan_cues.h"
+#include "switch_inputs.h"
+#include "hints.h"
+#include "scan_button.h"
+#include "widgets.h"
+#include "about_dialog.h"
+#include "modal_windows.h"
+#include "timer_backing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,14 +62,14 @@ QImage upLookOf(int button)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(ApplicationTitle);
+    setWindowTitle(kApplicationTitle);
     setWindowIcon(pictures::programIcon());
     buildMenu();
     buildSettingsItem();
     buildControls();
-    Client->installEventFilter(this);
+    clientArea->installEventFilter(this);
     // The window's layout gives the menu bar its height for the width, which
     // in the Windows style is a pixel more than its size hint.
     const int menu = menuBar()->heightForWidth(792);
@@ -83,17 +83,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         move(std::max(s.x() + (s.width() - 800) / 2, room.x()),
              std::max(s.y() + (s.height() - 600) / 2, room.y()));
     }
-    Timer1 = new TimerBacking(Engine.Timer1, this);
-    Timer2 = new TimerBacking(Engine.Timer2, this);
+    drawTimerBacking = new TimerBacking(engine.drawTimer, this);
+    scanTimerBacking = new TimerBacking(engine.scanTimer, this);
     wireEvents();
     new ModalWindowWatch(this);
     wireSwitches();
-    FormCreate();
+    watchApplication();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
-    CancelOpen();
+    cancelOpen();
     qApp->removeEventFilter(this);
     // The switch inputs call back into the window: gone before it is, or the
     // deactivation that closing the window sends would reach a half-destroyed one.
@@ -102,69 +102,68 @@ TForm1::~TForm1()
     cues_.reset();
 }
 
-std::function<void()> TForm1::guarded(void (TForm1::*handler)())
+std::function<void()> MainWindow::guarded(void (MainWindow::*handler)())
 {
     return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
 }
 
-void TForm1::wireEvents()
+void MainWindow::wireEvents()
 {
-    connect(Timer1, &TimerBacking::timeout, this, guarded(&TForm1::Timer1Timer));
-    connect(Timer2, &TimerBacking::timeout, this, guarded(&TForm1::Timer2Timer));
-    connect(Client, &ClientArea::mouseMoved, this, guarded(&TForm1::FormMouseMove));
-    connect(Panel4, &Panel::mouseMoved, this, guarded(&TForm1::Panel4MouseMove));
-    connect(TrackBar1, &TrackBar::changedByUser, this, guarded(&TForm1::TrackBar1Change));
-    connect(TrackBar2, &TrackBar::changedByUser, this, guarded(&TForm1::TrackBar2Change));
-    connect(ScanGroup, &QButtonGroup::idClicked, this, [this](int n) {
+    connect(drawTimerBacking, &TimerBacking::timeout, this, guarded(&MainWindow::onDrawTick));
+    connect(scanTimerBacking, &TimerBacking::timeout, this, guarded(&MainWindow::onScanTick));
+    connect(clientArea, &ClientArea::mouseMoved, this, guarded(&MainWindow::onBackgroundHovered));
+    connect(targetPanel, &Panel::mouseMoved, this, guarded(&MainWindow::onTargetHovered));
+    connect(scanSpeedSlider, &TrackBar::changedByUser, this, guarded(&MainWindow::onScanSpeedChanged));
+    connect(drawSpeedSlider, &TrackBar::changedByUser, this, guarded(&MainWindow::onDrawSpeedChanged));
+    connect(scanButtonGroup, &QButtonGroup::idClicked, this, [this](int n) {
         runGuarded([this, n] {
-            Engine.moveHighlight(n);
-            ShowScanButtons();
+            engine.moveHighlight(n);
+            showScanButtons();
         });
     });
 
-    const std::pair<QAction*, void (TForm1::*)()> items[] = {
-        {Nouveau1, &TForm1::Nouveau1Click},         {Ouvrir1, &TForm1::Ouvrir1Click},
-        {Enregistrer1, &TForm1::Enregistrer1Click}, {Enregistrersous1, &TForm1::Enregistrersous1Click},
-        {Imprimer1, &TForm1::Imprimer1Click},       {Quitter1, &TForm1::Quitter1Click},
-        {Annuler1, &TForm1::Annuler1Click},         {Retablir1, &TForm1::Retablir1Click},
-        {Couper1, &TForm1::Couper1Click},           {Copier1, &TForm1::Copier1Click},
-        {Coller1, &TForm1::Coller1Click},           {Sommaire1, &TForm1::Sommaire1Click},
-        {Apropos1, &TForm1::Apropos1Click},         {Reglages1, &TForm1::Reglages1Click},
+    const std::pair<QAction*, void (MainWindow::*)()> items[] = {
+        {newAction, &MainWindow::newPicture},  {openAction, &MainWindow::open},
+        {saveAction, &MainWindow::save},       {saveAsAction, &MainWindow::saveAs},
+        {printAction, &MainWindow::print},     {quitAction, &MainWindow::quit},
+        {undoAction, &MainWindow::undo},       {redoAction, &MainWindow::redo},
+        {cutAction, &MainWindow::cut},         {copyAction, &MainWindow::copy},
+        {pasteAction, &MainWindow::paste},     {helpAction, &MainWindow::showHelp},
+        {aboutAction, &MainWindow::showAbout}, {settingsAction, &MainWindow::editSettings},
     };
     for (const auto& [action, handler] : items)
         connect(action, &QAction::triggered, this, guarded(handler));
 
-    const std::pair<int, void (TForm1::*)()> buttons[] = {
-        {1, &TForm1::Ouvrir1Click},   {2, &TForm1::Enregistrer1Click}, {3, &TForm1::Imprimer1Click},
-        {5, &TForm1::Couper1Click},   {6, &TForm1::Copier1Click},      {7, &TForm1::Coller1Click},
-        {9, &TForm1::Sommaire1Click},
+    const std::pair<int, void (MainWindow::*)()> buttons[] = {
+        {1, &MainWindow::open}, {2, &MainWindow::save},  {3, &MainWindow::print},    {5, &MainWindow::cut},
+        {6, &MainWindow::copy}, {7, &MainWindow::paste}, {9, &MainWindow::showHelp},
     };
     for (const auto& [index, handler] : buttons)
-        connect(ToolButtons[static_cast<std::size_t>(index)], &QToolButton::clicked, this, guarded(handler));
+        connect(toolButtons[static_cast<std::size_t>(index)], &QToolButton::clicked, this, guarded(handler));
 }
 
-void TForm1::FormCreate()
+void MainWindow::watchApplication()
 {
     idleHint_ = new QTimer(this);
     idleHint_->setSingleShot(true);
     idleHint_->setInterval(0);
-    connect(idleHint_, &QTimer::timeout, this, &TForm1::UpdateHintFromPointer);
+    connect(idleHint_, &QTimer::timeout, this, &MainWindow::updateHintFromPointer);
     qApp->installEventFilter(this);
     // Logging off or shutting down asks the same question as closing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (Recovery)
-            Recovery->WriteNow();
+        if (recovery)
+            recovery->writeNow();
         if (!manager.allowsInteraction())
             return;
         bool canClose = true;
-        runGuarded([this, &canClose] { FormCloseQuery(canClose); });
+        runGuarded([this, &canClose] { askToClose(canClose); });
         manager.release();
         if (!canClose)
             manager.cancel();
     });
-    for (QMenu* menu : {Fichier1, Edition1, Aide1}) {
+    for (QMenu* menu : {fileMenu, editMenu, helpMenu}) {
         connect(menu, &QMenu::hovered, this,
-                [this](QAction* action) { SetHintText(longHint(hintOf(action))); });
+                [this](QAction* action) { setHintText(longHint(hintOf(action))); });
         connect(menu, &QMenu::aboutToShow, this, [this] { menuOpen_ = true; });
         connect(menu, &QMenu::aboutToHide, this, [this] {
             menuOpen_ = false;
@@ -173,218 +172,217 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        onFirstShow();
     }
     QMainWindow::showEvent(event);
 }
 
-void TForm1::FormShow()
+void MainWindow::onFirstShow()
 {
     workThenShow(
         [this] {
-            SetDocumentName(QStringLiteral("Sans titre"));
-            Engine.start();
+            setDocumentName(QStringLiteral("Sans titre"));
+            engine.start();
             // The start-up painting is no change of the user's: a fresh start
             // asks nothing. Later repaints keep the mark, or a drawing would be lost.
-            Engine.PictureSaved();
-            TrackBar1->setFocus();
+            engine.pictureSaved();
+            scanSpeedSlider->setFocus();
         },
-        [this] { ShowEngineState(); });
+        [this] { showEngineState(); });
 }
 
-void TForm1::FormClick()
+void MainWindow::onSurfaceClicked()
 {
     // A click whose button press was never seen (the handler called as a
     // whole) is a whole click.
-    if (!Switch.isHeld(SwitchInput::Left))
-        SwitchEdge(SwitchInput::Left, true);
-    SwitchEdge(SwitchInput::Left, false);
+    if (!switchControl.isHeld(SwitchInput::Left))
+        switchEdge(SwitchInput::Left, true);
+    switchEdge(SwitchInput::Left, false);
 }
 
-void TForm1::SwitchEdge(SwitchInput input, bool down, bool completes)
+void MainWindow::switchEdge(SwitchInput input, bool down, bool completes)
 {
     switchActed_ = false;
     const std::int64_t now = switchClockMs();
-    const int downBefore = Engine.DownButton;
+    const int downBefore = engine.highlightedButton;
     workThenShow(
         [&] {
             if (down)
-                Switch.down(input, now);
+                switchControl.down(input, now);
             else
-                Switch.up(input, now, completes);
-            CueSwitch(downBefore);
+                switchControl.up(input, now, completes);
+            cueSwitch(downBefore);
         },
-        [this] { ShowSwitchOutcome(); });
+        [this] { showSwitchOutcome(); });
 }
 
-void TForm1::ShowSwitchOutcome()
+void MainWindow::showSwitchOutcome()
 {
     // A press hands over between the scan and the drawing timers.
-    FollowTimers();
+    followTimers();
     // Only an edge that acted changes what the window shows.
     if (switchActed_)
-        ShowEngineState();
+        showEngineState();
 }
 
-void TForm1::FollowTimers()
+void MainWindow::followTimers()
 {
-    Timer1->follow();
-    Timer2->follow();
+    drawTimerBacking->follow();
+    scanTimerBacking->follow();
 }
 
-void TForm1::Timer1Timer()
+void MainWindow::onDrawTick()
 {
-    logEvent("timer1", Engine.ItemIndex);
-    workThenShow([this] { Engine.drawStep(); }, [this] { ShowEngineState(); });
+    logEvent("timer1", engine.scanPosition);
+    workThenShow([this] { engine.drawStep(); }, [this] { showEngineState(); });
 }
 
-void TForm1::Timer2Timer()
+void MainWindow::onScanTick()
 {
-    logEvent("timer2", Engine.ItemIndex);
-    const int downBefore = Engine.DownButton;
+    logEvent("timer2", engine.scanPosition);
+    const int downBefore = engine.highlightedButton;
     workThenShow(
         [&] {
-            Engine.scanStep();
-            CueStep(downBefore);
+            engine.scanStep();
+            cueStep(downBefore);
         },
-        [this] { ShowScanButtons(); });
+        [this] { showScanButtons(); });
 }
 
-void TForm1::TrackBar1Change()
+void MainWindow::onScanSpeedChanged()
 {
-    Engine.setScanSpeed(TrackBar1->value());
-    Timer2->follow();
+    engine.setScanSpeed(scanSpeedSlider->value());
+    scanTimerBacking->follow();
 }
 
-void TForm1::TrackBar2Change()
+void MainWindow::onDrawSpeedChanged()
 {
-    Engine.setDrawingSpeed(TrackBar2->value());
-    Timer1->follow();
+    engine.setDrawingSpeed(drawSpeedSlider->value());
+    drawTimerBacking->follow();
 }
 
-void TForm1::FormMouseMove()
+void MainWindow::onBackgroundHovered()
 {
-    Panel4->setColor(BtnFace);
-    Panel4->setCaption(QStringLiteral("Cible"));
+    targetPanel->setColour(kButtonFace);
+    targetPanel->setCaption(QStringLiteral("Cible"));
 }
 
-void TForm1::Panel4MouseMove()
+void MainWindow::onTargetHovered()
 {
-    Panel4->setColor(QColor(255, 0, 0));
-    Panel4->setCaption(QStringLiteral("Bonjour Pomelin !"));
+    targetPanel->setColour(QColor(255, 0, 0));
+    targetPanel->setCaption(QStringLiteral("Bonjour Pomelin !"));
 }
 
-void TForm1::Sommaire1Click()
+void MainWindow::showHelp()
 {
-    LaunchFile(QDir(helpFolder()).filePath(QStringLiteral("Index.htm")));
+    launchFile(QDir(helpFolder()).filePath(QStringLiteral("Index.htm")));
 }
 
-void TForm1::Apropos1Click()
+void MainWindow::showAbout()
 {
-    if (Form2)
-        Form2->exec();
+    if (aboutDialog)
+        aboutDialog->exec();
 }
 
-void TForm1::Quitter1Click()
+void MainWindow::quit()
 {
     // Through the close query, so that an unsaved drawing is offered for saving.
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
-    FormCloseQuery(canClose);
+    askToClose(canClose);
     if (!canClose) {
         event->ignore();
         return;
     }
     event->accept();
-    FormClose();
+    onClosed();
 }
 
-void TForm1::FormClose()
+void MainWindow::onClosed()
 {
     // Saved, unchanged, or the user said the changes could go.
-    if (Recovery)
-        Recovery->Discard();
+    if (recovery)
+        recovery->discard();
     QCoreApplication::exit(0);
 }
 
-void TForm1::PictureChanged()
+void MainWindow::pictureChanged()
 {
-    Image1->update();
-    ShowEngineState();
+    pictureView->update();
+    showEngineState();
 }
 
-void TForm1::ShowScanButtons()
+void MainWindow::showScanButtons()
 {
-    const int down = Engine.DownButton;
-    if (down >= 1 && down <= ScanButtonCount) {
-        SpeedButtons[static_cast<std::size_t>(down)]->setChecked(true);
+    const int down = engine.highlightedButton;
+    if (down >= 1 && down <= kScanButtonCount) {
+        scanButtons[static_cast<std::size_t>(down)]->setChecked(true);
         return;
     }
-    if (QAbstractButton* checked = ScanGroup->checkedButton()) {
-        ScanGroup->setExclusive(false);
+    if (QAbstractButton* checked = scanButtonGroup->checkedButton()) {
+        scanButtonGroup->setExclusive(false);
         checked->setChecked(false);
-        ScanGroup->setExclusive(true);
+        scanButtonGroup->setExclusive(true);
     }
 }
 
-void TForm1::ShowEngineState()
+void MainWindow::showEngineState()
 {
-    ShowScanButtons();
-    if (shownTool_ != Engine.ToolIndicator) {
-        shownTool_ = Engine.ToolIndicator;
-        Image5->setImage(upLookOf(shownTool_));
+    showScanButtons();
+    if (shownTool_ != engine.toolIndicator) {
+        shownTool_ = engine.toolIndicator;
+        toolIndicator->setImage(upLookOf(shownTool_));
     }
-    if (shownDirection_ != Engine.DirectionIndicator) {
-        shownDirection_ = Engine.DirectionIndicator;
-        Image6->setImage(upLookOf(shownDirection_));
+    if (shownDirection_ != engine.directionIndicator) {
+        shownDirection_ = engine.directionIndicator;
+        directionIndicator->setImage(upLookOf(shownDirection_));
     }
     // A copy: the swatch is 33 x 33 and changes only on a colour press.
-    const QImage swatch = viewOf(Engine.Swatch);
-    if (swatch != Image4->image())
-        Image4->setImage(copyOf(Engine.Swatch));
-    Image1->showPainted();
-    if (Image3->pos() != QPoint(Engine.MarkerLeft, Engine.MarkerTop))
-        Image3->move(Engine.MarkerLeft, Engine.MarkerTop);
-    Image3->setCross(Engine.MarkerCross);
-    StatusBar1->setText(0, QString::fromStdString(Engine.CoordinatesText));
-    Annuler1->setEnabled(Engine.CanUndo());
-    Retablir1->setEnabled(Engine.CanRedo());
-    if (Recovery)
-        Recovery->PictureMayHaveChanged();
+    if (viewOf(engine.swatch) != swatch->image())
+        swatch->setImage(copyOf(engine.swatch));
+    pictureView->showPainted();
+    if (cursorMarker->pos() != QPoint(engine.markerLeft, engine.markerTop))
+        cursorMarker->move(engine.markerLeft, engine.markerTop);
+    cursorMarker->setCross(engine.markerCross);
+    statusLine->setText(0, QString::fromStdString(engine.coordinates));
+    undoAction->setEnabled(engine.canUndo());
+    redoAction->setEnabled(engine.canRedo());
+    if (recovery)
+        recovery->pictureMayHaveChanged();
 }
 
-void TForm1::SetHintText(const QString& text)
+void MainWindow::setHintText(const QString& text)
 {
     if (text == hintText_)
         return;
     hintText_ = text;
-    ShowLongHint();
+    showLongHint();
 }
 
-void TForm1::ShowLongHint()
+void MainWindow::showLongHint()
 {
-    StatusBar1->setText(1, hintText_);
+    statusLine->setText(1, hintText_);
 }
 
-void TForm1::UpdateHintFromPointer()
+void MainWindow::updateHintFromPointer()
 {
     if (menuOpen_ || QApplication::activePopupWidget())
         return;
     const QWidget* under = QApplication::widgetAt(QCursor::pos());
     if (under && under->window()->windowType() == Qt::ToolTip)
         return;
-    SetHintText(longHint(effectiveHint(under)));
+    setHintText(longHint(effectiveHint(under)));
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseMove:
@@ -395,10 +393,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             idleHint_->start();
         break;
     case QEvent::Resize:
-        if (watched == Client) {
-            ToolBar1->resize(Client->width(), ToolBar1->height());
-            StatusBar1->setGeometry(0, Client->height() - StatusBar1->height(), Client->width(),
-                                    StatusBar1->height());
+        if (watched == clientArea) {
+            toolBar->resize(clientArea->width(), toolBar->height());
+            statusLine->setGeometry(0, clientArea->height() - statusLine->height(), clientArea->width(),
+                                    statusLine->height());
         }
         break;
     default:

@@ -1,11 +1,11 @@
 #include "main_window.h"
 
-#include "application.h"
-#include "clipboard.h"
+#include "picture_reading.h"
 #include "errors.h"
 #include "picture_bytes.h"
 #include "picture_messages.h"
-#include "picture_reading.h"
+#include "application.h"
+#include "clipboard.h"
 #include "test_seams.h"
 #include "x11_clipboard.h"
 
@@ -14,51 +14,41 @@
 
 namespace {
 
-trazolo::ClipboardPort& Clipboard()
+trazolo::ClipboardPort& clipboard()
 {
     static trazolo::SystemClipboard system;
-    if (trazolo::ClipboardPort* standIn = trazolo::testSeams().Clipboard)
+    if (trazolo::ClipboardPort* standIn = trazolo::testSeams().clipboard)
         return *standIn;
     return system;
 }
 
 } // namespace
 
-void TForm1::Annuler1Click()
+void MainWindow::undo()
 {
-    Undo();
+    engine.undo();
+    pictureChanged();
 }
 
-void TForm1::Retablir1Click()
+void MainWindow::redo()
 {
-    Redo();
+    engine.redo();
+    pictureChanged();
 }
 
-void TForm1::Undo()
+void MainWindow::cut()
 {
-    Engine.Undo();
-    PictureChanged();
+    const trazolo::CommandStep step(engine);
+    trazolo::cutPicture(clipboard(), engine.canvas);
+    pictureChanged();
 }
 
-void TForm1::Redo()
+void MainWindow::copy()
 {
-    Engine.Redo();
-    PictureChanged();
+    trazolo::copyPicture(clipboard(), engine.picture);
 }
 
-void TForm1::Couper1Click()
-{
-    const trazolo::CommandStep step(Engine);
-    trazolo::cutPicture(Clipboard(), Engine.Canvas);
-    PictureChanged();
-}
-
-void TForm1::Copier1Click()
-{
-    trazolo::copyPicture(Clipboard(), Engine.Picture);
-}
-
-void TForm1::Coller1Click()
+void MainWindow::paste()
 {
     // One Paste at a time: asked again while the image is still on its way,
     // the one under way is the answer.
@@ -66,29 +56,29 @@ void TForm1::Coller1Click()
         return;
     // Another program's image on X11 is received and then decoded while the
     // scan and a stroke go on; an owner gets 2 s to answer each request.
-    auto fetch = trazolo::testSeams().Clipboard
+    auto fetch = trazolo::testSeams().clipboard
                      ? nullptr
                      : trazolo::X11ClipboardImage::start(std::chrono::seconds(2),
                                                          trazolo::picture::kMaxClipboardBytes);
     if (fetch) {
         pasting_ = std::move(fetch);
         // Queued: the fetch is done with its own signal before it is dropped.
-        connect(pasting_.get(), &trazolo::X11ClipboardImage::finished, this, &TForm1::FinishPaste,
+        connect(pasting_.get(), &trazolo::X11ClipboardImage::finished, this, &MainWindow::finishPaste,
                 Qt::QueuedConnection);
         return;
     }
-    const trazolo::CommandStep step(Engine);
-    trazolo::pastePicture(Clipboard(), Engine.Canvas);
-    PictureChanged();
+    const trazolo::CommandStep step(engine);
+    trazolo::pastePicture(clipboard(), engine.canvas);
+    pictureChanged();
 }
 
-void TForm1::CancelPaste()
+void MainWindow::cancelPaste()
 {
     pasting_.reset();
     pasteReading_.reset();
 }
 
-void TForm1::FinishPaste()
+void MainWindow::finishPaste()
 {
     using Outcome = trazolo::X11ClipboardImage::Outcome;
     if (!pasting_ || pasting_->outcome() == Outcome::Pending)
@@ -101,30 +91,30 @@ void TForm1::FinishPaste()
             return;
         case Outcome::Failed:
         case Outcome::TooLarge:
-            throw trazolo::Exception(trazolo::messages::UnsupportedClipboardFormat);
+            throw trazolo::Exception(trazolo::messages::kUnsupportedClipboardFormat);
         case Outcome::Image:
             break;
         }
         // The same process, limits and messages as a picture file. The
         // reading takes its own copy of the descriptor. Of a large image
         // only what can land on the picture comes back.
-        const int side = std::max(Engine.Picture.width(), Engine.Picture.height());
+        const int side = std::max(engine.picture.width(), engine.picture.height());
         pasteReading_ = std::make_unique<trazolo::PictureReading>(fetched->bytes(),
                                                                   trazolo::PictureKind::ClipboardImage, side);
-        connect(pasteReading_.get(), &trazolo::PictureReading::finished, this, &TForm1::FinishPasteDecoding,
-                Qt::QueuedConnection);
+        connect(pasteReading_.get(), &trazolo::PictureReading::finished, this,
+                &MainWindow::finishPasteDecoding, Qt::QueuedConnection);
     });
 }
 
-void TForm1::FinishPasteDecoding()
+void MainWindow::finishPasteDecoding()
 {
     if (!pasteReading_ || !pasteReading_->isFinished())
         return;
     const std::unique_ptr<trazolo::PictureReading> reading = std::move(pasteReading_);
     trazolo::runGuarded([&] {
-        const trazolo::Bitmap pasted = reading->take().loaded.Picture;
-        const trazolo::CommandStep step(Engine);
-        trazolo::pasteBitmap(pasted, Engine.Canvas);
-        PictureChanged();
+        const trazolo::Bitmap pasted = reading->take().loaded.picture;
+        const trazolo::CommandStep step(engine);
+        trazolo::pasteBitmap(pasted, engine.canvas);
+        pictureChanged();
     });
 }

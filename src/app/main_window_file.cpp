@@ -2,14 +2,14 @@
 // question, New, Open, Save, Save as and the close query.
 #include "main_window.h"
 
-#include "app_paths.h"
-#include "application.h"
 #include "document_names.h"
-#include "errors.h"
 #include "message_boxes.h"
 #include "picture_reading.h"
-#include "recovery.h"
+#include "errors.h"
+#include "app_paths.h"
+#include "application.h"
 #include "shell_messages.h"
+#include "recovery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ using namespace trazolo;
 namespace {
 
 // The name of a picture without a file. Compared exactly, case included.
-const QString Untitled = QStringLiteral("Sans titre");
+const QString kUntitled = QStringLiteral("Sans titre");
 
 std::string localPath(const QString& path)
 {
@@ -35,25 +35,25 @@ std::string localPath(const QString& path)
 // Writes the picture under `path`, the way its file stored it when it came
 // from a bitmap file, as 24 bits otherwise, and clears the modified mark.
 // On failure it throws and nothing of the document changes.
-void writePicture(TForm1& form, const QString& path)
+void writePicture(MainWindow& form, const QString& path)
 {
-    const bool keepsFormat = form.Document.Kind == PictureKind::Bitmap;
-    writeBitmapFile(localPath(path), form.Engine.Picture, keepsFormat ? form.Document.Format : std::nullopt);
-    form.Engine.PictureSaved();
-    if (form.Recovery)
-        form.Recovery->PictureMayHaveChanged();
+    const bool keepsFormat = form.document.kind == PictureKind::Bitmap;
+    writeBitmapFile(localPath(path), form.engine.picture, keepsFormat ? form.document.format : std::nullopt);
+    form.engine.pictureSaved();
+    if (form.recovery)
+        form.recovery->pictureMayHaveChanged();
 }
 
 // Save as; `proposed` (a full path) is offered in the dialog when given.
 // Answers whether the picture was written: a cancelled dialog or a refused
 // overwrite write nothing and raise nothing.
-bool savePictureAs(TForm1& form, const QString& proposed)
+bool savePictureAs(MainWindow& form, const QString& proposed)
 {
-    const QString chosen = form.Document.SavePictureDialog1.exec(&form, picturesFolder(), proposed);
+    const QString chosen = form.document.saveDialog.exec(&form, picturesFolder(), proposed);
     if (chosen.isEmpty())
         return false;
     if (!fileNameAllowed(chosen))
-        throw Exception(messages::BadFileName);
+        throw Exception(messages::kBadFileName);
     const QString path = bitmapFileName(chosen);
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
@@ -61,110 +61,110 @@ bool savePictureAs(TForm1& form, const QString& proposed)
             return false;
     }
     writePicture(form, path);
-    form.SetDocumentName(path);
+    form.setDocumentName(path);
     // The file now holds bitmap data: a later Save rewrites it directly.
-    form.Document.Kind = PictureKind::Bitmap;
+    form.document.kind = PictureKind::Bitmap;
     return true;
 }
 
 // Save; answers whether the picture was written.
-bool savePicture(TForm1& form)
+bool savePicture(MainWindow& form)
 {
-    if (form.CurrentFile == Untitled)
+    if (form.currentFile == kUntitled)
         return savePictureAs(form, {});
     // Bitmap data must never replace the icon or metafile that was opened.
-    if (form.Document.Kind != PictureKind::Bitmap)
-        return savePictureAs(form, bitmapFileName(form.CurrentFile));
-    writePicture(form, form.CurrentFile);
+    if (form.document.kind != PictureKind::Bitmap)
+        return savePictureAs(form, bitmapFileName(form.currentFile));
+    writePicture(form, form.currentFile);
     return true;
 }
 
 } // namespace
 
-void TForm1::SetDocumentName(const QString& Name)
+void MainWindow::setDocumentName(const QString& name)
 {
-    CurrentFile = Name;
-    setWindowTitle(documentCaption(Name));
+    currentFile = name;
+    setWindowTitle(documentCaption(name));
 }
 
-void TForm1::ConfirmSaveChanges()
+void MainWindow::confirmSaveChanges()
 {
-    if (!Engine.Picture.Modified)
+    if (!engine.picture.modified)
         return;
-    switch (askConfirmation(this, messages::saveChangesQuestion(CurrentFile))) {
+    switch (askConfirmation(this, messages::saveChangesQuestion(currentFile))) {
     case Answer::Annuler:
-        throw EAbort();
+        throw SilentAbort();
     case Answer::Oui:
         // A save that wrote nothing (dialog cancelled, overwrite refused)
         // must not let the caller throw the drawing away.
         if (!savePicture(*this))
-            throw EAbort();
+            throw SilentAbort();
         return;
     case Answer::Non:
         return;
     }
 }
 
-void TForm1::Nouveau1Click()
+void MainWindow::newPicture()
 {
-    ConfirmSaveChanges();
-    CancelOpen();
-    CancelPaste();
+    confirmSaveChanges();
+    cancelOpen();
+    cancelPaste();
     // The frame along the edges of a 561 x 417 picture stays: whitened are
     // columns 1..558 and rows 1..414 (right and bottom edges excluded). A
     // larger picture keeps its size and its pixels outside that rectangle.
-    const TRect inside{1, 1, PictureWidth - 2, PictureHeight - 2};
+    const PixelBox inside{1, 1, kPictureWidth - 2, kPictureHeight - 2};
     {
         // Undoing New brings the drawing back, as a picture with no name.
-        const CommandStep step(Engine);
-        Engine.Canvas.CopyMode = cmWhiteness;
-        Engine.Canvas.CopyRect(inside, Engine.Picture, inside);
-        Engine.Canvas.CopyMode = cmSrcCopy;
+        const CommandStep step(engine);
+        engine.canvas.copyMode = CopyMode::Whiteness;
+        engine.canvas.copyRect(inside, engine.picture, inside);
+        engine.canvas.copyMode = CopyMode::SourceCopy;
     }
-    SetDocumentName(Untitled);
-    Document.Kind = PictureKind::Bitmap;
-    Document.Format.reset();
-    Engine.PictureSaved();
-    PictureChanged();
+    setDocumentName(kUntitled);
+    document.kind = PictureKind::Bitmap;
+    document.format.reset();
+    engine.pictureSaved();
+    pictureChanged();
 }
 
-void TForm1::Ouvrir1Click()
+void MainWindow::open()
 {
-    ConfirmSaveChanges();
-    const QString path = Document.OpenPictureDialog1.exec(this, picturesFolder());
+    confirmSaveChanges();
+    const QString path = document.openDialog.exec(this, picturesFolder());
     if (path.isEmpty())
         return;
-    OpenPicture(path);
+    openPicture(path);
 }
 
-void TForm1::OpenNamedFile(const QString& path)
+void MainWindow::openNamedFile(const QString& path)
 {
-    ConfirmSaveChanges();
+    confirmSaveChanges();
     // The dialog hands over a clean full path: the caption and the messages
     // name the file the same way.
-    OpenPicture(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    openPicture(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
-void TForm1::OpenPicture(const QString& FileName)
+void MainWindow::openPicture(const QString& fileName)
 {
     // Decoded in a process of its own while the scan, a stroke in progress
     // and the window go on; the busy pointer says so. A picture drawn on
     // meanwhile is replaced as one changed behind the dialog would be.
-    auto reading = std::make_unique<PictureReading>(FileName, 0);
-    CancelOpen();
-    CancelPaste();
+    auto reading = std::make_unique<PictureReading>(fileName, 0);
+    cancelOpen();
+    cancelPaste();
     opening_ = std::move(reading);
     // Queued: the reading is done with its own signal before it is dropped.
-    connect(opening_.get(), &PictureReading::finished, this, &TForm1::FinishOpen, Qt::QueuedConnection);
+    connect(opening_.get(), &PictureReading::finished, this, &MainWindow::finishOpen, Qt::QueuedConnection);
     QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
-bool TForm1::OpenPending() const
+bool MainWindow::openPending() const
 {
     return opening_ != nullptr;
 }
 
-void TForm1::CancelOpen()
+void MainWindow::cancelOpen()
 {
     if (!opening_)
         return;
@@ -172,7 +172,7 @@ void TForm1::CancelOpen()
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::FinishOpen()
+void MainWindow::finishOpen()
 {
     if (!opening_ || !opening_->isFinished())
         return;
@@ -182,37 +182,37 @@ void TForm1::FinishOpen()
         // Whole or not at all: a failure leaves the picture, the name and
         // the mark as they were.
         LoadedPicture loaded = reading->take().loaded;
-        Engine.Picture = std::move(loaded.Picture);
-        SetDocumentName(reading->path());
-        Document.Kind = loaded.Kind;
-        Document.Format = std::move(loaded.Format);
-        Engine.PictureOpened();
-        PictureChanged();
+        engine.picture = std::move(loaded.picture);
+        setDocumentName(reading->path());
+        document.kind = loaded.kind;
+        document.format = std::move(loaded.format);
+        engine.pictureOpened();
+        pictureChanged();
     });
 }
 
-void TForm1::Enregistrer1Click()
+void MainWindow::save()
 {
     savePicture(*this);
 }
 
-void TForm1::Enregistrersous1Click()
+void MainWindow::saveAs()
 {
     savePictureAs(*this, {});
 }
 
-void TForm1::FormCloseQuery(bool& CanClose)
+void MainWindow::askToClose(bool& canClose)
 {
     try {
-        ConfirmSaveChanges();
-    } catch (const EAbort&) {
-        CanClose = false;
+        confirmSaveChanges();
+    } catch (const SilentAbort&) {
+        canClose = false;
     } catch (const std::exception& e) {
         // The window stays open with the drawing; a save that failed says why,
         // or the person would not know what kept the program running.
-        CanClose = false;
+        canClose = false;
         showFailure(QString::fromUtf8(e.what()));
     } catch (...) {
-        CanClose = false;
+        canClose = false;
     }
 }

@@ -1,11 +1,11 @@
 // The controls of the main window at their fixed places (pixels at 96 dpi),
 // the tool bar and the menu.
-#include "hints.h"
-#include "main_window.h"
 #include "pictures.h"
-#include "scan_button.h"
 #include "scan_list.h"
+#include "hints.h"
+#include "scan_button.h"
 #include "widgets.h"
+#include "main_window.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -19,13 +19,13 @@ using namespace trazolo;
 namespace {
 
 struct ScanButtonPlace {
-    int Left;
-    int Top;
-    const char* Hint; // UTF-8, "short|long" or short only
+    int left;
+    int top;
+    const char* hint; // UTF-8, "short|long" or short only
 };
 
-// SpeedButton1..33 in Panel1.
-constexpr ScanButtonPlace ScanButtonPlaces[ScanButtonCount] = {
+// scan buttons 1..33 in scanPanel.
+constexpr ScanButtonPlace kScanButtonPlaces[kScanButtonCount] = {
     {8, 8, "Mouvement|Déplacement sans tracé"},
     {40, 8, "Crayon|Tracé de lignes "},
     {72, 8, "Remplissage|Remplissage par la couleur sélectionnée de la zone fermée"},
@@ -62,14 +62,14 @@ constexpr ScanButtonPlace ScanButtonPlaces[ScanButtonCount] = {
 };
 
 struct ToolButtonPlace {
-    int Left;
-    const char* Caption; // nullptr for a separator
-    const char* Hint;
-    int Image;
+    int left;
+    const char* caption; // nullptr for a separator
+    const char* hint;
+    int image;
 };
 
-// ToolButton1..9 in ToolBar1.
-constexpr ToolButtonPlace ToolButtonPlaces[9] = {
+// tool buttons 1..9 in toolBar.
+constexpr ToolButtonPlace kToolButtonPlaces[9] = {
     {0, "Ouvrir", "Ouvrir un dessin|Affichage d'un dessin précédemment enregistré", 0},
     {57, "Enregistrer", "Enregistrer un dessin", 1},
     {114, "Imprimer", "Imprimer le dessin affiché", 2},
@@ -81,6 +81,14 @@ constexpr ToolButtonPlace ToolButtonPlaces[9] = {
     {358, "Aide", "Aide au format HTML|Accéder au fichier d'aide (nécessite un navigateur)", 6},
 };
 
+// Each control keeps the name the help page and the tests know it by.
+template <class W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 // Every direct child of the window's background keeps its clicks and mouse
 // moves: only the bare background is a switch surface.
 template <class W>
@@ -91,9 +99,9 @@ W* place(W* widget, int left, int top, int width, int height)
     return widget;
 }
 
-QAction* menuItem(QMenu* menu, const char* caption, QKeySequence shortcut, const char* hint)
+QAction* menuItem(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut, const char* hint)
 {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    QAction* action = named(menu->addAction(QString::fromUtf8(caption)), name);
     action->setShortcut(shortcut);
     // Shortcuts work whichever control has the focus, also with the menu closed.
     action->setShortcutContext(Qt::WindowShortcut);
@@ -103,124 +111,136 @@ QAction* menuItem(QMenu* menu, const char* caption, QKeySequence shortcut, const
 
 } // namespace
 
-void TForm1::buildMenu()
+void MainWindow::buildMenu()
 {
-    QMenuBar* bar = menuBar();
-    Fichier1 = bar->addMenu(QStringLiteral("Fichier"));
-    Nouveau1 = menuItem(Fichier1, "Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), "");
-    Fichier1->addSeparator();
-    Ouvrir1 =
-        menuItem(Fichier1, "Ouvrir", QKeySequence(Qt::CTRL | Qt::Key_O), "|Afficher une image enregistrée");
-    Fichier1->addSeparator();
-    Enregistrer1 = menuItem(Fichier1, "Enregistrer", QKeySequence(Qt::CTRL | Qt::Key_S),
-                            "|Enregistrer l'image affichée");
-    Enregistrersous1 = menuItem(Fichier1, "Enregistrer sous", QKeySequence(),
-                                "|Enregistrer sous un autre nom l'image affichée");
-    Fichier1->addSeparator();
-    Imprimer1 =
-        menuItem(Fichier1, "Imprimer", QKeySequence(Qt::CTRL | Qt::Key_P), "|Imprimer l'image affichée");
-    Fichier1->addSeparator();
-    Quitter1 = menuItem(Fichier1, "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), "|Quitter l'application");
+    QMenuBar* bar = named(menuBar(), "MenuBar");
+    fileMenu = bar->addMenu(QStringLiteral("Fichier"));
+    newAction = menuItem(fileMenu, "Nouveau1", "Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N), "");
+    fileMenu->addSeparator();
+    openAction = menuItem(fileMenu, "Ouvrir1", "Ouvrir", QKeySequence(Qt::CTRL | Qt::Key_O),
+                          "|Afficher une image enregistrée");
+    fileMenu->addSeparator();
+    saveAction = menuItem(fileMenu, "Enregistrer1", "Enregistrer", QKeySequence(Qt::CTRL | Qt::Key_S),
+                          "|Enregistrer l'image affichée");
+    saveAsAction = menuItem(fileMenu, "Enregistrersous1", "Enregistrer sous", QKeySequence(),
+                            "|Enregistrer sous un autre nom l'image affichée");
+    fileMenu->addSeparator();
+    printAction = menuItem(fileMenu, "Imprimer1", "Imprimer", QKeySequence(Qt::CTRL | Qt::Key_P),
+                           "|Imprimer l'image affichée");
+    fileMenu->addSeparator();
+    quitAction = menuItem(fileMenu, "Quitter1", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                          "|Quitter l'application");
 
-    Edition1 = bar->addMenu(QStringLiteral("Edition"));
-    Annuler1 = menuItem(Edition1, "Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z),
-                        "|Annuler la dernière modification de l'image");
-    Retablir1 = menuItem(Edition1, "Rétablir", QKeySequence(Qt::CTRL | Qt::Key_Y),
-                         "|Rétablir la dernière modification annulée");
-    Retablir1->setShortcuts(
+    editMenu = bar->addMenu(QStringLiteral("Edition"));
+    undoAction = menuItem(editMenu, "Annuler1", "Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z),
+                          "|Annuler la dernière modification de l'image");
+    redoAction = menuItem(editMenu, "Retablir1", "Rétablir", QKeySequence(Qt::CTRL | Qt::Key_Y),
+                          "|Rétablir la dernière modification annulée");
+    redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     // Greyed until there is something to undo or redo.
-    Annuler1->setEnabled(false);
-    Retablir1->setEnabled(false);
-    Edition1->addSeparator();
-    Couper1 = menuItem(Edition1, "Couper", QKeySequence(Qt::CTRL | Qt::Key_X),
-                       "Supprimer l'image et la copier dans le presse-papiers");
-    Copier1 = menuItem(Edition1, "Copier", QKeySequence(Qt::CTRL | Qt::Key_C),
-                       "Copier l'image dans le presse-papiers");
-    Coller1 = menuItem(Edition1, "Coller", QKeySequence(Qt::CTRL | Qt::Key_V),
-                       "|Coller l'image contenue dans le presse-papiers");
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
+    editMenu->addSeparator();
+    cutAction = menuItem(editMenu, "Couper1", "Couper", QKeySequence(Qt::CTRL | Qt::Key_X),
+                         "Supprimer l'image et la copier dans le presse-papiers");
+    copyAction = menuItem(editMenu, "Copier1", "Copier", QKeySequence(Qt::CTRL | Qt::Key_C),
+                          "Copier l'image dans le presse-papiers");
+    pasteAction = menuItem(editMenu, "Coller1", "Coller", QKeySequence(Qt::CTRL | Qt::Key_V),
+                           "|Coller l'image contenue dans le presse-papiers");
 
-    Aide1 = bar->addMenu(QStringLiteral("Aide"));
-    Sommaire1 = menuItem(Aide1, "Sommaire", QKeySequence(Qt::Key_F1), "");
-    Aide1->addSeparator();
-    Apropos1 = menuItem(Aide1, "A propos", QKeySequence(), "");
+    helpMenu = bar->addMenu(QStringLiteral("Aide"));
+    helpAction = menuItem(helpMenu, "Sommaire1", "Sommaire", QKeySequence(Qt::Key_F1), "");
+    helpMenu->addSeparator();
+    aboutAction = menuItem(helpMenu, "Apropos1", "A propos", QKeySequence(), "");
 }
 
-void TForm1::buildToolBar()
+void MainWindow::buildToolBar()
 {
-    ToolBar1 = place(new ToolBar(Client), 0, 0, 792, 41);
+    toolBar = named(place(new ToolBar(clientArea), 0, 0, 792, 41), "ToolBar1");
     for (int i = 0; i < 9; ++i) {
-        const ToolButtonPlace& t = ToolButtonPlaces[i];
-        if (!t.Caption)
+        const ToolButtonPlace& t = kToolButtonPlaces[i];
+        if (!t.caption)
             continue;
-        auto* button = new QToolButton(ToolBar1);
+        auto* button = new QToolButton(toolBar);
+        button->setObjectName(QStringLiteral("ToolButton%1").arg(i + 1));
         // Buttons stand inside the etched line along the bar's top edge.
-        button->setGeometry(t.Left, 2, 57, 36);
+        button->setGeometry(t.left, 2, 57, 36);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setText(QString::fromUtf8(t.Caption));
+        button->setText(QString::fromUtf8(t.caption));
         QIcon icon;
-        icon.addPixmap(QPixmap::fromImage(pictures::toolBarImage(t.Image, false)), QIcon::Normal);
-        icon.addPixmap(QPixmap::fromImage(pictures::toolBarImage(t.Image, true)), QIcon::Active);
+        icon.addPixmap(QPixmap::fromImage(pictures::toolBarImage(t.image, false)), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(pictures::toolBarImage(t.image, true)), QIcon::Active);
         button->setIcon(icon);
         button->setIconSize(QSize(16, 16));
-        setHint(button, QString::fromUtf8(t.Hint));
-        ToolButtons[static_cast<std::size_t>(i + 1)] = button;
+        setHint(button, QString::fromUtf8(t.hint));
+        toolButtons[static_cast<std::size_t>(i + 1)] = button;
     }
 }
 
-void TForm1::buildScanPanel()
+void MainWindow::buildScanPanel()
 {
-    Panel1 = place(new Panel(Client, BevelKind::Raised, BevelKind::None, BtnFace), 8, 176, 193, 345);
-    ScanGroup = new QButtonGroup(this);
-    ScanGroup->setExclusive(true);
-    for (int n = 1; n <= ScanButtonCount; ++n) {
-        const ScanButtonPlace& s = ScanButtonPlaces[n - 1];
-        auto* button = new ScanButton(Panel1, n);
-        button->setGeometry(s.Left, s.Top, 25, 25);
-        setHint(button, QString::fromUtf8(s.Hint));
-        ScanGroup->addButton(button, n);
-        SpeedButtons[static_cast<std::size_t>(n)] = button;
+    scanPanel =
+        named(place(new Panel(clientArea, BevelKind::Raised, BevelKind::None, kButtonFace), 8, 176, 193, 345),
+              "Panel1");
+    scanButtonGroup = new QButtonGroup(this);
+    scanButtonGroup->setExclusive(true);
+    for (int n = 1; n <= kScanButtonCount; ++n) {
+        const ScanButtonPlace& s = kScanButtonPlaces[n - 1];
+        auto* button = new ScanButton(scanPanel, n);
+        button->setObjectName(QStringLiteral("SpeedButton%1").arg(n));
+        button->setGeometry(s.left, s.top, 25, 25);
+        setHint(button, QString::fromUtf8(s.hint));
+        scanButtonGroup->addButton(button, n);
+        scanButtons[static_cast<std::size_t>(n)] = button;
     }
-    Bevel2 = new Bevel(Panel1);
-    Bevel2->setGeometry(8, 80, 121, 9);
-    Bevel1 = new Bevel(Panel1);
-    Bevel1->setGeometry(8, 216, 121, 9);
+    toolColourLine = named(new Bevel(scanPanel), "Bevel2");
+    toolColourLine->setGeometry(8, 80, 121, 9);
+    colourDirectionLine = named(new Bevel(scanPanel), "Bevel1");
+    colourDirectionLine->setGeometry(8, 216, 121, 9);
 
-    Panel2 = new Panel(Panel1, BevelKind::Lowered, BevelKind::None, BtnFace);
-    Panel2->setGeometry(136, 8, 49, 313);
-    setHint(Panel2, QStringLiteral("Sélections|Panneau des sélections : outil, couleur, déplacement"));
-    Image5 = new Indicator(Panel2);
-    Image5->setGeometry(16, 16, 16, 16);
-    Image4 = new Indicator(Panel2);
-    Image4->setGeometry(8, 112, 33, 33);
-    Image6 = new Indicator(Panel2);
-    Image6->setGeometry(17, 264, 16, 16);
+    selectionsPanel = named(new Panel(scanPanel, BevelKind::Lowered, BevelKind::None, kButtonFace), "Panel2");
+    selectionsPanel->setGeometry(136, 8, 49, 313);
+    setHint(selectionsPanel,
+            QStringLiteral("Sélections|Panneau des sélections : outil, couleur, déplacement"));
+    toolIndicator = named(new Indicator(selectionsPanel), "Image5");
+    toolIndicator->setGeometry(16, 16, 16, 16);
+    swatch = named(new Indicator(selectionsPanel), "Image4");
+    swatch->setGeometry(8, 112, 33, 33);
+    directionIndicator = named(new Indicator(selectionsPanel), "Image6");
+    directionIndicator->setGeometry(17, 264, 16, 16);
 }
 
-void TForm1::buildControls()
+void MainWindow::buildControls()
 {
-    Client = new ClientArea(this);
-    Client->setAutoFillBackground(true);
-    setCentralWidget(Client);
+    clientArea = named(new ClientArea(this), "Client");
+    clientArea->setAutoFillBackground(true);
+    setCentralWidget(clientArea);
 
     buildToolBar();
-    Panel4 = place(new Panel(Client, BevelKind::Raised, BevelKind::None, BtnFace), 208, 48, 577, 33);
-    Panel4->setCaption(QStringLiteral("Cible"));
-    Panel4->setMouseTracking(true);
-    Label1 = place(new QLabel(QStringLiteral("Vitesse défilement des outils"), Client), 16, 56, 132, 13);
-    TrackBar1 = place(new TrackBar(Client, 1, 10, 5, 1, 10), 8, 72, 193, 33);
-    Panel3 =
-        place(new Panel(Client, BevelKind::Lowered, BevelKind::Lowered, WindowColour), 208, 88, 577, 433);
-    Image1 = new PictureView(Panel3, Engine.Picture);
-    Image1->setGeometry(Image1Left, Image1Top, PictureWidth, PictureHeight);
-    Image3 = new MarkerView(Panel3);
-    Image3->setGeometry(Engine.MarkerLeft, Engine.MarkerTop, 9, 9);
-    Label2 = place(new QLabel(QStringLiteral("Vitesse tracé du dessin"), Client), 16, 112, 109, 13);
-    TrackBar2 = place(new TrackBar(Client, 1, 25, 10, 0, 25), 8, 136, 193, 29);
+    targetPanel =
+        named(place(new Panel(clientArea, BevelKind::Raised, BevelKind::None, kButtonFace), 208, 48, 577, 33),
+              "Panel4");
+    targetPanel->setCaption(QStringLiteral("Cible"));
+    targetPanel->setMouseTracking(true);
+    scanSpeedLabel =
+        named(place(new QLabel(QStringLiteral("Vitesse défilement des outils"), clientArea), 16, 56, 132, 13),
+              "Label1");
+    scanSpeedSlider = named(place(new TrackBar(clientArea, 1, 10, 5, 1, 10), 8, 72, 193, 33), "TrackBar1");
+    pictureFrame = named(place(new Panel(clientArea, BevelKind::Lowered, BevelKind::Lowered, kWindowColour),
+                               208, 88, 577, 433),
+                         "Panel3");
+    pictureView = named(new PictureView(pictureFrame, engine.picture), "Image1");
+    pictureView->setGeometry(kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight);
+    cursorMarker = named(new MarkerView(pictureFrame), "Image3");
+    cursorMarker->setGeometry(engine.markerLeft, engine.markerTop, 9, 9);
+    drawSpeedLabel = named(
+        place(new QLabel(QStringLiteral("Vitesse tracé du dessin"), clientArea), 16, 112, 109, 13), "Label2");
+    drawSpeedSlider = named(place(new TrackBar(clientArea, 1, 25, 10, 0, 25), 8, 136, 193, 29), "TrackBar2");
     buildScanPanel();
-    StatusBar1 = place(new StatusBar(Client), 0, 527, 792, 19);
+    statusLine = named(place(new StatusBar(clientArea), 0, 527, 792, 19), "StatusBar1");
 
-    setTabOrder(TrackBar1, TrackBar2);
+    setTabOrder(scanSpeedSlider, drawSpeedSlider);
 }

@@ -2,15 +2,15 @@
 
 #include "recovery_file.h"
 
-void TForm1::TakeBackPicture(trazolo::RecoveryCopy copy)
+void MainWindow::takeBackPicture(trazolo::RecoveryCopy copy)
 {
-    CancelPaste();
-    Engine.Picture = std::move(copy.Picture);
-    SetDocumentName(QString::fromStdString(copy.Name));
-    Document.Kind = copy.Kind;
-    Document.Format = std::move(copy.Format);
-    Engine.PictureOpened();
+    cancelPaste();
+    engine.picture = std::move(copy.picture);
+    setDocumentName(QString::fromStdString(copy.name));
+    document.kind = copy.kind;
+    document.format = std::move(copy.format);
+    engine.pictureOpened();
     // The file, if any, does not hold this drawing: the save question must come.
-    Engine.Picture.Modified = true;
-    PictureChanged();
+    engine.picture.modified = true;
+    pictureChanged();
 }

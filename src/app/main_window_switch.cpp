@@ -3,15 +3,15 @@
 #include "main_window.h"
 
 #include "application.h"
+#include "settings_dialog.h"
+#include "settings_store.h"
 #include "controller_input.h"
 #include "event_log.h"
+#include "scan_cues.h"
+#include "switch_inputs.h"
 #include "highlight_frame.h"
 #include "hints.h"
 #include "scan_button.h"
-#include "scan_cues.h"
-#include "settings_dialog.h"
-#include "settings_store.h"
-#include "switch_inputs.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -45,107 +45,107 @@ const char* logWord(SwitchVerdict verdict)
 
 } // namespace
 
-void TForm1::buildSettingsItem()
+void MainWindow::buildSettingsItem()
 {
-    Edition1->addSeparator();
-    Reglages1 = Edition1->addAction(QStringLiteral("Réglages..."));
-    setHint(Reglages1,
+    editMenu->addSeparator();
+    settingsAction = editMenu->addAction(QStringLiteral("Réglages..."));
+    setHint(settingsAction,
             QStringLiteral("|Choisir les contacteurs, les filtres de temps et le mode de défilement"));
 }
 
-void TForm1::wireSwitches()
+void MainWindow::wireSwitches()
 {
-    for (ClickSurface* surface : std::initializer_list<ClickSurface*>{Client, Panel4}) {
+    for (ClickSurface* surface : std::initializer_list<ClickSurface*>{clientArea, targetPanel}) {
         connect(surface, &ClickSurface::pressed, this,
-                [this] { GuardedSwitchEdge(SwitchInput::Left, true, true); });
-        connect(surface, &ClickSurface::clicked, this, guarded(&TForm1::FormClick));
+                [this] { guardedSwitchEdge(SwitchInput::Left, true, true); });
+        connect(surface, &ClickSurface::clicked, this, guarded(&MainWindow::onSurfaceClicked));
         connect(surface, &ClickSurface::clickLost, this,
-                [this] { GuardedSwitchEdge(SwitchInput::Left, false, false); });
+                [this] { guardedSwitchEdge(SwitchInput::Left, false, false); });
     }
     switchInputs_ = new SwitchInputs(this);
-    connect(switchInputs_, &SwitchInputs::switchEdge, this, &TForm1::GuardedSwitchEdge);
+    connect(switchInputs_, &SwitchInputs::switchEdge, this, &MainWindow::guardedSwitchEdge);
     controller_ = new ControllerInput(this);
-    connect(controller_, &ControllerInput::switchEdge, this, &TForm1::ControllerEdge);
+    connect(controller_, &ControllerInput::switchEdge, this, &MainWindow::controllerEdge);
     // The switch rules are core code, free of Qt: they call back through hooks.
-    Switch.OnEvent = [this](const SwitchEvent& event) { SwitchRuled(event); };
-    Switch.OnLongPress = [this](std::string_view action) { return LongPress(action); };
+    switchControl.onEvent = [this](const SwitchEvent& event) { switchRuled(event); };
+    switchControl.onLongPress = [this](std::string_view action) { return longPress(action); };
 }
 
-void TForm1::GuardedSwitchEdge(SwitchInput input, bool down, bool completes)
+void MainWindow::guardedSwitchEdge(SwitchInput input, bool down, bool completes)
 {
-    runGuarded([=, this] { SwitchEdge(input, down, completes); });
+    runGuarded([=, this] { switchEdge(input, down, completes); });
 }
 
-void TForm1::ControllerEdge(bool down, bool completes)
+void MainWindow::controllerEdge(bool down, bool completes)
 {
     // Like a click, a controller button acts only on the main window itself,
     // never behind a dialog or a menu; its release always counts.
     if (!down || (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()))
-        GuardedSwitchEdge(SwitchInput::Controller, down, completes);
+        guardedSwitchEdge(SwitchInput::Controller, down, completes);
 }
 
-void TForm1::SwitchRuled(const SwitchEvent& event)
+void MainWindow::switchRuled(const SwitchEvent& event)
 {
-    logEvent(logWord(event.Verdict), event.Position, switchInputName(event.Input));
-    if (event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::Advanced ||
-        event.Verdict == SwitchVerdict::LongPressed)
+    logEvent(logWord(event.verdict), event.position, switchInputName(event.input));
+    if (event.verdict == SwitchVerdict::Pressed || event.verdict == SwitchVerdict::Advanced ||
+        event.verdict == SwitchVerdict::LongPressed)
         switchActed_ = true;
-    cueAdvanced_ = cueAdvanced_ || event.Verdict == SwitchVerdict::Advanced;
+    cueAdvanced_ = cueAdvanced_ || event.verdict == SwitchVerdict::Advanced;
     cuePressed_ =
-        cuePressed_ || event.Verdict == SwitchVerdict::Pressed || event.Verdict == SwitchVerdict::LongPressed;
-    if (event.Verdict == SwitchVerdict::Pressed)
-        emit SwitchPressed();
+        cuePressed_ || event.verdict == SwitchVerdict::Pressed || event.verdict == SwitchVerdict::LongPressed;
+    if (event.verdict == SwitchVerdict::Pressed)
+        emit switchPressed();
 }
 
-bool TForm1::LongPress(std::string_view action)
+bool MainWindow::longPress(std::string_view action)
 {
     if (action != "undo")
         return false;
-    Undo();
+    undo();
     return true;
 }
 
-void TForm1::ApplySettings(const Settings& settings)
+void MainWindow::applySettings(const Settings& chosen)
 {
-    CurrentSettings = settings;
-    const SwitchSettings& s = settings.Switch;
-    Switch.apply(s);
-    FollowTimers(); // step mode stops the scan timer, automatic mode starts it
-    switchInputs_->setSwitches(s.Inputs, keyOfName(QString::fromStdString(s.KeyName)));
-    controller_->setEnabled(s.Inputs.has(SwitchInput::Controller));
-    ApplyHighlight(settings.Display);
-    ApplyCues(settings.Cues);
+    settings = chosen;
+    const SwitchSettings& s = settings.switches;
+    switchControl.apply(s);
+    followTimers(); // step mode stops the scan timer, automatic mode starts it
+    switchInputs_->setSwitches(s.inputs, keyOfName(QString::fromStdString(s.keyName)));
+    controller_->setEnabled(s.inputs.has(SwitchInput::Controller));
+    applyHighlight(settings.display);
+    applyCues(settings.cues);
     if (shown_)
-        ShowEngineState(); // step mode may have stopped the scan
+        showEngineState(); // step mode may have stopped the scan
 }
 
-void TForm1::ApplyHighlight(const DisplaySettings& display)
+void MainWindow::applyHighlight(const DisplaySettings& display)
 {
-    if (display.Highlight != HighlightLook::Large) {
+    if (display.highlight != HighlightLook::Large) {
         delete highlightFrame_;
         highlightFrame_ = nullptr;
         return;
     }
     if (!highlightFrame_)
-        highlightFrame_ = new HighlightFrame(Panel1, ScanGroup);
-    highlightFrame_->setColour(display.Colour);
+        highlightFrame_ = new HighlightFrame(scanPanel, scanButtonGroup);
+    highlightFrame_->setColour(display.colour);
 }
 
-void TForm1::ApplyCues(const CueSettings& cues)
+void MainWindow::applyCues(const CueSettings& cues)
 {
-    if (cues_ && cues_->sound() == cues.Sound)
+    if (cues_ && cues_->sound() == cues.sound)
         return;
     cues_.reset();
     speechUnavailable_ = false;
     noSoundOutput_ = false;
-    if (cues.Sound == CueSound::None)
+    if (cues.sound == CueSound::None)
         return;
-    const bool speech = cues.Sound == CueSound::Speech;
-    CueVoiceMaker make = CueVoices ? CueVoices : [speech] { return loadCueVoice(speech); };
+    const bool speech = cues.sound == CueSound::Speech;
+    CueVoiceMaker make = cueVoices ? cueVoices : [speech] { return loadCueVoice(speech); };
     cues_ = std::make_unique<ScanCues>(
-        cues.Sound, [this](int button) { return SpeedButtons[static_cast<std::size_t>(button)]->toolTip(); },
+        cues.sound, [this](int button) { return scanButtons[static_cast<std::size_t>(button)]->toolTip(); },
         std::move(make));
-    cues_->OnSilent = [this](bool noOutput) {
+    cues_->onSilent = [this](bool noOutput) {
         speechUnavailable_ = true;
         noSoundOutput_ = noOutput;
         std::fputs(noOutput
@@ -155,32 +155,32 @@ void TForm1::ApplyCues(const CueSettings& cues)
     };
 }
 
-void TForm1::CueStep(int downBefore)
+void MainWindow::cueStep(int downBefore)
 {
     if (cues_)
-        cues_->stepped(downBefore, Engine.DownButton, Engine.ItemIndex);
+        cues_->stepped(downBefore, engine.highlightedButton, engine.scanPosition);
 }
 
-void TForm1::CueSwitch(int downBefore)
+void MainWindow::cueSwitch(int downBefore)
 {
     if (cues_ && cuePressed_)
-        cues_->pressed(Engine.ItemIndex);
+        cues_->pressed(engine.scanPosition);
     if (cueAdvanced_)
-        CueStep(downBefore);
+        cueStep(downBefore);
     cueAdvanced_ = false;
     cuePressed_ = false;
 }
 
-void TForm1::Reglages1Click()
+void MainWindow::editSettings()
 {
     SettingsDialog dialog(this);
-    dialog.setSettings(CurrentSettings);
+    dialog.setSettings(settings);
     dialog.setSpeechUnavailable(speechUnavailable_, noSoundOutput_);
-    dialog.setFileTrouble(std::exchange(SettingsTrouble, QString()), settingsPath());
+    dialog.setFileTrouble(std::exchange(settingsTrouble, QString()), settingsPath());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Settings chosen = dialog.settings();
-    ApplySettings(chosen);
+    applySettings(chosen);
     const QString failure = saveSettings(chosen, settingsPath());
     if (!failure.isEmpty())
         showFailure(

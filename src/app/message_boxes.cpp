@@ -14,7 +14,7 @@ namespace trazolo {
 
 namespace {
 
-constexpr char AnswerProperty[] = "trazoloAnswer";
+constexpr char kAnswerProperty[] = "trazoloAnswer";
 
 // A message box places itself over its parent when shown; this moves it to the
 // middle of the screen instead, after its size is known and before it is mapped.
@@ -51,9 +51,9 @@ QMessageBox* makeConfirmationBox(QWidget* parent, const QString& text)
     QPushButton* oui = box->addButton(QStringLiteral("&Oui"), QMessageBox::ActionRole);
     QPushButton* non = box->addButton(QStringLiteral("&Non"), QMessageBox::ActionRole);
     QPushButton* annuler = box->addButton(QStringLiteral("Annuler"), QMessageBox::ActionRole);
-    oui->setProperty(AnswerProperty, int(Answer::Oui));
-    non->setProperty(AnswerProperty, int(Answer::Non));
-    annuler->setProperty(AnswerProperty, int(Answer::Annuler));
+    oui->setProperty(kAnswerProperty, int(Answer::Oui));
+    non->setProperty(kAnswerProperty, int(Answer::Non));
+    annuler->setProperty(kAnswerProperty, int(Answer::Annuler));
     box->setDefaultButton(oui);
     box->setEscapeButton(annuler); // also the answer of the close box
     box->installEventFilter(new CentreOnScreen(box));
@@ -62,14 +62,14 @@ QMessageBox* makeConfirmationBox(QWidget* parent, const QString& text)
 
 Answer askConfirmation(QWidget* parent, const QString& text)
 {
-    if (const auto& answer = testSeams().Confirmation)
+    if (const auto& answer = testSeams().confirmation)
         return answer(text);
     std::unique_ptr<QMessageBox> box(makeConfirmationBox(parent, text));
     box->exec();
     const QAbstractButton* clicked = box->clickedButton();
     if (!clicked)
         return Answer::Annuler;
-    return static_cast<Answer>(clicked->property(AnswerProperty).toInt());
+    return static_cast<Answer>(clicked->property(kAnswerProperty).toInt());
 }
 
 } // namespace trazolo

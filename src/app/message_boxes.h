@@ -17,7 +17,7 @@ enum class Answer { Oui, Non, Annuler };
 QMessageBox* makeConfirmationBox(QWidget* parent, const QString& text);
 
 // Shows the question modally and returns the answer; tests answer in its
-// place (TestSeams::Confirmation).
+// place (TestSeams::confirmation).
 Answer askConfirmation(QWidget* parent, const QString& text);
 
 } // namespace trazolo

@@ -1,8 +1,8 @@
 #include "picture_dialogs.h"
 
 #include "bitmap_image.h"
-#include "picture_file.h"
 #include "picture_reading.h"
+#include "picture_file.h"
 #include "test_seams.h"
 #include "widgets.h"
 
@@ -29,7 +29,7 @@ namespace trazolo {
 
 namespace {
 
-constexpr int PreviewSide = 160; // pixels of the square the picture is fitted into
+constexpr int kPreviewSide = 160; // pixels of the square the picture is fitted into
 
 // What the preview of one file showed: its picture fitted to the square
 // and its size, or nothing (a null image) for a file that was refused.
@@ -84,11 +84,11 @@ PicturePreview::PicturePreview(QWidget* parent)
     // Fixed widths: an empty label asks for the font's average character
     // width, which the program's bitmap-derived font gives as hundreds of
     // pixels, and the dialog would grow by that much.
-    image_->setFixedSize(PreviewSide + 4, PreviewSide + 4);
+    image_->setFixedSize(kPreviewSide + 4, kPreviewSide + 4);
     image_->setAlignment(Qt::AlignCenter);
     image_->setFrameShape(QFrame::StyledPanel);
     image_->setFrameShadow(QFrame::Sunken);
-    size_->setFixedWidth(PreviewSide + 4);
+    size_->setFixedWidth(kPreviewSide + 4);
     size_->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +114,7 @@ void PicturePreview::showFile(const QString& path)
         return;
     }
     try {
-        reading_ = std::make_unique<PictureReading>(path, PreviewSide);
+        reading_ = std::make_unique<PictureReading>(path, kPreviewSide);
     } catch (const std::exception&) {
         // Not a picture file (or nothing to decode it with): nothing to show.
         return;
@@ -133,7 +133,7 @@ void PicturePreview::showDecoded()
     auto preview = std::make_unique<Preview>();
     try {
         const picture::DecodedPicture decoded = reading->take();
-        preview->image = copyOf(decoded.loaded.Picture);
+        preview->image = copyOf(decoded.loaded.picture);
         preview->sizeText = QStringLiteral("%1 x %2 pixels").arg(decoded.fullWidth).arg(decoded.fullHeight);
         image_->setPixmap(QPixmap::fromImage(preview->image));
         size_->setText(preview->sizeText);
@@ -232,7 +232,7 @@ QString PictureDialog::exec(QWidget* parent, const QString& folder, const QStrin
     QFileDialog& dialog = *shown_;
     prepare(dialog, folder, proposed);
     const bool confirmed =
-        testSeams().PictureDialog ? testSeams().PictureDialog(dialog) : dialog.exec() == QDialog::Accepted;
+        testSeams().pictureDialog ? testSeams().pictureDialog(dialog) : dialog.exec() == QDialog::Accepted;
     const QStringList chosen = dialog.selectedFiles();
     const QString filter = dialog.selectedNameFilter();
     // Nobody sees the preview of a hidden dialog: its decoding stops.

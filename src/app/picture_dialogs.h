@@ -65,7 +65,7 @@ public:
                                         const QString& proposed = {}) const;
 
     // Shows the dialog modally; the chosen full path, empty when cancelled.
-    // Tests stand in for the modal run (TestSeams::PictureDialog).
+    // Tests stand in for the modal run (TestSeams::pictureDialog).
     QString exec(QWidget* parent, const QString& folder, const QString& proposed = {});
 
     QString fileName() const { return fileName_; }

@@ -12,10 +12,10 @@ namespace trazolo {
 // so that Save writes it back the same way and never turns an icon or a
 // metafile into bitmap data under its own name.
 struct PictureDocument {
-    PictureDialog OpenPictureDialog1{PictureDialog::Purpose::Open};
-    PictureDialog SavePictureDialog1{PictureDialog::Purpose::Save};
-    PictureKind Kind = PictureKind::Bitmap;
-    std::optional<BmpFormat> Format; // empty: written as 24 bits
+    PictureDialog openDialog{PictureDialog::Purpose::Open};
+    PictureDialog saveDialog{PictureDialog::Purpose::Save};
+    PictureKind kind = PictureKind::Bitmap;
+    std::optional<BmpFormat> format; // empty: written as 24 bits
 };
 
 } // namespace trazolo

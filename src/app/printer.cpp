@@ -1,8 +1,8 @@
 #include "printer.h"
 
-#include "app_paths.h"
 #include "engine.h"
 #include "errors.h"
+#include "app_paths.h"
 #include "shell_messages.h"
 
 #include <QCoreApplication>
@@ -23,25 +23,25 @@ namespace {
 
 // Puts the orientation back after a failure. The failure already on its way
 // is the one the user must see, so a second one from here is dropped.
-void RestoreAfterFailure(PrintDevice& printer, PageOrientation saved) noexcept
+void restoreAfterFailure(PrintDevice& printer, PageOrientation saved) noexcept
 {
     try {
-        printer.SetOrientation(saved);
+        printer.setOrientation(saved);
     } catch (...) {
     }
 }
 
-// Steps from the start of the job on. Any failure after BeginDoc abandons the
+// Steps from the start of the job on. Any failure after beginDocument abandons the
 // job first, so nothing half-printed stays queued, then goes on unchanged.
-void PrintJob(PrintDevice& printer, const TRect& dest, const Bitmap& page)
+void printJob(PrintDevice& printer, const PixelBox& dest, const Bitmap& page)
 {
-    printer.BeginDoc();
+    printer.beginDocument();
     try {
-        printer.Draw(dest.Left, dest.Top, page);
-        printer.EndDoc();
+        printer.draw(dest.left, dest.top, page);
+        printer.endDocument();
     } catch (...) {
         try {
-            printer.Abort();
+            printer.abort();
         } catch (...) {
         }
         throw;
@@ -50,15 +50,15 @@ void PrintJob(PrintDevice& printer, const TRect& dest, const Bitmap& page)
 
 } // namespace
 
-TRect printDestination(const PageMetrics& page)
+PixelBox printDestination(const PageMetrics& page)
 {
-    const int w = page.PageWidth - 2 * page.OffsetX;
-    const int h = page.PageHeight - 2 * page.OffsetY;
-    TRect r;
-    r.Left = (page.PageWidth - w) / 2;
-    r.Top = (page.PageHeight - h) / 2;
-    r.Right = r.Left + w;
-    r.Bottom = r.Top + h;
+    const int w = page.pageWidth - 2 * page.offsetX;
+    const int h = page.pageHeight - 2 * page.offsetY;
+    PixelBox r;
+    r.left = (page.pageWidth - w) / 2;
+    r.top = (page.pageHeight - h) / 2;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
     return r;
 }
 
@@ -67,7 +67,7 @@ TRect printDestination(const PageMetrics& page)
 // millions of pixels, so each source row is stretched once and repeated.
 Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
 {
-    Bitmap page(width, height, clWhite);
+    Bitmap page(width, height, kWhite);
     if (page.empty())
         return page;
     auto nearest = [](int i, int n, int sourceLength) {
@@ -75,12 +75,12 @@ Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
     };
     std::vector<int> columns(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        columns[static_cast<std::size_t>(x)] = nearest(x, width, PictureWidth);
-    const std::uint32_t white = Bitmap::stored(clWhite);
+        columns[static_cast<std::size_t>(x)] = nearest(x, width, kPictureWidth);
+    const std::uint32_t white = Bitmap::stored(kWhite);
     int previous = -1;
     for (int y = 0; y < height; ++y) {
         std::uint32_t* out = page.row(y);
-        const int sy = nearest(y, height, PictureHeight);
+        const int sy = nearest(y, height, kPictureHeight);
         if (sy == previous) {
             std::copy(out - width, out, out);
             continue;
@@ -99,24 +99,24 @@ Bitmap stretchedPicture(const Bitmap& picture, int width, int height)
 
 void printPicture(PrintDevice& printer, const Bitmap& picture)
 {
-    if (printer.Printing())
-        throw Exception(messages::PrintInProgress);
-    const PageOrientation saved = printer.Orientation();
+    if (printer.printing())
+        throw Exception(messages::kPrintInProgress);
+    const PageOrientation saved = printer.orientation();
     try {
-        printer.SetOrientation(PageOrientation::Landscape);
-        const TRect dest = printDestination(printer.Metrics());
+        printer.setOrientation(PageOrientation::Landscape);
+        const PixelBox dest = printDestination(printer.metrics());
         // Offsets of half the page or more leave nothing to print on.
-        if (dest.Right <= dest.Left || dest.Bottom <= dest.Top)
-            throw Exception(messages::PrinterUnsupported);
+        if (dest.right <= dest.left || dest.bottom <= dest.top)
+            throw Exception(messages::kPrinterUnsupported);
         // Stretched before the job starts: running out of memory here leaves
         // no job to clean up.
-        const Bitmap page = stretchedPicture(picture, dest.Right - dest.Left, dest.Bottom - dest.Top);
-        PrintJob(printer, dest, page);
+        const Bitmap page = stretchedPicture(picture, dest.right - dest.left, dest.bottom - dest.top);
+        printJob(printer, dest, page);
     } catch (...) {
-        RestoreAfterFailure(printer, saved);
+        restoreAfterFailure(printer, saved);
         throw;
     }
-    printer.SetOrientation(saved);
+    printer.setOrientation(saved);
 }
 
 namespace {
@@ -148,7 +148,7 @@ void dropPrinter()
 
 // The printer object goes with the application object, while Qt's print
 // support can still release it, not among the static objects after it.
-PrintDevice& Printer()
+PrintDevice& programPrinter()
 {
     std::unique_ptr<PrintDevice>& printer = currentPrinter();
     if (!printer) {
@@ -180,10 +180,10 @@ std::unique_ptr<PrintDevice> loadDefaultPrinter()
     // Never closed: the printer object's code must outlive every call into it.
     void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     const auto make =
-        module ? reinterpret_cast<MakePrintDeviceFunction>(dlsym(module, MakePrintDeviceSymbol)) : nullptr;
+        module ? reinterpret_cast<MakePrintDeviceFunction>(dlsym(module, kMakePrintDeviceSymbol)) : nullptr;
     if (!make) {
         std::fprintf(stderr, "trazolo: impression indisponible : %s\n", dlerror());
-        throw Exception(messages::PrintModuleMissing);
+        throw Exception(messages::kPrintModuleMissing);
     }
     return std::unique_ptr<PrintDevice>(make());
 }

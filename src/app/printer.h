@@ -14,10 +14,10 @@ enum class PageOrientation { Portrait, Landscape };
 
 // Measures of the page in its current orientation, in printer device pixels.
 struct PageMetrics {
-    int PageWidth = 0;  // width of the printable area
-    int PageHeight = 0; // height of the printable area
-    int OffsetX = 0;    // left edge of the sheet to the printable area
-    int OffsetY = 0;    // top edge of the sheet to the printable area
+    int pageWidth = 0;  // width of the printable area
+    int pageHeight = 0; // height of the printable area
+    int offsetX = 0;    // left edge of the sheet to the printable area
+    int offsetY = 0;    // top edge of the sheet to the printable area
 };
 
 // A printer as the Print command uses it. Every call may throw a
@@ -27,26 +27,26 @@ class PrintDevice {
 public:
     virtual ~PrintDevice() = default;
 
-    virtual PageOrientation Orientation() = 0;
-    virtual void SetOrientation(PageOrientation orientation) = 0;
+    virtual PageOrientation orientation() = 0;
+    virtual void setOrientation(PageOrientation orientation) = 0;
     // Reflects the orientation last set.
-    virtual PageMetrics Metrics() = 0;
+    virtual PageMetrics metrics() = 0;
 
     // Opens a job of one page. On failure no job is left open.
-    virtual void BeginDoc() = 0;
-    // True from a successful BeginDoc until EndDoc or Abort.
-    virtual bool Printing() const = 0;
+    virtual void beginDocument() = 0;
+    // True from a successful beginDocument until endDocument or Abort.
+    virtual bool printing() const = 0;
     // Puts `image` on the page at its own size, one bitmap pixel per device pixel.
-    virtual void Draw(int x, int y, const Bitmap& image) = 0;
+    virtual void draw(int x, int y, const Bitmap& image) = 0;
     // Ends the page and the job and hands it to the print system.
-    virtual void EndDoc() = 0;
+    virtual void endDocument() = 0;
     // Abandons the open job: nothing of it reaches the printer.
-    virtual void Abort() = 0;
+    virtual void abort() = 0;
 };
 
 // Where the picture goes on the page: a margin of the physical offsets inside
 // the printable area. Right and bottom edges excluded.
-TRect printDestination(const PageMetrics& page);
+PixelBox printDestination(const PageMetrics& page);
 
 // The part (0, 0)-(561, 417) of `picture` stretched to width x height, each
 // axis on its own, by nearest pixel: every picture pixel becomes a block of
@@ -61,7 +61,7 @@ void printPicture(PrintDevice& printer, const Bitmap& picture);
 // The program's printer object: made on first use for the default printer
 // of that moment, then kept for the rest of the run, so the orientation it
 // restores is its own. Throws when there is no default printer.
-PrintDevice& Printer();
+PrintDevice& programPrinter();
 
 using PrintDeviceFactory = std::function<std::unique_ptr<PrintDevice>()>;
 // Changes how the printer object is made and drops the current one.
@@ -71,7 +71,7 @@ void setPrintDeviceFactory(PrintDeviceFactory factory);
 // system's default printer of this moment. It throws trazolo::Exception,
 // like every PrintDevice call, when there is none.
 using MakePrintDeviceFunction = PrintDevice* (*)();
-inline constexpr char MakePrintDeviceSymbol[] = "trazolo_make_default_printer";
+inline constexpr char kMakePrintDeviceSymbol[] = "trazolo_make_default_printer";
 
 // How the program makes its printer object: through the print module
 // (trazolo-print.so beside the program, or in ../lib/trazolo/modules), loaded

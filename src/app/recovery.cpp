@@ -2,13 +2,13 @@
 
 #include "recovery_folder.h"
 
-#include "application.h"
 #include "document_names.h"
+#include "message_boxes.h"
 #include "errors.h"
 #include "large_memory.h"
-#include "main_window.h"
-#include "message_boxes.h"
+#include "application.h"
 #include "widgets.h"
+#include "main_window.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,11 +43,11 @@ namespace {
 // A quarter of a megabyte of pixels per slice, a slice per millisecond: the
 // thread sleeps between slices, so on a loaded machine the timers' ticks
 // still find it waiting rather than queued behind a long run of copying.
-constexpr int SliceWords = 1 << 16;
-constexpr int SliceGapMs = 1;
+constexpr int kSliceWords = 1 << 16;
+constexpr int kSliceGapMs = 1;
 // One word written in each page of a new buffer makes the system give it
 // all its pages at once.
-constexpr std::size_t PageWords = 1024;
+constexpr std::size_t kPageWords = 1024;
 
 int signalPipe[2] = {-1, -1};
 
@@ -59,9 +59,9 @@ void onEndSignal(int)
     errno = saved;
 }
 
-const QString NoFolderNote = QStringLiteral("Pas de copie de secours : dossier inaccessible");
-const QString OtherOwnerNote = QStringLiteral("Pas de copie de secours : dossier d'un autre utilisateur");
-const QString WriteFailedNote = QStringLiteral("Copie de secours impossible à écrire");
+const QString kNoFolderNote = QStringLiteral("Pas de copie de secours : dossier inaccessible");
+const QString kOtherOwnerNote = QStringLiteral("Pas de copie de secours : dossier d'un autre utilisateur");
+const QString kWriteFailedNote = QStringLiteral("Copie de secours impossible à écrire");
 
 // Makes the folder of the copies, the user's alone since children's
 // drawings are private, or takes the one there as it is: a folder the
@@ -74,16 +74,16 @@ QString prepareFolder(const QString& folder)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT || !QDir().mkpath(QFileInfo(folder).absolutePath()))
-            return NoFolderNote;
+            return kNoFolderNote;
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return NoFolderNote;
+            return kNoFolderNote;
         if (::stat(path.c_str(), &info) != 0)
-            return NoFolderNote;
+            return kNoFolderNote;
     }
     if (!S_ISDIR(info.st_mode))
-        return NoFolderNote;
+        return kNoFolderNote;
     if (info.st_uid != ::geteuid())
-        return OtherOwnerNote;
+        return kOtherOwnerNote;
     return {};
 }
 
@@ -139,18 +139,18 @@ void yieldToTheDrawing()
 
 QString questionFor(const RecoveryCopy& copy)
 {
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(copy.SavedAt);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(copy.savedAt);
     return QStringLiteral("Le dessin %1 n'avait pas été enregistré quand Trazolo s'est arrêté. "
                           "Reprendre la copie gardée le %2 à %3 ?")
-        .arg(fileNamePart(QString::fromStdString(copy.Name)), at.toString(QStringLiteral("dd/MM/yyyy")),
+        .arg(fileNamePart(QString::fromStdString(copy.name)), at.toString(QStringLiteral("dd/MM/yyyy")),
              at.toString(QStringLiteral("HH:mm")));
 }
 
 QString lineFor(const RecoveryCopy& copy)
 {
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(copy.SavedAt);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(copy.savedAt);
     return QStringLiteral("%1, le %2 à %3")
-        .arg(fileNamePart(QString::fromStdString(copy.Name)), at.toString(QStringLiteral("dd/MM/yyyy")),
+        .arg(fileNamePart(QString::fromStdString(copy.name)), at.toString(QStringLiteral("dd/MM/yyyy")),
              at.toString(QStringLiteral("HH:mm")));
 }
 
@@ -164,10 +164,10 @@ QString recoveryFolder()
     return base + QStringLiteral("/trazolo");
 }
 
-RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form), folder_(folder)
+RecoveryKeeper::RecoveryKeeper(MainWindow& form, const QString& folder) : form_(form), folder_(folder)
 {
     slicer_ = new QTimer(this);
-    slicer_->setInterval(SliceGapMs);
+    slicer_->setInterval(kSliceGapMs);
     connect(slicer_, &QTimer::timeout, this, &RecoveryKeeper::copySlice);
     throttle_ = new QTimer(this);
     throttle_->setSingleShot(true);
@@ -175,7 +175,7 @@ RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form
     changed_ = new QTimer(this);
     changed_->setSingleShot(true);
     changed_->setInterval(0);
-    connect(changed_, &QTimer::timeout, this, &RecoveryKeeper::PictureMayHaveChanged);
+    connect(changed_, &QTimer::timeout, this, &RecoveryKeeper::pictureMayHaveChanged);
 
     if (const QString problem = prepareFolder(folder_); !problem.isEmpty()) {
         qWarning("trazolo: no recovery copies in %s: %s", qPrintable(folder_), qPrintable(problem));
@@ -185,30 +185,30 @@ RecoveryKeeper::RecoveryKeeper(TForm1& form, const QString& folder) : form_(form
     key_ = QStringLiteral("%1-%2")
                .arg(QCoreApplication::applicationPid())
                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-    lockFd_ = lockFile(folder_ + QLatin1Char('/') + key_ + LockSuffix);
+    lockFd_ = lockFile(folder_ + QLatin1Char('/') + key_ + kLockSuffix);
     if (lockFd_ < 0) {
-        showProblem(NoFolderNote);
+        showProblem(kNoFolderNote);
         return;
     }
-    seenVersion_ = form_.Engine.History.Version();
+    seenVersion_ = form_.engine.history.version();
     // Every change of the picture, whatever command made it, ends in a
     // closed step, an undo, a redo or a cleared history; the copy follows
     // from there, once the event that made the change is over.
-    form_.Engine.History.SetChangeListener([this] { changed_->start(); });
+    form_.engine.history.setChangeListener([this] { changed_->start(); });
 }
 
 RecoveryKeeper::~RecoveryKeeper()
 {
-    form_.Engine.History.SetChangeListener(nullptr);
+    form_.engine.history.setChangeListener(nullptr);
     stopReading_ = true;
     if (reader_) {
         reader_->wait();
         delete reader_;
         reader_ = nullptr;
     }
-    for (LeftCopy& left : found_.Copies)
-        if (left.LockFd >= 0)
-            ::close(left.LockFd);
+    for (LeftCopy& left : found_.copies)
+        if (left.lockFd >= 0)
+            ::close(left.lockFd);
     stopAll();
     if (lockFd_ >= 0)
         ::close(lockFd_);
@@ -217,30 +217,30 @@ RecoveryKeeper::~RecoveryKeeper()
 RecoveryCopy RecoveryKeeper::describe() const
 {
     RecoveryCopy copy;
-    copy.Name = form_.CurrentFile.toStdString();
-    copy.Kind = form_.Document.Kind;
-    copy.Format = form_.Document.Format;
-    copy.SavedAt = QDateTime::currentSecsSinceEpoch();
+    copy.name = form_.currentFile.toStdString();
+    copy.kind = form_.document.kind;
+    copy.format = form_.document.format;
+    copy.savedAt = QDateTime::currentSecsSinceEpoch();
     return copy;
 }
 
-void RecoveryKeeper::PictureMayHaveChanged()
+void RecoveryKeeper::pictureMayHaveChanged()
 {
-    if (!Active())
+    if (!active())
         return;
-    if (!form_.Engine.Picture.Modified) {
-        seenVersion_ = form_.Engine.History.Version();
+    if (!form_.engine.picture.modified) {
+        seenVersion_ = form_.engine.history.version();
         pending_ = false;
         throttle_->stop();
         stopSnapshot();
         removeCopy();
         return;
     }
-    const std::uint64_t version = form_.Engine.History.Version();
+    const std::uint64_t version = form_.engine.history.version();
     if (version == seenVersion_ && copyOnDisk_)
         return;
     // Only finished steps count: a stroke under way is copied once it stops.
-    if (form_.Engine.History.IsOpen() && version == seenVersion_)
+    if (form_.engine.history.isOpen() && version == seenVersion_)
         return;
     seenVersion_ = version;
     pending_ = true;
@@ -249,11 +249,11 @@ void RecoveryKeeper::PictureMayHaveChanged()
 
 void RecoveryKeeper::schedule()
 {
-    if (!pending_ || Busy())
+    if (!pending_ || busy())
         return;
-    if (sinceWrite_.isValid() && sinceWrite_.elapsed() < MinimumGapMs) {
+    if (sinceWrite_.isValid() && sinceWrite_.elapsed() < kMinimumGapMs) {
         if (!throttle_->isActive())
-            throttle_->start(static_cast<int>(MinimumGapMs - sinceWrite_.elapsed()));
+            throttle_->start(static_cast<int>(kMinimumGapMs - sinceWrite_.elapsed()));
         return;
     }
     pending_ = false;
@@ -265,7 +265,7 @@ void RecoveryKeeper::schedule()
 // slice on this thread if it were left to the slices.
 void RecoveryKeeper::startSnapshot()
 {
-    const Bitmap& picture = form_.Engine.Picture;
+    const Bitmap& picture = form_.engine.picture;
     width_ = picture.width();
     height_ = picture.height();
     if (picture.empty())
@@ -284,7 +284,7 @@ void RecoveryKeeper::startSnapshot()
             } catch (const std::bad_alloc&) {
             }
             if (pixels)
-                for (std::size_t i = 0; i < count; i += PageWords)
+                for (std::size_t i = 0; i < count; i += kPageWords)
                     pixels[i] = 0;
             pixels_ = std::move(pixels); // read on this thread once the worker has ended
         },
@@ -296,10 +296,10 @@ void RecoveryKeeper::startSlicing()
     if (!pixels_) {
         // Tried again after the next step, as a failed write.
         qWarning("trazolo: no memory for the recovery copy");
-        showProblem(WriteFailedNote);
+        showProblem(kWriteFailedNote);
         return;
     }
-    if (!form_.Engine.Picture.Modified) {
+    if (!form_.engine.picture.modified) {
         // Saved meanwhile.
         pixels_.reset();
         removeCopy();
@@ -309,13 +309,13 @@ void RecoveryKeeper::startSlicing()
     rowsLeft_ = height_;
     nextRow_ = 0;
     slicing_ = true;
-    form_.Engine.Canvas.watch(this);
+    form_.engine.canvas.watch(this);
     slicer_->start();
 }
 
-void RecoveryKeeper::BeforePaint(const TRect& area)
+void RecoveryKeeper::beforePaint(const PixelBox& area)
 {
-    for (int y = area.Top; y < area.Bottom; ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
         auto& copied = rowCopied_[static_cast<std::size_t>(y)];
         if (copied) {
             copied = 0;
@@ -326,7 +326,7 @@ void RecoveryKeeper::BeforePaint(const TRect& area)
 
 void RecoveryKeeper::copySlice()
 {
-    const Bitmap& picture = form_.Engine.Picture;
+    const Bitmap& picture = form_.engine.picture;
     if (picture.width() != width_ || picture.height() != height_) {
         // Another picture was opened meanwhile: start again with it.
         stopSnapshot();
@@ -336,7 +336,7 @@ void RecoveryKeeper::copySlice()
         return;
     }
     const std::size_t w = static_cast<std::size_t>(width_);
-    int budget = std::max(1, SliceWords / width_);
+    int budget = std::max(1, kSliceWords / width_);
     while (rowsLeft_ > 0 && budget > 0) {
         const auto y = static_cast<std::size_t>(nextRow_);
         if (!rowCopied_[y]) {
@@ -359,14 +359,14 @@ void RecoveryKeeper::stopSnapshot()
         return;
     slicing_ = false;
     slicer_->stop();
-    form_.Engine.Canvas.unwatch(this);
+    form_.engine.canvas.unwatch(this);
     rowCopied_.clear();
 }
 
 void RecoveryKeeper::startWriting()
 {
     startWorker(
-        [this, path = localPath(CopyPath()), copy = describe(), pixels = std::move(pixels_), w = width_,
+        [this, path = localPath(copyPath()), copy = describe(), pixels = std::move(pixels_), w = width_,
          h = height_]() mutable {
             yieldToTheDrawing();
             writeFailure_.clear();
@@ -405,10 +405,10 @@ void RecoveryKeeper::writingDone()
     // a copy is written again.
     if (!writeFailure_.empty())
         qWarning("trazolo: %s", writeFailure_.c_str());
-    showProblem(writeFailure_.empty() ? QString() : WriteFailedNote);
-    emit Written();
+    showProblem(writeFailure_.empty() ? QString() : kWriteFailedNote);
+    emit written();
     // Saved meanwhile: the copy just written is not wanted.
-    if (!form_.Engine.Picture.Modified)
+    if (!form_.engine.picture.modified)
         removeCopy();
     schedule();
 }
@@ -420,16 +420,16 @@ void RecoveryKeeper::waitForWorker()
     worker_->wait();
     delete worker_;
     worker_ = nullptr;
-    copyOnDisk_ = QFileInfo::exists(CopyPath());
+    copyOnDisk_ = QFileInfo::exists(copyPath());
 }
 
 void RecoveryKeeper::removeCopy()
 {
-    if (Busy())
+    if (busy())
         return; // the worker's end removes it
     // With no copy on disk, the next change is worth one at once, also when
     // the copy was given up before it reached the disk.
-    QFile::remove(CopyPath());
+    QFile::remove(copyPath());
     sinceWrite_.invalidate();
     copyOnDisk_ = false;
 }
@@ -441,44 +441,44 @@ void RecoveryKeeper::stopAll()
     pixels_.reset();
 }
 
-void RecoveryKeeper::WriteNow()
+void RecoveryKeeper::writeNow()
 {
-    if (!Active())
+    if (!active())
         return;
     stopAll();
-    if (!form_.Engine.Picture.Modified)
+    if (!form_.engine.picture.modified)
         return;
     try {
-        const Bitmap& picture = form_.Engine.Picture;
-        writeRecoveryFile(localPath(CopyPath()), describe(), picture.data(), picture.width(),
+        const Bitmap& picture = form_.engine.picture;
+        writeRecoveryFile(localPath(copyPath()), describe(), picture.data(), picture.width(),
                           picture.height());
         copyOnDisk_ = true;
-        seenVersion_ = form_.Engine.History.Version();
+        seenVersion_ = form_.engine.history.version();
         pending_ = false;
         showProblem({});
     } catch (const std::exception& e) {
         qWarning("trazolo: %s", e.what());
-        showProblem(WriteFailedNote);
+        showProblem(kWriteFailedNote);
     }
 }
 
-void RecoveryKeeper::Discard()
+void RecoveryKeeper::discard()
 {
-    if (!Active())
+    if (!active())
         return;
     stopAll();
-    QFile::remove(CopyPath());
-    QFile::remove(folder_ + QLatin1Char('/') + key_ + LockSuffix);
+    QFile::remove(copyPath());
+    QFile::remove(folder_ + QLatin1Char('/') + key_ + kLockSuffix);
     ::close(lockFd_);
     lockFd_ = -1;
 }
 
 void RecoveryKeeper::showProblem(const QString& note)
 {
-    form_.StatusBar1->setNote(note);
+    form_.statusLine->setNote(note);
 }
 
-void RecoveryKeeper::CatchEndSignals()
+void RecoveryKeeper::catchEndSignals()
 {
     if (signals_ || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
@@ -486,7 +486,7 @@ void RecoveryKeeper::CatchEndSignals()
     connect(signals_, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-        WriteNow();
+        writeNow();
         QCoreApplication::exit(0);
     });
     struct sigaction action {};

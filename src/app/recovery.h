@@ -17,7 +17,7 @@
 class QSocketNotifier;
 class QThread;
 class QTimer;
-class TForm1;
+class MainWindow;
 
 namespace trazolo {
 
@@ -46,15 +46,15 @@ class RecoveryKeeper : public QObject, private PaintWatcher {
     Q_OBJECT
 
 public:
-    explicit RecoveryKeeper(TForm1& form, const QString& folder = recoveryFolder());
+    explicit RecoveryKeeper(MainWindow& form, const QString& folder = recoveryFolder());
     ~RecoveryKeeper() override;
     RecoveryKeeper(const RecoveryKeeper&) = delete;
     RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
     // False when the folder could not be made, belongs to another user or
     // could not be locked: no copy is kept, and the status bar says so.
-    bool Active() const { return lockFd_ >= 0; }
-    QString CopyPath() const { return folder_ + QLatin1Char('/') + key_ + QStringLiteral(".secours"); }
+    bool active() const { return lockFd_ >= 0; }
+    QString copyPath() const { return folder_ + QLatin1Char('/') + key_ + QStringLiteral(".secours"); }
 
     // At start: the copies left by runs that did not end normally are
     // checked on a thread of their own, then offered in one question. One
@@ -63,36 +63,36 @@ public:
     // first, to take one, keep them all or delete them all. Damaged copies
     // are set aside at once under the suffix ".illisible", told in one
     // message, and deleted after UnreadableDays days.
-    void OfferLeftCopies();
+    void offerLeftCopies();
     // For tests and benchmarks: whether the left copies are being checked
     // or one is being read back.
-    bool Offering() const { return reader_ != nullptr; }
+    bool offering() const { return reader_ != nullptr; }
 
     // After anything that may have finished a step, saved or replaced the
     // picture: removes the copy of a picture without unsaved changes, and
     // plans one for a picture with new ones.
-    void PictureMayHaveChanged();
+    void pictureMayHaveChanged();
     // Writes the copy now, on this thread, if there are unsaved changes.
-    void WriteNow();
+    void writeNow();
     // The program ends normally: its copy and its lock go.
-    void Discard();
+    void discard();
     // SIGTERM and SIGHUP write the copy, then end the program.
-    void CatchEndSignals();
+    void catchEndSignals();
 
     // For tests and benchmarks: whether a copy is being taken or written.
-    bool Busy() const { return slicing_ || worker_ != nullptr; }
-    bool TakingCopy() const { return slicing_; }
+    bool busy() const { return slicing_ || worker_ != nullptr; }
+    bool takingCopy() const { return slicing_; }
 
-    static constexpr int MinimumGapMs = 15000;
-    static constexpr int UnreadableDays = 30;
+    static constexpr int kMinimumGapMs = 15000;
+    static constexpr int kUnreadableDays = 30;
 
 signals:
-    void Written();
+    void written();
     // The start-up offer is over, whatever was answered.
-    void Offered();
+    void offered();
 
 private:
-    void BeforePaint(const TRect& area) override;
+    void beforePaint(const PixelBox& area) override;
     void schedule();
     void startSnapshot();
     void startSlicing();
@@ -115,7 +115,7 @@ private:
     void stopAll();
     RecoveryCopy describe() const;
 
-    TForm1& form_;
+    MainWindow& form_;
     QString folder_;
     QString key_;
     int lockFd_ = -1;
@@ -148,16 +148,16 @@ private:
 
     // The copies of runs that are over, their locks held while offered.
     struct LeftCopy {
-        QString Path;
-        QString LockPath;
-        int LockFd = -1;
-        RecoveryCopy Copy; // as checked; the pixels only for the one taken back
+        QString path;
+        QString lockPath;
+        int lockFd = -1;
+        RecoveryCopy copy; // as checked; the pixels only for the one taken back
     };
     struct Findings {
-        std::vector<LeftCopy> Copies; // the good ones, their locks held
-        int Damaged = 0;              // set aside
-        QString DamageMessage;        // the reader's message for the last one
-        QStringList Problems;         // copies that could not be read, left as they are
+        std::vector<LeftCopy> copies; // the good ones, their locks held
+        int damaged = 0;              // set aside
+        QString damageMessage;        // the reader's message for the last one
+        QStringList problems;         // copies that could not be read, left as they are
     };
     Findings found_;
     QThread* reader_ = nullptr;

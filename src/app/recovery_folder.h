@@ -11,9 +11,9 @@
 // What the recovery keeper's parts share about its folder.
 namespace trazolo::recovery_files {
 
-inline const QString CopySuffix = QStringLiteral(".secours");
-inline const QString LockSuffix = QStringLiteral(".verrou");
-inline const QString UnreadableSuffix = QStringLiteral(".illisible");
+inline const QString kCopySuffix = QStringLiteral(".secours");
+inline const QString kLockSuffix = QStringLiteral(".verrou");
+inline const QString kUnreadableSuffix = QStringLiteral(".illisible");
 
 std::string localPath(const QString& path);
 // The files of `dir` whose names end in `suffix`, in any case.

@@ -2,13 +2,13 @@
 // not end normally, found and checked on a thread of their own (a copy of a
 // large picture takes seconds to read), then offered in one question.
 
-#include "application.h"
-#include "left_copies_dialog.h"
-#include "main_window.h"
 #include "message_boxes.h"
 #include "picture_messages.h"
+#include "application.h"
+#include "left_copies_dialog.h"
 #include "recovery.h"
 #include "recovery_folder.h"
+#include "main_window.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,19 +32,19 @@ namespace {
 
 // Good copies offered at one start; the older ones wait for a later start,
 // with their locks free meanwhile.
-constexpr std::size_t MostOffered = 200;
+constexpr std::size_t kMostOffered = 200;
 
 bool isDamage(const std::exception& e)
 {
-    return std::strcmp(e.what(), messages::DamagedRecoveryCopy) == 0 ||
-           std::strcmp(e.what(), messages::ForeignRecoveryCopy) == 0;
+    return std::strcmp(e.what(), messages::kDamagedRecoveryCopy) == 0 ||
+           std::strcmp(e.what(), messages::kForeignRecoveryCopy) == 0;
 }
 
 // Set aside under the suffix ".illisible", dated now: kept for
 // UnreadableDays days from here, whatever the age of the copy itself.
 void setAside(const QString& path)
 {
-    const QString aside = path + UnreadableSuffix;
+    const QString aside = path + kUnreadableSuffix;
     QFile::remove(aside);
     if (QFile::rename(path, aside))
         ::utimensat(AT_FDCWD, localPath(aside).c_str(), nullptr, 0);
@@ -53,14 +53,14 @@ void setAside(const QString& path)
 // Locks of runs that are over and left no copy.
 void removeDeadLocks(const QDir& dir, const QString& ownKey)
 {
-    for (const QFileInfo& lockFileInfo : filesEndingWith(dir, LockSuffix, QDir::NoSort)) {
+    for (const QFileInfo& lockFileInfo : filesEndingWith(dir, kLockSuffix, QDir::NoSort)) {
         const QString lock = lockFileInfo.fileName();
-        const QString key = lock.chopped(LockSuffix.size());
-        if (key == ownKey || dir.exists(key + CopySuffix))
+        const QString key = lock.chopped(kLockSuffix.size());
+        if (key == ownKey || dir.exists(key + kCopySuffix))
             continue;
         if (const int fd = lockFile(dir.filePath(lock)); fd >= 0) {
             QFile::remove(dir.filePath(lock));
-            QFile::remove(dir.filePath(key + CopySuffix + QStringLiteral(".nouvelle")));
+            QFile::remove(dir.filePath(key + kCopySuffix + QStringLiteral(".nouvelle")));
             ::close(fd);
         }
     }
@@ -69,7 +69,7 @@ void removeDeadLocks(const QDir& dir, const QString& ownKey)
 void removeOldUnreadable(const QDir& dir, int days)
 {
     const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-days);
-    for (const QFileInfo& file : filesEndingWith(dir, UnreadableSuffix, QDir::NoSort))
+    for (const QFileInfo& file : filesEndingWith(dir, kUnreadableSuffix, QDir::NoSort))
         if (file.lastModified().toUTC() < limit)
             QFile::remove(file.filePath());
 }
@@ -92,9 +92,9 @@ void RecoveryKeeper::startReader(Work work, void (RecoveryKeeper::*then)())
     reader_->start();
 }
 
-void RecoveryKeeper::OfferLeftCopies()
+void RecoveryKeeper::offerLeftCopies()
 {
-    if (!Active() || reader_)
+    if (!active() || reader_)
         return;
     startReader([this] { findLeftCopies(); }, &RecoveryKeeper::answerLeftCopies);
 }
@@ -105,59 +105,59 @@ void RecoveryKeeper::findLeftCopies()
     yieldToTheDrawing();
     const QDir dir(folder_);
     removeDeadLocks(dir, key_);
-    removeOldUnreadable(dir, UnreadableDays);
-    for (const QFileInfo& file : filesEndingWith(dir, CopySuffix, QDir::Time)) {
+    removeOldUnreadable(dir, kUnreadableDays);
+    for (const QFileInfo& file : filesEndingWith(dir, kCopySuffix, QDir::Time)) {
         if (stopReading_)
             return;
-        const QString key = file.fileName().chopped(CopySuffix.size());
+        const QString key = file.fileName().chopped(kCopySuffix.size());
         if (key == key_)
             continue;
-        LeftCopy left{file.filePath(), dir.filePath(key + LockSuffix), -1, {}};
-        left.LockFd = lockFile(left.LockPath);
-        if (left.LockFd < 0)
+        LeftCopy left{file.filePath(), dir.filePath(key + kLockSuffix), -1, {}};
+        left.lockFd = lockFile(left.lockPath);
+        if (left.lockFd < 0)
             continue; // its program is still running
         bool keep = false;
         try {
-            left.Copy = checkRecoveryFile(localPath(left.Path));
-            keep = found_.Copies.size() < MostOffered;
+            left.copy = checkRecoveryFile(localPath(left.path));
+            keep = found_.copies.size() < kMostOffered;
         } catch (const std::exception& e) {
             if (isDamage(e)) {
-                setAside(left.Path);
-                QFile::remove(left.LockPath);
-                ++found_.Damaged;
-                found_.DamageMessage = QString::fromUtf8(e.what());
-            } else if (!found_.Problems.contains(QString::fromUtf8(e.what()))) {
-                found_.Problems << QString::fromUtf8(e.what());
+                setAside(left.path);
+                QFile::remove(left.lockPath);
+                ++found_.damaged;
+                found_.damageMessage = QString::fromUtf8(e.what());
+            } else if (!found_.problems.contains(QString::fromUtf8(e.what()))) {
+                found_.problems << QString::fromUtf8(e.what());
             }
         }
         if (keep) {
-            found_.Copies.push_back(std::move(left));
+            found_.copies.push_back(std::move(left));
         } else {
-            ::close(left.LockFd);
+            ::close(left.lockFd);
         }
     }
 }
 
 void RecoveryKeeper::answerLeftCopies()
 {
-    if (found_.Damaged == 1)
-        showFailure(found_.DamageMessage);
-    else if (found_.Damaged > 1)
+    if (found_.damaged == 1)
+        showFailure(found_.damageMessage);
+    else if (found_.damaged > 1)
         showFailure(
-            QStringLiteral("%1 copies de secours endommagées ont été mises de côté").arg(found_.Damaged));
-    if (!found_.Problems.isEmpty())
-        showFailure(found_.Problems.join(QLatin1Char('\n')));
-    std::vector<LeftCopy>& copies = found_.Copies;
+            QStringLiteral("%1 copies de secours endommagées ont été mises de côté").arg(found_.damaged));
+    if (!found_.problems.isEmpty())
+        showFailure(found_.problems.join(QLatin1Char('\n')));
+    std::vector<LeftCopy>& copies = found_.copies;
     std::stable_sort(copies.begin(), copies.end(),
-                     [](const LeftCopy& a, const LeftCopy& b) { return a.Copy.SavedAt > b.Copy.SavedAt; });
+                     [](const LeftCopy& a, const LeftCopy& b) { return a.copy.savedAt > b.copy.savedAt; });
     LeftCopiesChoice choice;
     if (copies.size() == 1) {
-        switch (askConfirmation(&form_, questionFor(copies.front().Copy))) {
+        switch (askConfirmation(&form_, questionFor(copies.front().copy))) {
         case Answer::Oui:
-            choice = {LeftCopiesChoice::Take, 0};
+            choice = {LeftCopiesChoice::Action::Take, 0};
             break;
         case Answer::Non:
-            choice.What = LeftCopiesChoice::Delete;
+            choice.what = LeftCopiesChoice::Action::Delete;
             break;
         case Answer::Annuler:
             break;
@@ -165,15 +165,15 @@ void RecoveryKeeper::answerLeftCopies()
     } else if (copies.size() > 1) {
         QStringList lines;
         for (const LeftCopy& left : copies)
-            lines << lineFor(left.Copy);
+            lines << lineFor(left.copy);
         choice = askLeftCopies(&form_, lines);
     }
-    if (choice.What == LeftCopiesChoice::Delete)
+    if (choice.what == LeftCopiesChoice::Action::Delete)
         for (const LeftCopy& left : copies)
-            QFile::remove(left.Path);
-    if (choice.What == LeftCopiesChoice::Take && choice.Index >= 0 &&
-        static_cast<std::size_t>(choice.Index) < copies.size()) {
-        takeBack(static_cast<std::size_t>(choice.Index));
+            QFile::remove(left.path);
+    if (choice.what == LeftCopiesChoice::Action::Take && choice.index >= 0 &&
+        static_cast<std::size_t>(choice.index) < copies.size()) {
+        takeBack(static_cast<std::size_t>(choice.index));
         return;
     }
     endOffer();
@@ -183,18 +183,18 @@ void RecoveryKeeper::answerLeftCopies()
 // for the next start.
 void RecoveryKeeper::takeBack(std::size_t index)
 {
-    std::swap(found_.Copies[index], found_.Copies.front());
-    found_.Problems.clear();
-    found_.Damaged = 0;
+    std::swap(found_.copies[index], found_.copies.front());
+    found_.problems.clear();
+    found_.damaged = 0;
     startReader(
         [this] {
             yieldToTheDrawing();
-            LeftCopy& left = found_.Copies.front();
+            LeftCopy& left = found_.copies.front();
             try {
-                left.Copy = readRecoveryFile(localPath(left.Path));
+                left.copy = readRecoveryFile(localPath(left.path));
             } catch (const std::exception& e) {
-                found_.Damaged = isDamage(e) ? 1 : 0;
-                found_.Problems << QString::fromUtf8(e.what());
+                found_.damaged = isDamage(e) ? 1 : 0;
+                found_.problems << QString::fromUtf8(e.what());
             }
         },
         &RecoveryKeeper::tookBack);
@@ -202,11 +202,11 @@ void RecoveryKeeper::takeBack(std::size_t index)
 
 void RecoveryKeeper::tookBack()
 {
-    LeftCopy& left = found_.Copies.front();
-    if (found_.Damaged)
-        setAside(left.Path);
-    if (!found_.Problems.isEmpty()) {
-        showFailure(found_.Problems.front());
+    LeftCopy& left = found_.copies.front();
+    if (found_.damaged)
+        setAside(left.path);
+    if (!found_.problems.isEmpty()) {
+        showFailure(found_.problems.front());
         endOffer();
         return;
     }
@@ -215,7 +215,7 @@ void RecoveryKeeper::tookBack()
     // keeps both the drawing and the copy.
     bool replace = false;
     runGuarded([this, &replace] {
-        form_.ConfirmSaveChanges();
+        form_.confirmSaveChanges();
         replace = true;
     });
     if (!replace) {
@@ -223,23 +223,23 @@ void RecoveryKeeper::tookBack()
         return;
     }
     // Ours from now on: removed when saved, kept if this run ends badly too.
-    QFile::remove(CopyPath());
-    QFile::rename(left.Path, CopyPath());
-    form_.TakeBackPicture(std::move(left.Copy));
-    copyOnDisk_ = QFileInfo::exists(CopyPath());
-    seenVersion_ = form_.Engine.History.Version();
+    QFile::remove(copyPath());
+    QFile::rename(left.path, copyPath());
+    form_.takeBackPicture(std::move(left.copy));
+    copyOnDisk_ = QFileInfo::exists(copyPath());
+    seenVersion_ = form_.engine.history.version();
     endOffer();
 }
 
 void RecoveryKeeper::endOffer()
 {
-    for (LeftCopy& left : found_.Copies) {
-        if (!QFileInfo::exists(left.Path))
-            QFile::remove(left.LockPath);
-        ::close(left.LockFd);
+    for (LeftCopy& left : found_.copies) {
+        if (!QFileInfo::exists(left.path))
+            QFile::remove(left.lockPath);
+        ::close(left.lockFd);
     }
     found_ = {};
-    emit Offered();
+    emit offered();
 }
 
 } // namespace trazolo

@@ -15,10 +15,10 @@ const QBrush& ditheredFace()
 {
     static const QBrush brush = [] {
         QImage tile(2, 2, QImage::Format_RGB32);
-        tile.setPixelColor(0, 0, BtnHighlight);
-        tile.setPixelColor(1, 1, BtnHighlight);
-        tile.setPixelColor(1, 0, BtnFace);
-        tile.setPixelColor(0, 1, BtnFace);
+        tile.setPixelColor(0, 0, kButtonHighlight);
+        tile.setPixelColor(1, 1, kButtonHighlight);
+        tile.setPixelColor(1, 0, kButtonFace);
+        tile.setPixelColor(0, 1, kButtonFace);
         return QBrush(tile);
     }();
     return brush;
@@ -57,16 +57,16 @@ void ScanButton::paintEvent(QPaintEvent*)
     const int glyphTop = (height() - 16 + 1) / 2;
     if (isChecked()) {
         p.fillRect(r, ditheredFace());
-        frame(p, r, BtnShadow, BtnHighlight);
+        frame(p, r, kButtonShadow, kButtonHighlight);
         p.drawImage(glyphLeft + 1, glyphTop + 1, down_);
     } else if (isDown()) {
-        p.fillRect(r, BtnFace);
-        frame(p, r, BtnShadow, BtnHighlight);
+        p.fillRect(r, kButtonFace);
+        frame(p, r, kButtonShadow, kButtonHighlight);
         p.drawImage(glyphLeft + 1, glyphTop + 1, held_);
     } else {
-        p.fillRect(r, BtnFace);
+        p.fillRect(r, kButtonFace);
         if (hot_)
-            frame(p, r, BtnHighlight, BtnShadow);
+            frame(p, r, kButtonHighlight, kButtonShadow);
         p.drawImage(glyphLeft, glyphTop, up_);
     }
 }

@@ -15,11 +15,11 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
     QObject::connect(
         thread_, &QThread::finished, worker_,
         [shared = shared_, worker = worker_, thread = thread_] {
-            shared->Voice.reset();
-            const std::lock_guard lock(shared->Mutex);
-            shared->Finished = true;
+            shared->voice.reset();
+            const std::lock_guard lock(shared->mutex);
+            shared->finished = true;
             // Left running by the destructor: it cleans up after itself.
-            if (shared->Abandoned) {
+            if (shared->abandoned) {
                 worker->deleteLater();
                 thread->deleteLater();
             }
@@ -30,8 +30,8 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
     // switching cues on never stalls the window either.
     const bool speech = sound == CueSound::Speech;
     QMetaObject::invokeMethod(worker_, [this, speech, shared = shared_, makeVoice = std::move(makeVoice)] {
-        shared->Voice = makeVoice();
-        const CueVoice* voice = shared->Voice.get();
+        shared->voice = makeVoice();
+        const CueVoice* voice = shared->voice.get();
         const bool reached = voice && (speech ? voice->canSpeak() : voice->canPlay());
         if (reached && voice->hasOutput())
             return;
@@ -40,8 +40,8 @@ ScanCues::ScanCues(CueSound sound, ButtonName nameOf, CueVoiceMaker makeVoice)
         const bool noOutput = !speech || reached;
         // Dropped if this object has gone meanwhile.
         QMetaObject::invokeMethod(this, [this, noOutput] {
-            if (OnSilent)
-                OnSilent(noOutput);
+            if (onSilent)
+                onSilent(noOutput);
         });
     });
 }
@@ -52,9 +52,9 @@ ScanCues::~ScanCues()
     // A voice stuck in its service must not hold the program: its thread is
     // left to end, and to delete itself, when the voice comes back.
     if (!thread_->wait(2000)) {
-        const std::lock_guard lock(shared_->Mutex);
-        shared_->Abandoned = true;
-        if (!shared_->Finished)
+        const std::lock_guard lock(shared_->mutex);
+        shared_->abandoned = true;
+        if (!shared_->finished)
             return;
     }
     thread_->wait();
@@ -66,13 +66,13 @@ void ScanCues::stepped(int downBefore, int downAfter, int position)
 {
     if (sound_ == CueSound::Click) {
         logEvent("cue-click", position);
-        post([](Wish& w) { ++w.Clicks; });
+        post([](Wish& w) { ++w.clicks; });
     } else if (sound_ == CueSound::Speech && downAfter != downBefore && downAfter > 0) {
         const QString text = nameOf_(downAfter);
         logEvent("cue-say", position, text.toStdString());
         post([&text](Wish& w) {
-            w.Say = true;
-            w.Text = text;
+            w.say = true;
+            w.text = text;
         });
     }
 }
@@ -82,17 +82,17 @@ void ScanCues::pressed(int position)
     if (sound_ != CueSound::Click)
         return;
     logEvent("cue-accept", position);
-    post([](Wish& w) { ++w.Accepts; });
+    post([](Wish& w) { ++w.accepts; });
 }
 
 void ScanCues::post(const std::function<void(Wish&)>& change)
 {
     bool wake = false;
     {
-        const std::lock_guard lock(shared_->Mutex);
-        change(shared_->Waiting);
-        wake = !shared_->Waiting.Woken;
-        shared_->Waiting.Woken = true;
+        const std::lock_guard lock(shared_->mutex);
+        change(shared_->waiting);
+        wake = !shared_->waiting.woken;
+        shared_->waiting.woken = true;
     }
     if (wake)
         QMetaObject::invokeMethod(
@@ -103,19 +103,19 @@ void ScanCues::drain(Shared& shared)
 {
     Wish now;
     {
-        const std::lock_guard lock(shared.Mutex);
-        now = std::move(shared.Waiting);
-        shared.Waiting = Wish{};
+        const std::lock_guard lock(shared.mutex);
+        now = std::move(shared.waiting);
+        shared.waiting = Wish{};
     }
-    if (!shared.Voice)
+    if (!shared.voice)
         return;
     // Several clicks waiting are one late click: only the latest is worth it.
-    if (now.Accepts > 0)
-        shared.Voice->accepted();
-    else if (now.Clicks > 0)
-        shared.Voice->click();
-    if (now.Say)
-        shared.Voice->say(now.Text);
+    if (now.accepts > 0)
+        shared.voice->accepted();
+    else if (now.clicks > 0)
+        shared.voice->click();
+    if (now.say)
+        shared.voice->say(now.text);
 }
 
 } // namespace trazolo

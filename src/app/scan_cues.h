@@ -37,24 +37,24 @@ public:
     // cannot be heard: speech without a speech service, sounds without an
     // audio device, or no voice at all. `noOutput`: for want of an audio
     // device (always so for the clicks), not of the speech service.
-    std::function<void(bool noOutput)> OnSilent;
+    std::function<void(bool noOutput)> onSilent;
 
 private:
     struct Wish {
-        int Clicks = 0;
-        int Accepts = 0;
-        bool Say = false;
-        QString Text;
-        bool Woken = false; // a drain is on its way to the cue thread
+        int clicks = 0;
+        int accepts = 0;
+        bool say = false;
+        QString text;
+        bool woken = false; // a drain is on its way to the cue thread
     };
     // What the cue thread works on; shared, so that a voice stuck in its
     // service may outlive this object without touching freed memory.
     struct Shared {
-        std::mutex Mutex;
-        Wish Waiting;
-        std::unique_ptr<CueVoice> Voice; // touched on the cue thread only
-        bool Finished = false;           // the cue thread has ended (under Mutex)
-        bool Abandoned = false;          // ... or is left to end alone (under Mutex)
+        std::mutex mutex;
+        Wish waiting;
+        std::unique_ptr<CueVoice> voice; // touched on the cue thread only
+        bool finished = false;           // the cue thread has ended (under Mutex)
+        bool abandoned = false;          // ... or is left to end alone (under Mutex)
     };
     void post(const std::function<void(Wish&)>& change);
     static void drain(Shared& shared);

@@ -2,8 +2,8 @@
 
 #include "application.h"
 #include "cues_page.h"
-#include "fitting_scroll.h"
 #include "switch_page.h"
+#include "fitting_scroll.h"
 #include "window_scale.h"
 
 #include <QDialogButtonBox>
@@ -90,7 +90,7 @@ void SettingsDialog::fitInto(QSize room)
     for (FittingScroll* scroll : scrolls_)
         scroll->setLimit(limit);
     // The window manager's frame, at most what it takes in screen pixels.
-    const QSize frame = (QSizeF(FrameAllowance) / devicePixelRatioF()).toSize();
+    const QSize frame = (QSizeF(kFrameAllowance) / devicePixelRatioF()).toSize();
     // A scroll bar that comes in widens or heightens the page: a few rounds.
     for (int round = 0; round < 3; ++round) {
         layout()->activate();
@@ -136,7 +136,7 @@ void SettingsDialog::accept()
         if (problem.isEmpty())
             continue;
         tabs_->setCurrentIndex(static_cast<int>(i));
-        QMessageBox box(QMessageBox::Warning, ApplicationTitle, problem, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, kApplicationTitle, problem, QMessageBox::Ok, this);
         box.exec();
         return;
     }

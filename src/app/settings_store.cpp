@@ -21,7 +21,7 @@ namespace trazolo {
 namespace {
 
 // Far above any file the program writes; a larger one is no settings file.
-constexpr qint64 MaxSettingsBytes = 64 * 1024;
+constexpr qint64 kMaxSettingsBytes = 64 * 1024;
 
 void warn(const QString& path, const QString& what)
 {
@@ -117,15 +117,15 @@ Settings loadSettings(const QString& path, QString* unreadable)
     }
     const picture::FileDescriptor file(fd);
     QByteArray bytes;
-    if (!readUpTo(file.get(), MaxSettingsBytes, bytes))
+    if (!readUpTo(file.get(), kMaxSettingsBytes, bytes))
         return refuse(QStringLiteral("erreur de lecture"));
-    if (bytes.size() > MaxSettingsBytes)
+    if (bytes.size() > kMaxSettingsBytes)
         return refuse(QStringLiteral("fichier trop grand"));
     const ParsedSettings parsed =
         parseSettings(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), isKeyName);
-    for (const std::string& line : parsed.Warnings)
+    for (const std::string& line : parsed.warnings)
         warn(path, QString::fromStdString(line));
-    return parsed.Values;
+    return parsed.values;
 }
 
 QString saveSettings(const Settings& settings, const QString& path)

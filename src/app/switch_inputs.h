@@ -48,8 +48,8 @@ private:
     QWidget* window_;
     SwitchInputSet inputs_;
     int extraKey_ = 0;
-    std::array<bool, SwitchInputCount> held_{}; // keys down, by input
-    bool detecting_ = false;                    // X's detectable auto-repeat is on
+    std::array<bool, kSwitchInputCount> held_{}; // keys down, by input
+    bool detecting_ = false;                     // X's detectable auto-repeat is on
 };
 
 // The Qt key of a key name ("F5"), 0 when the name is no single plain key.

@@ -20,11 +20,11 @@ namespace trazolo {
 namespace {
 
 // French names of the inputs, in SwitchInput order.
-const char* const kInputLabels[SwitchInputCount] = {
+const char* const kInputLabels[kSwitchInputCount] = {
     "Clic gauche (toujours actif)", "Touche Espace",  "Touche Entrée (les deux touches Entrée)", "Clic droit",
     "Bouton d'une manette de jeu",  "Autre touche :",
 };
-const char* const kShortLabels[SwitchInputCount] = {
+const char* const kShortLabels[kSwitchInputCount] = {
     "Clic gauche", "Espace", "Entrée", "Clic droit", "Manette", "Autre touche",
 };
 
@@ -105,7 +105,7 @@ bool KeyCaptureButton::event(QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat() || isModifierKey(key->key()))
         return true;
-    if (key->key() != Qt::Key_Escape && !(TakeOwnKey && TakeOwnKey(key->key()))) {
+    if (key->key() != Qt::Key_Escape && !(takeOwnKey && takeOwnKey(key->key()))) {
         const QString name = QKeySequence(key->key()).toString(QKeySequence::PortableText);
         if (isKeyName(name.toStdString()))
             keyName_ = name;
@@ -137,7 +137,7 @@ QWidget* SwitchPage::buildInputs()
             continue;
         }
         key_ = new KeyCaptureButton(group);
-        key_->TakeOwnKey = [this](int key) {
+        key_->takeOwnKey = [this](int key) {
             const bool space = key == Qt::Key_Space;
             if (!space && key != Qt::Key_Return && key != Qt::Key_Enter)
                 return false;
@@ -177,20 +177,20 @@ QWidget* SwitchPage::buildFilters()
 {
     auto* group = new QGroupBox(QStringLiteral("Filtres"), this);
     auto* form = new QFormLayout(group);
-    ignoreRepeat_ = millisecondBox(group, 0, MaxFilterMs, IgnoreRepeatStepMs, "ignoreRepeat");
+    ignoreRepeat_ = millisecondBox(group, 0, kMaxFilterMs, kIgnoreRepeatStepMs, "ignoreRepeat");
     form->addRow(QStringLiteral("Ignorer un nouvel appui pendant :"), ignoreRepeat_);
-    hold_ = millisecondBox(group, 0, MaxFilterMs, 50, "hold");
+    hold_ = millisecondBox(group, 0, kMaxFilterMs, 50, "hold");
     form->addRow(QStringLiteral("Durée d'appui minimale :"), hold_);
     longPressOn_ = new QCheckBox(QStringLiteral("Appui long à partir de :"), group);
     longPressOn_->setObjectName(QStringLiteral("longPressOn"));
-    longPress_ = millisecondBox(group, MinLongPressMs, MaxLongPressMs, 100, "longPress");
+    longPress_ = millisecondBox(group, kMinLongPressMs, kMaxLongPressMs, 100, "longPress");
     form->addRow(longPressOn_, longPress_);
     longPressAction_ = new QComboBox(group);
     longPressAction_->setObjectName(QStringLiteral("longPressAction"));
-    for (const LongPressActionRow& row : LongPressActions)
+    for (const LongPressActionRow& row : kLongPressActions)
         longPressAction_->addItem(
-            QString::fromUtf8(row.Label.data(), static_cast<qsizetype>(row.Label.size())),
-            QString::fromUtf8(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
+            QString::fromUtf8(row.label.data(), static_cast<qsizetype>(row.label.size())),
+            QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size())));
     form->addRow(QStringLiteral("Action de l'appui long :"), longPressAction_);
     connect(longPressOn_, &QCheckBox::toggled, this, &SwitchPage::updateEnabled);
     return group;
@@ -233,19 +233,19 @@ void SwitchPage::updateEnabled()
 
 void SwitchPage::load(const Settings& settings)
 {
-    const SwitchSettings& s = settings.Switch;
+    const SwitchSettings& s = settings.switches;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
-        inputs_[i]->setChecked(s.Inputs.has(inputAt(i)) || i == 0);
-        advance_[i]->setChecked(s.Advance.has(inputAt(i)));
+        inputs_[i]->setChecked(s.inputs.has(inputAt(i)) || i == 0);
+        advance_[i]->setChecked(s.advance.has(inputAt(i)));
     }
-    key_->setKeyName(QString::fromStdString(s.KeyName));
-    ignoreRepeat_->setValue(s.IgnoreRepeatMs);
-    hold_->setValue(s.HoldMs);
-    longPressOn_->setChecked(s.LongPressMs > 0);
-    longPress_->setValue(s.LongPressMs > 0 ? s.LongPressMs : 2000);
+    key_->setKeyName(QString::fromStdString(s.keyName));
+    ignoreRepeat_->setValue(s.ignoreRepeatMs);
+    hold_->setValue(s.holdMs);
+    longPressOn_->setChecked(s.longPressMs > 0);
+    longPress_->setValue(s.longPressMs > 0 ? s.longPressMs : 2000);
     longPressAction_->setCurrentIndex(
-        std::max(0, longPressAction_->findData(QString::fromStdString(s.LongPressAction))));
-    (s.Mode == ScanMode::Step ? step_ : auto_)->setChecked(true);
+        std::max(0, longPressAction_->findData(QString::fromStdString(s.longPressAction))));
+    (s.mode == ScanMode::Step ? step_ : auto_)->setChecked(true);
     updateEnabled();
 }
 
@@ -253,32 +253,32 @@ SwitchSettings SwitchPage::chosen() const
 {
     SwitchSettings s;
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
-        s.Inputs.set(inputAt(i), inputs_[i]->isChecked());
-        s.Advance.set(inputAt(i), advance_[i]->isChecked());
+        s.inputs.set(inputAt(i), inputs_[i]->isChecked());
+        s.advance.set(inputAt(i), advance_[i]->isChecked());
     }
-    if (s.Inputs.has(SwitchInput::Key))
-        s.KeyName = key_->keyName().toStdString();
+    if (s.inputs.has(SwitchInput::Key))
+        s.keyName = key_->keyName().toStdString();
     // The file keeps ignore repeat in steps of 50 ms.
-    s.IgnoreRepeatMs =
-        (ignoreRepeat_->value() + IgnoreRepeatStepMs / 2) / IgnoreRepeatStepMs * IgnoreRepeatStepMs;
-    s.HoldMs = hold_->value();
-    s.LongPressMs = longPressOn_->isChecked() ? longPress_->value() : 0;
-    s.LongPressAction = longPressAction_->currentData().toString().toStdString();
-    s.Mode = step_->isChecked() ? ScanMode::Step : ScanMode::Auto;
+    s.ignoreRepeatMs =
+        (ignoreRepeat_->value() + kIgnoreRepeatStepMs / 2) / kIgnoreRepeatStepMs * kIgnoreRepeatStepMs;
+    s.holdMs = hold_->value();
+    s.longPressMs = longPressOn_->isChecked() ? longPress_->value() : 0;
+    s.longPressAction = longPressAction_->currentData().toString().toStdString();
+    s.mode = step_->isChecked() ? ScanMode::Step : ScanMode::Auto;
     return s;
 }
 
 void SwitchPage::store(Settings& settings) const
 {
-    settings.Switch = chosen();
+    settings.switches = chosen();
 }
 
 QString SwitchPage::problem() const
 {
     const SwitchSettings s = chosen();
-    if (s.Inputs.has(SwitchInput::Key) && s.KeyName.empty())
+    if (s.inputs.has(SwitchInput::Key) && s.keyName.empty())
         return QStringLiteral("Choisissez la touche du contacteur, ou décochez « Autre touche ».");
-    if (s.Mode == ScanMode::Step && !s.stepModeUsable())
+    if (s.mode == ScanMode::Step && !s.stepModeUsable())
         return QStringLiteral("En pas à pas, il faut au moins un contacteur qui fait avancer la surbrillance "
                               "et un qui choisit.");
     return {};

@@ -23,7 +23,7 @@ public:
     void setKeyName(const QString& name);
     bool capturing() const { return capturing_; }
     // Space, Return and Enter have their own boxes: the page takes them.
-    std::function<bool(int key)> TakeOwnKey;
+    std::function<bool(int key)> takeOwnKey;
 
 protected:
     bool event(QEvent* event) override;
@@ -54,7 +54,7 @@ private:
     void tellOwnKey(const QString& key, bool alreadyOn);
     SwitchSettings chosen() const;
 
-    std::array<QCheckBox*, SwitchInputCount> inputs_{};
+    std::array<QCheckBox*, kSwitchInputCount> inputs_{};
     KeyCaptureButton* key_ = nullptr;
     QLabel* keyNote_ = nullptr; // why Space or Enter did not become the extra key
     QSpinBox* ignoreRepeat_ = nullptr;
@@ -64,7 +64,7 @@ private:
     QComboBox* longPressAction_ = nullptr;
     QRadioButton* auto_ = nullptr;
     QRadioButton* step_ = nullptr;
-    std::array<QCheckBox*, SwitchInputCount> advance_{};
+    std::array<QCheckBox*, kSwitchInputCount> advance_{};
 };
 
 } // namespace trazolo

@@ -20,22 +20,22 @@ enum class Answer;
 // tests/app/document/document_fixture.h does so for the first three).
 // - Confirmation answers the "Confirmation" question (askConfirmation) in
 //   place of the modal Oui / Non / Annuler box.
-// - PictureDialog stands in for the modal run of the Open and Save dialogs:
+// - pictureDialog stands in for the modal run of the Open and Save dialogs:
 //   it may fill the dialog and answers whether the choice was confirmed.
-// - FailureDisplay receives the text of each failure box (showFailure)
+// - failureDisplay receives the text of each failure box (showFailure)
 //   instead of the box being shown.
 // - Clipboard is what Cut, Copy and Paste use instead of the desktop's
 //   clipboard.
-// - LeftCopies answers the list of several recovery copies at start
+// - leftCopies answers the list of several recovery copies at start
 //   (askLeftCopies) in place of the modal dialog.
 // The printer has its seam beside the printer object it replaces:
 // setPrintDeviceFactory in printer.h, which also drops the one made already.
 struct TestSeams {
-    std::function<Answer(const QString& text)> Confirmation;
-    std::function<bool(QFileDialog& dialog)> PictureDialog;
-    std::function<void(const QString& text)> FailureDisplay;
-    ClipboardPort* Clipboard = nullptr;
-    std::function<LeftCopiesChoice(const QStringList& lines)> LeftCopies;
+    std::function<Answer(const QString& text)> confirmation;
+    std::function<bool(QFileDialog& dialog)> pictureDialog;
+    std::function<void(const QString& text)> failureDisplay;
+    ClipboardPort* clipboard = nullptr;
+    std::function<LeftCopiesChoice(const QStringList& lines)> leftCopies;
 };
 
 TestSeams& testSeams();

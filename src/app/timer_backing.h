@@ -17,7 +17,7 @@ class TimerBacking : public QObject {
     Q_OBJECT
 
 public:
-    TimerBacking(const TTimer& model, QObject* parent);
+    TimerBacking(const TimerState& model, QObject* parent);
 
     // Brings the QTimer in line with the model.
     void follow();
@@ -29,7 +29,7 @@ signals:
     void timeout(); // the interval ran out: the engine's tick is due
 
 private:
-    const TTimer& model_;
+    const TimerState& model_;
     QTimer timer_;
     int countdowns_ = 0;
 };

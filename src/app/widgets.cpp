@@ -23,8 +23,8 @@ QRect frame3D(QPainter& p, QRect r, BevelKind kind)
 {
     if (kind == BevelKind::None)
         return r;
-    const QColor light = kind == BevelKind::Raised ? BtnHighlight : BtnShadow;
-    const QColor dark = kind == BevelKind::Raised ? BtnShadow : BtnHighlight;
+    const QColor light = kind == BevelKind::Raised ? kButtonHighlight : kButtonShadow;
+    const QColor dark = kind == BevelKind::Raised ? kButtonShadow : kButtonHighlight;
     p.fillRect(r.left(), r.top(), r.width(), 1, light);
     p.fillRect(r.left(), r.top(), 1, r.height(), light);
     p.fillRect(r.left(), r.bottom(), r.width(), 1, dark);
@@ -34,8 +34,8 @@ QRect frame3D(QPainter& p, QRect r, BevelKind kind)
 
 void etchedLine(QPainter& p, int y, int width)
 {
-    p.fillRect(0, y, width, 1, BtnShadow);
-    p.fillRect(0, y + 1, width, 1, BtnHighlight);
+    p.fillRect(0, y, width, 1, kButtonShadow);
+    p.fillRect(0, y + 1, width, 1, kButtonHighlight);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ Panel::Panel(QWidget* parent, BevelKind outer, BevelKind inner, QColor colour)
 {
 }
 
-void Panel::setColor(const QColor& colour)
+void Panel::setColour(const QColor& colour)
 {
     if (colour == colour_)
         return;
@@ -156,7 +156,7 @@ void PictureView::showPainted()
         shownSize_ = size;
         update();
     } else if (!painted.empty()) {
-        update(QRect(QPoint(painted.Left, painted.Top), QPoint(painted.Right - 1, painted.Bottom - 1)));
+        update(QRect(QPoint(painted.left, painted.top), QPoint(painted.right - 1, painted.bottom - 1)));
     }
 }
 
@@ -190,7 +190,7 @@ void PictureView::paintEvent(QPaintEvent* event)
     const QRect shown = QRect(0, 0, picture_.width(), picture_.height()) & rect();
     const QRegion rest = QRegion(event->rect()) - shown;
     for (const QRect& r : rest)
-        p.fillRect(r, WindowColour);
+        p.fillRect(r, kWindowColour);
     drawPicture(p, picture_, event->rect() & shown);
 }
 
@@ -316,13 +316,13 @@ void TrackBar::paintEvent(QPaintEvent*)
 
     // The channel: a sunken slot with the selection highlighted in it.
     const QRect channel(xOf(minimum()) - 4, groove.center().y() - 3, xOf(maximum()) - xOf(minimum()) + 9, 7);
-    p.fillRect(channel, WindowColour);
+    p.fillRect(channel, kWindowColour);
     p.fillRect(QRect(QPoint(xOf(selStart_), channel.top() + 1), QPoint(xOf(selEnd_), channel.bottom() - 1)),
                palette().color(QPalette::Highlight));
-    p.fillRect(channel.left(), channel.top(), channel.width(), 1, BtnShadow);
-    p.fillRect(channel.left(), channel.top(), 1, channel.height(), BtnShadow);
-    p.fillRect(channel.left(), channel.bottom(), channel.width(), 1, BtnHighlight);
-    p.fillRect(channel.right(), channel.top(), 1, channel.height(), BtnHighlight);
+    p.fillRect(channel.left(), channel.top(), channel.width(), 1, kButtonShadow);
+    p.fillRect(channel.left(), channel.top(), 1, channel.height(), kButtonShadow);
+    p.fillRect(channel.left(), channel.bottom(), channel.width(), 1, kButtonHighlight);
+    p.fillRect(channel.right(), channel.top(), 1, channel.height(), kButtonHighlight);
 
     opt.subControls = QStyle::SC_SliderTickmarks | QStyle::SC_SliderHandle;
     style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);

@@ -15,10 +15,10 @@ class QLabel;
 namespace trazolo {
 
 // The desktop colours the window is drawn in.
-inline const QColor BtnFace{0xF0, 0xF0, 0xF0};
-inline const QColor BtnShadow{0xA0, 0xA0, 0xA0};
-inline const QColor BtnHighlight{0xFF, 0xFF, 0xFF};
-inline const QColor WindowColour{0xFF, 0xFF, 0xFF};
+inline const QColor kButtonFace{0xF0, 0xF0, 0xF0};
+inline const QColor kButtonShadow{0xA0, 0xA0, 0xA0};
+inline const QColor kButtonHighlight{0xFF, 0xFF, 0xFF};
+inline const QColor kWindowColour{0xFF, 0xFF, 0xFF};
 
 // A left click as the switch surfaces count it: press and release of the left
 // button, the release inside the surface. The second press of a double click
@@ -76,10 +76,10 @@ enum class BevelKind { None, Raised, Lowered };
 class Panel : public ClickSurface {
 public:
     Panel(QWidget* parent, BevelKind outer, BevelKind inner, QColor colour);
-    QColor color() const { return colour_; }
+    QColor colour() const { return colour_; }
     QString caption() const { return caption_; }
     // Unchanged values repaint nothing.
-    void setColor(const QColor& colour);
+    void setColour(const QColor& colour);
     void setCaption(const QString& caption);
 
 protected:

@@ -17,14 +17,14 @@ double fittingScale(int zoom, QSize available, QSize window)
     if (available.isEmpty() || zoom <= 1)
         return std::max(zoom, 1);
     const auto fits = [&](int step) {
-        const double scale = double(step) / ScaleSteps;
-        return std::ceil(scale * window.width()) + FrameAllowance.width() <= available.width() &&
-               std::ceil(scale * window.height()) + FrameAllowance.height() <= available.height();
+        const double scale = double(step) / kScaleSteps;
+        return std::ceil(scale * window.width()) + kFrameAllowance.width() <= available.width() &&
+               std::ceil(scale * window.height()) + kFrameAllowance.height() <= available.height();
     };
-    int step = zoom * ScaleSteps;
-    while (step > ScaleSteps && !fits(step))
+    int step = zoom * kScaleSteps;
+    while (step > kScaleSteps && !fits(step))
         --step;
-    return double(step) / ScaleSteps;
+    return double(step) / kScaleSteps;
 }
 
 namespace {

@@ -33,7 +33,7 @@ Bitmap::Bitmap(int width, int height, Unfilled)
         pixels_.reset(newPixels(count()));
 }
 
-Bitmap::Bitmap(int width, int height, TColor fill) : Bitmap(width, height, Unfilled{})
+Bitmap::Bitmap(int width, int height, Colour fill) : Bitmap(width, height, Unfilled{})
 {
     std::fill_n(pixels_.get(), count(), stored(fill));
 }
@@ -44,7 +44,7 @@ Bitmap Bitmap::unfilled(int width, int height)
 }
 
 Bitmap::Bitmap(const Bitmap& other)
-    : Modified(other.Modified), width_(other.width_), height_(other.height_), painted_(whole())
+    : modified(other.modified), width_(other.width_), height_(other.height_), painted_(whole())
 {
     if (count() == 0)
         return;
@@ -61,7 +61,7 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 
 // A moved-from bitmap is empty, never a size without pixels.
 Bitmap::Bitmap(Bitmap&& other) noexcept
-    : Modified(other.Modified), width_(std::exchange(other.width_, 0)),
+    : modified(other.modified), width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)), pixels_(std::move(other.pixels_))
 {
     painted_ = whole();
@@ -70,7 +70,7 @@ Bitmap::Bitmap(Bitmap&& other) noexcept
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
 {
-    Modified = other.Modified;
+    modified = other.modified;
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     pixels_ = std::move(other.pixels_);
@@ -104,8 +104,8 @@ void Bitmap::addPainted(long long left, long long top, long long right, long lon
         painted_ = box;
         return;
     }
-    painted_ = {std::min(painted_.Left, box.Left), std::min(painted_.Top, box.Top),
-                std::max(painted_.Right, box.Right), std::max(painted_.Bottom, box.Bottom)};
+    painted_ = {std::min(painted_.left, box.left), std::min(painted_.top, box.top),
+                std::max(painted_.right, box.right), std::max(painted_.bottom, box.bottom)};
 }
 
 PixelBox Bitmap::takePainted()
@@ -113,14 +113,14 @@ PixelBox Bitmap::takePainted()
     return std::exchange(painted_, PixelBox{});
 }
 
-TColor Bitmap::pixel(int x, int y) const
+Colour Bitmap::pixel(int x, int y) const
 {
     if (!contains(x, y))
-        return clNone;
-    return colorOf(row(y)[x]);
+        return kNoColour;
+    return colourOf(row(y)[x]);
 }
 
-void Bitmap::setPixel(int x, int y, TColor c)
+void Bitmap::setPixel(int x, int y, Colour c)
 {
     if (!contains(x, y))
         return;

@@ -21,13 +21,13 @@ struct BitmapFree {
     void operator()(std::uint32_t* pixels) const;
 };
 
-// A rectangle of pixels: columns Left..Right-1, rows Top..Bottom-1.
+// A rectangle of pixels: columns Left..right-1, rows Top..bottom-1.
 struct PixelBox {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    bool empty() const { return Left >= Right || Top >= Bottom; }
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
     bool operator==(const PixelBox&) const = default;
 };
 
@@ -37,7 +37,7 @@ struct PixelBox {
 class Bitmap {
 public:
     Bitmap() = default;
-    Bitmap(int width, int height, TColor fill = clWhite);
+    Bitmap(int width, int height, Colour fill = kWhite);
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
     Bitmap(Bitmap&& other) noexcept;
@@ -63,10 +63,10 @@ public:
     bool empty() const { return width_ <= 0 || height_ <= 0; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    // clNone outside the picture.
-    TColor pixel(int x, int y) const;
+    // kNoColour outside the picture.
+    Colour pixel(int x, int y) const;
     // Ignored outside the picture. Does not touch Modified: the canvas does that.
-    void setPixel(int x, int y, TColor c);
+    void setPixel(int x, int y, Colour c);
 
     const std::uint32_t* data() const { return pixels_.get(); }
     std::uint32_t* data() { return pixels_.get(); }
@@ -75,11 +75,11 @@ public:
     std::uint32_t* row(int y) { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_; }
     const std::uint32_t* row(int y) const { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_; }
 
-    static constexpr std::uint32_t stored(TColor c) { return (c & 0xFFFFFFu) | 0xFF000000u; }
-    static constexpr TColor colorOf(std::uint32_t word) { return word & 0xFFFFFFu; }
+    static constexpr std::uint32_t stored(Colour c) { return (c & 0xFFFFFFu) | 0xFF000000u; }
+    static constexpr Colour colourOf(std::uint32_t word) { return word & 0xFFFFFFu; }
 
     // The picture's modified mark, set by every painting operation of a canvas.
-    bool Modified = false;
+    bool modified = false;
 
     // The part painted since the viewer last took it, so that it repaints
     // only that: a canvas adds what each operation may have changed. A new,

@@ -15,8 +15,8 @@ namespace {
 // Puts one colour through a pen mode onto the pixels of a bitmap, clipped.
 class Plotter {
 public:
-    Plotter(Bitmap& bitmap, TPenMode mode, TColor color)
-        : bitmap_(bitmap), mode_(mode), word_(Bitmap::stored(mode == pmWhite ? clWhite : color))
+    Plotter(Bitmap& bitmap, PenMode mode, Colour color)
+        : bitmap_(bitmap), mode_(mode), word_(Bitmap::stored(mode == PenMode::White ? kWhite : color))
     {
     }
 
@@ -38,7 +38,7 @@ public:
         std::uint32_t* line = bitmap_.row(y);
         // Every mode but NotXor writes the same word: a plain fill, for the
         // shapes' insides and the new picture's white, thousands a row.
-        if (mode_ != pmNotXor) {
+        if (mode_ != PenMode::NotXor) {
             std::fill(line + x0, line + x1 + 1, word_);
             return;
         }
@@ -50,14 +50,14 @@ private:
     void apply(std::uint32_t& pixel) const
     {
         // NOT (pen XOR pixel) on the 24 colour bits; the stored 0xFF byte stays.
-        if (mode_ == pmNotXor)
+        if (mode_ == PenMode::NotXor)
             pixel = Bitmap::stored(~(word_ ^ pixel));
         else
             pixel = word_;
     }
 
     Bitmap& bitmap_;
-    TPenMode mode_;
+    PenMode mode_;
     std::uint32_t word_;
 };
 
@@ -211,7 +211,7 @@ int ellipseLeft(int i, int w, int h)
 
 // The box of the pixels from (x0, y0) to (x1, y1) both included, grown by
 // `reach` on every side, in 64 bits so that far-off coordinates cannot wrap.
-TRect boxAround(int x0, int y0, int x1, int y1, int reach)
+PixelBox boxAround(int x0, int y0, int x1, int y1, int reach)
 {
     auto lo = [reach](int a, int b) { return std::min<long long>(a, b) - reach; };
     auto hi = [reach](int a, int b) { return std::max<long long>(a, b) + reach + 1; };
@@ -221,54 +221,54 @@ TRect boxAround(int x0, int y0, int x1, int y1, int reach)
 
 } // namespace
 
-void TCanvas::aboutToPaint(TRect area) const
+void Canvas::aboutToPaint(PixelBox area) const
 {
     if (watchers_.empty())
         return;
-    area.Left = std::max(area.Left, 0);
-    area.Top = std::max(area.Top, 0);
-    area.Right = std::min(area.Right, bitmap_->width());
-    area.Bottom = std::min(area.Bottom, bitmap_->height());
-    if (area.Left >= area.Right || area.Top >= area.Bottom)
+    area.left = std::max(area.left, 0);
+    area.top = std::max(area.top, 0);
+    area.right = std::min(area.right, bitmap_->width());
+    area.bottom = std::min(area.bottom, bitmap_->height());
+    if (area.left >= area.right || area.top >= area.bottom)
         return;
     for (PaintWatcher* watcher : watchers_)
-        watcher->BeforePaint(area);
+        watcher->beforePaint(area);
 }
 
-void TCanvas::MoveTo(int x, int y)
+void Canvas::moveTo(int x, int y)
 {
     penX_ = x;
     penY_ = y;
 }
 
-void TCanvas::LineTo(int x, int y)
+void Canvas::lineTo(int x, int y)
 {
     Bitmap& bm = *bitmap_;
-    const Plotter plot(bm, Pen.Mode, Pen.Color);
-    aboutToPaint(boxAround(penX_, penY_, x, y, Pen.Width <= 1 ? 0 : Pen.Width));
-    if (Pen.Width <= 1)
+    const Plotter plot(bm, pen.mode, pen.colour);
+    aboutToPaint(boxAround(penX_, penY_, x, y, pen.width <= 1 ? 0 : pen.width));
+    if (pen.width <= 1)
         walkLine(penX_, penY_, x, y, false, [&](int px, int py) { plot.put(px, py); });
     else
-        wideLine(bm, plot, Pen.Width, penX_, penY_, x, y);
+        wideLine(bm, plot, pen.width, penX_, penY_, x, y);
     // A wide pen reaches at most its width past either end.
-    const long long reach = std::max(Pen.Width, 1);
+    const long long reach = std::max(pen.width, 1);
     bm.addPainted(std::min(penX_, x) - reach, std::min(penY_, y) - reach, std::max(penX_, x) + reach + 1LL,
                   std::max(penY_, y) + reach + 1LL);
     penX_ = x;
     penY_ = y;
-    bm.Modified = true;
+    bm.modified = true;
 }
 
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+void Canvas::rectangle(int x1, int y1, int x2, int y2)
 {
     Bitmap& bm = *bitmap_;
-    bm.Modified = true;
+    bm.modified = true;
     const Box box = boxOf(x1, y1, x2, y2);
     if (box.empty())
         return;
     aboutToPaint({box.left, box.top, box.right, box.bottom});
     bm.addPainted(box.left, box.top, box.right, box.bottom);
-    const Plotter outline(bm, Pen.Mode, Pen.Color);
+    const Plotter outline(bm, pen.mode, pen.colour);
     const int last = box.bottom - 1;
     outline.span(box.left, box.right - 1, box.top);
     if (last != box.top)
@@ -280,17 +280,17 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
         if (box.right - 1 != box.left)
             outline.put(box.right - 1, y);
     }
-    if (Brush.Style() == bsClear)
+    if (brush.style() == BrushStyle::Clear)
         return;
-    const Plotter inside(bm, Pen.Mode, Brush.Color());
+    const Plotter inside(bm, pen.mode, brush.colour());
     for (int y = rowFrom; y < rowTo; ++y)
         inside.span(box.left + 1, box.right - 2, y);
 }
 
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
+void Canvas::ellipse(int x1, int y1, int x2, int y2)
 {
     Bitmap& bm = *bitmap_;
-    bm.Modified = true;
+    bm.modified = true;
     const Box box = boxOf(x1, y1, x2, y2);
     if (box.empty())
         return;
@@ -309,9 +309,9 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
         lefts.push_back(ellipseLeft(i, w, h));
     auto leftOf = [&](int i) { return lefts[static_cast<std::size_t>(i - first)]; };
 
-    const Plotter outline(bm, Pen.Mode, Pen.Color);
-    const Plotter inside(bm, Pen.Mode, Brush.Color());
-    const bool fill = Brush.Style() != bsClear;
+    const Plotter outline(bm, pen.mode, pen.colour);
+    const Plotter inside(bm, pen.mode, brush.colour());
+    const bool fill = brush.style() != BrushStyle::Clear;
     for (int i = rowFrom; i < rowTo; ++i) {
         const int y = box.top + i;
         const int left = leftOf(i);

@@ -6,76 +6,68 @@
 
 namespace trazolo {
 
-enum TPenMode { pmCopy, pmWhite, pmNotXor };
-enum TBrushStyle { bsSolid, bsClear };
-enum TCopyMode { cmSrcCopy, cmWhiteness };
-
-// Rectangles include Left and Top and exclude Right and Bottom.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
+enum class PenMode { Copy, White, NotXor };
+enum class BrushStyle { Solid, Clear };
+enum class CopyMode { SourceCopy, Whiteness };
 
 // Told the part of the bitmap an operation may change, clipped to the bitmap,
 // before a single pixel of it changes; the undo history keeps the old pixels.
 class PaintWatcher {
 public:
-    virtual void BeforePaint(const TRect& area) = 0;
+    virtual void beforePaint(const PixelBox& area) = 0;
 
 protected:
     ~PaintWatcher() = default;
 };
 
-struct TPen {
-    TColor Color = clBlack;
-    int Width = 1;
-    TPenMode Mode = pmCopy;
+struct Pen {
+    Colour colour = kBlack;
+    int width = 1;
+    PenMode mode = PenMode::Copy;
 };
 
-class TBrush {
+class Brush {
 public:
-    TColor Color() const { return color_; }
+    Colour colour() const { return color_; }
     // Setting a colour also makes a clear brush solid again; the fill relies on it.
-    void setColor(TColor c)
+    void setColour(Colour c)
     {
         color_ = c;
-        style_ = bsSolid;
+        style_ = BrushStyle::Solid;
     }
-    TBrushStyle Style() const { return style_; }
-    void setStyle(TBrushStyle s) { style_ = s; }
+    BrushStyle style() const { return style_; }
+    void setStyle(BrushStyle s) { style_ = s; }
 
 private:
-    TColor color_ = clWhite;
-    TBrushStyle style_ = bsSolid;
+    Colour color_ = kWhite;
+    BrushStyle style_ = BrushStyle::Solid;
 };
 
 // Drawing on a Bitmap with the pixel rules of the old Windows GDI: a one-pixel
 // line leaves out its end point, boxes exclude their right and bottom edges,
 // and everything outside the bitmap is clipped without error. Every operation
 // that paints sets the bitmap's Modified mark, even when all of it is clipped.
-class TCanvas {
+class Canvas {
 public:
-    explicit TCanvas(Bitmap& bitmap) : bitmap_(&bitmap) {}
+    explicit Canvas(Bitmap& bitmap) : bitmap_(&bitmap) {}
 
-    TPen Pen;
-    TBrush Brush;
-    TCopyMode CopyMode = cmSrcCopy;
+    Pen pen;
+    Brush brush;
+    CopyMode copyMode = CopyMode::SourceCopy;
 
-    void MoveTo(int x, int y);
-    void LineTo(int x, int y);
-    void Ellipse(int x1, int y1, int x2, int y2);
-    void Rectangle(int x1, int y1, int x2, int y2);
+    void moveTo(int x, int y);
+    void lineTo(int x, int y);
+    void ellipse(int x1, int y1, int x2, int y2);
+    void rectangle(int x1, int y1, int x2, int y2);
     // Surface fill: paints with the brush every pixel of colour `color` joined
     // to (x, y) through edge neighbours. Outside the bitmap it paints nothing.
-    void FloodFill(int x, int y, TColor color);
-    TColor Pixel(int x, int y) const { return bitmap_->pixel(x, y); }
+    void floodFill(int x, int y, Colour color);
+    Colour pixel(int x, int y) const { return bitmap_->pixel(x, y); }
     // Copies `source` of `from` onto `dest` of this canvas, stretched to dest's
-    // size, combined by CopyMode. `from` may be this canvas's own bitmap.
-    void CopyRect(TRect dest, const Bitmap& from, TRect source);
+    // size, combined by copyMode. `from` may be this canvas's own bitmap.
+    void copyRect(PixelBox dest, const Bitmap& from, PixelBox source);
     // Draws `graphic` at its own size with its top left at (x, y).
-    void Draw(int x, int y, const Bitmap& graphic);
+    void draw(int x, int y, const Bitmap& graphic);
 
     // Watchers are told of every painting operation until unwatched.
     void watch(PaintWatcher* watcher) { watchers_.push_back(watcher); }
@@ -83,12 +75,12 @@ public:
 
     Bitmap& bitmap() { return *bitmap_; }
     const Bitmap& bitmap() const { return *bitmap_; }
-    int PenX() const { return penX_; }
-    int PenY() const { return penY_; }
+    int penX() const { return penX_; }
+    int penY() const { return penY_; }
 
 private:
     // Tells the watchers about the part of `area` inside the bitmap, if any.
-    void aboutToPaint(TRect area) const;
+    void aboutToPaint(PixelBox area) const;
 
     Bitmap* bitmap_;
     std::vector<PaintWatcher*> watchers_;

@@ -62,15 +62,15 @@ int nearest(int i, int dn, int sn)
 // pixel of a one-colour area is read about once, and a whole picture is
 // filled without deep recursion. Neighbours are edge neighbours only, so a
 // diagonal chain of pixels is a closed wall.
-void TCanvas::FloodFill(int x, int y, TColor color)
+void Canvas::floodFill(int x, int y, Colour color)
 {
     Bitmap& bm = *bitmap_;
-    bm.Modified = true;
+    bm.modified = true;
     const std::uint32_t target = Bitmap::stored(color);
-    const std::uint32_t paint = Bitmap::stored(Brush.Color());
+    const std::uint32_t paint = Bitmap::stored(brush.colour());
     // A fill colour equal to the target would find its own paint again and
     // never end; a fill of that colour changes nothing anyway.
-    if (!bm.contains(x, y) || color == clNone || Brush.Style() == bsClear || paint == target)
+    if (!bm.contains(x, y) || color == kNoColour || brush.style() == BrushStyle::Clear || paint == target)
         return;
     if (bm.row(y)[x] != target)
         return;
@@ -101,8 +101,8 @@ void TCanvas::FloodFill(int x, int y, TColor color)
                 ++at;
             if (at > from) {
                 std::fill(line + from, line + at, paint);
-                filled = {std::min(filled.Left, from), std::min(filled.Top, s.y), std::max(filled.Right, at),
-                          std::max(filled.Bottom, s.y + 1)};
+                filled = {std::min(filled.left, from), std::min(filled.top, s.y), std::max(filled.right, at),
+                          std::max(filled.bottom, s.y + 1)};
                 todo.push_back({from, at - 1, s.y + s.dir, s.dir});
                 if (at - 1 > s.right)
                     todo.push_back({s.right + 1, at - 1, s.y - s.dir, -s.dir});
@@ -114,24 +114,24 @@ void TCanvas::FloodFill(int x, int y, TColor color)
             from = at;
         }
     }
-    bm.addPainted(filled.Left, filled.Top, filled.Right, filled.Bottom);
+    bm.addPainted(filled.left, filled.top, filled.right, filled.bottom);
 }
 
-void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
+void Canvas::copyRect(PixelBox dest, const Bitmap& from, PixelBox source)
 {
     Bitmap& bm = *bitmap_;
-    bm.Modified = true;
-    const Run dx = runOf(dest.Left, dest.Right);
-    const Run dy = runOf(dest.Top, dest.Bottom);
-    const Run sx = runOf(source.Left, source.Right);
-    const Run sy = runOf(source.Top, source.Bottom);
-    const bool white = CopyMode == cmWhiteness;
+    bm.modified = true;
+    const Run dx = runOf(dest.left, dest.right);
+    const Run dy = runOf(dest.top, dest.bottom);
+    const Run sx = runOf(source.left, source.right);
+    const Run sy = runOf(source.top, source.bottom);
+    const bool white = copyMode == CopyMode::Whiteness;
     if (dx.count == 0 || dy.count == 0 || (!white && (sx.count == 0 || sy.count == 0)))
         return;
-    aboutToPaint({std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
-                  std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom)});
-    bm.addPainted(std::min(dest.Left, dest.Right), std::min(dest.Top, dest.Bottom),
-                  std::max(dest.Left, dest.Right), std::max(dest.Top, dest.Bottom));
+    aboutToPaint({std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
+                  std::max(dest.left, dest.right), std::max(dest.top, dest.bottom)});
+    bm.addPainted(std::min(dest.left, dest.right), std::min(dest.top, dest.bottom),
+                  std::max(dest.left, dest.right), std::max(dest.top, dest.bottom));
     // The source may be this very bitmap: read from a copy taken before writing.
     const Bitmap copy = !white && &from == &bm ? from : Bitmap();
     const Bitmap& src = &from == &bm ? copy : from;
@@ -142,7 +142,7 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
         const int srcY = white ? 0 : sy.at(nearest(j, dy.count, sy.count));
         for (int i = iFrom; i < iTo; ++i) {
             if (white) {
-                out[dx.at(i)] = Bitmap::stored(clWhite);
+                out[dx.at(i)] = Bitmap::stored(kWhite);
                 continue;
             }
             const int srcX = sx.at(nearest(i, dx.count, sx.count));
@@ -153,10 +153,10 @@ void TCanvas::CopyRect(TRect dest, const Bitmap& from, TRect source)
     }
 }
 
-void TCanvas::Draw(int x, int y, const Bitmap& graphic)
+void Canvas::draw(int x, int y, const Bitmap& graphic)
 {
     Bitmap& bm = *bitmap_;
-    bm.Modified = true;
+    bm.modified = true;
     const int x0 = std::max(x, 0);
     const int y0 = std::max(y, 0);
     const int x1 = static_cast<int>(std::min(static_cast<long long>(x) + graphic.width(), 0LL + bm.width()));
@@ -170,8 +170,8 @@ void TCanvas::Draw(int x, int y, const Bitmap& graphic)
     const Bitmap& src = &graphic == &bm ? copy : graphic;
     for (int row = y0; row < y1; ++row) {
         std::uint32_t* out = bm.row(row);
-        if (CopyMode == cmWhiteness) {
-            std::fill(out + x0, out + x1, Bitmap::stored(clWhite));
+        if (copyMode == CopyMode::Whiteness) {
+            std::fill(out + x0, out + x1, Bitmap::stored(kWhite));
             continue;
         }
         const std::uint32_t* in = src.row(row - y);

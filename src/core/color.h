@@ -5,43 +5,43 @@
 namespace trazolo {
 
 // A colour as the rest of the program writes it: 0x00BBGGRR, blue in the high byte.
-using TColor = std::uint32_t;
+using Colour = std::uint32_t;
 
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clMaroon = 0x000080;
-inline constexpr TColor clGreen = 0x008000;
-inline constexpr TColor clOlive = 0x008080;
-inline constexpr TColor clNavy = 0x800000;
-inline constexpr TColor clPurple = 0x800080;
-inline constexpr TColor clTeal = 0x808000;
-inline constexpr TColor clGray = 0x808080;
-inline constexpr TColor clSilver = 0xC0C0C0;
-inline constexpr TColor clRed = 0x0000FF;
-inline constexpr TColor clLime = 0x00FF00;
-inline constexpr TColor clYellow = 0x00FFFF;
-inline constexpr TColor clBlue = 0xFF0000;
-inline constexpr TColor clFuchsia = 0xFF00FF;
-inline constexpr TColor clAqua = 0xFFFF00;
-inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kMaroon = 0x000080;
+inline constexpr Colour kGreen = 0x008000;
+inline constexpr Colour kOlive = 0x008080;
+inline constexpr Colour kNavy = 0x800000;
+inline constexpr Colour kPurple = 0x800080;
+inline constexpr Colour kTeal = 0x808000;
+inline constexpr Colour kGray = 0x808080;
+inline constexpr Colour kSilver = 0xC0C0C0;
+inline constexpr Colour kRed = 0x0000FF;
+inline constexpr Colour kLime = 0x00FF00;
+inline constexpr Colour kYellow = 0x00FFFF;
+inline constexpr Colour kBlue = 0xFF0000;
+inline constexpr Colour kFuchsia = 0xFF00FF;
+inline constexpr Colour kAqua = 0xFFFF00;
+inline constexpr Colour kWhite = 0xFFFFFF;
 
 // What a pixel read outside the picture yields; equal to no real colour.
-inline constexpr TColor clNone = 0xFFFFFFFF;
+inline constexpr Colour kNoColour = 0xFFFFFFFF;
 
-constexpr std::uint8_t redOf(TColor c)
+constexpr std::uint8_t redOf(Colour c)
 {
     return static_cast<std::uint8_t>(c & 0xFF);
 }
-constexpr std::uint8_t greenOf(TColor c)
+constexpr std::uint8_t greenOf(Colour c)
 {
     return static_cast<std::uint8_t>((c >> 8) & 0xFF);
 }
-constexpr std::uint8_t blueOf(TColor c)
+constexpr std::uint8_t blueOf(Colour c)
 {
     return static_cast<std::uint8_t>((c >> 16) & 0xFF);
 }
-constexpr TColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+constexpr Colour rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    return TColor{r} | (TColor{g} << 8) | (TColor{b} << 16);
+    return Colour{r} | (Colour{g} << 8) | (Colour{b} << 16);
 }
 
 } // namespace trazolo

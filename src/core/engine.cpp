@@ -9,13 +9,13 @@ namespace trazolo {
 namespace {
 
 // Palette of the colour entries 10 to 25, in scan order.
-constexpr std::array<TColor, 16> kPalette{
-    clBlack, clGray, clMaroon, clOlive,  clWhite, clSilver, clRed,  clYellow,
-    clGreen, clTeal, clNavy,   clPurple, clLime,  clAqua,   clBlue, clFuchsia,
+constexpr std::array<Colour, 16> kPalette{
+    kBlack, kGray, kMaroon, kOlive,  kWhite, kSilver, kRed,  kYellow,
+    kGreen, kTeal, kNavy,   kPurple, kLime,  kAqua,   kBlue, kFuchsia,
 };
-constexpr int FillEntry = 3;
-constexpr int FirstColourEntry = 10;
-constexpr int FuchsiaEntry = 25;
+constexpr int kFillEntry = 3;
+constexpr int kFirstColourEntry = 10;
+constexpr int kFuchsiaEntry = 25;
 
 // Whole milliseconds nearest to numerator / position, halves to the even
 // neighbour. A position below 1 counts as 1: a slider never gives one, and a
@@ -44,66 +44,66 @@ int drawingInterval(int position)
 
 void Engine::start()
 {
-    ToolIndicator = 2;
-    DirectionIndicator = 29;
+    toolIndicator = 2;
+    directionIndicator = 29;
     // The first use of an image's canvas gives it a bitmap of the image's size.
-    if (Swatch.empty())
-        Swatch = Bitmap(SwatchSize, SwatchSize);
-    SwatchCanvas.Brush.setColor(clBlack);
-    SwatchCanvas.Brush.setStyle(bsSolid);
-    SwatchCanvas.Rectangle(0, 0, SwatchSize, SwatchSize);
-    if (Picture.empty())
-        Picture = Bitmap(PictureWidth, PictureHeight);
-    Canvas.Brush.setColor(clWhite);
-    Canvas.Brush.setStyle(bsSolid);
-    Canvas.Rectangle(0, 0, PictureWidth, PictureHeight);
+    if (swatch.empty())
+        swatch = Bitmap(kSwatchSize, kSwatchSize);
+    swatchCanvas.brush.setColour(kBlack);
+    swatchCanvas.brush.setStyle(BrushStyle::Solid);
+    swatchCanvas.rectangle(0, 0, kSwatchSize, kSwatchSize);
+    if (picture.empty())
+        picture = Bitmap(kPictureWidth, kPictureHeight);
+    canvas.brush.setColour(kWhite);
+    canvas.brush.setStyle(BrushStyle::Solid);
+    canvas.rectangle(0, 0, kPictureWidth, kPictureHeight);
     // The blank picture is where the history begins.
-    History.Clear();
+    history.clear();
 }
 
 void Engine::scanStep()
 {
-    if (ItemIndex < EndEntry)
-        ++ItemIndex;
+    if (scanPosition < kEndEntry)
+        ++scanPosition;
     else
-        ItemIndex = 0;
-    if (ItemIndex == EndEntry) {
+        scanPosition = 0;
+    if (scanPosition == kEndEntry) {
         // The end entry is never offered: the lap closes on the direction head.
-        ItemIndex = DirectionHead;
+        scanPosition = kDirectionHead;
         return;
     }
-    if (const int button = buttonOfEntry(ItemIndex); button != 0)
-        DownButton = button;
+    if (const int button = buttonOfEntry(scanPosition); button != 0)
+        highlightedButton = button;
 }
 
 void Engine::moveHighlight(int button)
 {
-    if (button >= 1 && button <= ScanButtonCount)
-        DownButton = button;
+    if (button >= 1 && button <= kScanButtonCount)
+        highlightedButton = button;
 }
 
 void Engine::setScanSpeed(int position)
 {
-    Timer2.setInterval(scanInterval(position));
+    scanTimer.setInterval(scanInterval(position));
 }
 
 void Engine::setDrawingSpeed(int position)
 {
-    Timer1.setInterval(drawingInterval(position));
+    drawTimer.setInterval(drawingInterval(position));
 }
 
 void Engine::press()
 {
-    const int p = ItemIndex;
-    if (p == FillEntry) {
-        BeginStep();
+    const int p = scanPosition;
+    if (p == kFillEntry) {
+        beginStep();
         fillAtCursor();
-        EndStep();
+        endStep();
     } else if (p >= 1 && p <= 8)
         chooseTool(p);
-    else if (p >= FirstColourEntry && p <= FuchsiaEntry)
+    else if (p >= kFirstColourEntry && p <= kFuchsiaEntry)
         chooseColour(p);
-    else if (p > DirectionHead && p < EndEntry)
+    else if (p > kDirectionHead && p < kEndEntry)
         chooseDirection(p);
     handOver();
 }
@@ -111,86 +111,86 @@ void Engine::press()
 void Engine::chooseTool(int entry)
 {
     struct ToolRow {
-        int Width; // 0 keeps the pen's width
-        TPenMode Mode;
-        bool Move, Ellipse, Rect;
-        int Next;
+        int width; // 0 keeps the pen's width
+        PenMode mode;
+        bool move, ellipse, rect;
+        int next;
     };
     static constexpr std::array<ToolRow, 9> kTools{{
         {},
-        {0, pmCopy, true, false, false, DirectionHead},
-        {1, pmCopy, false, false, false, ColourHead},
+        {0, PenMode::Copy, true, false, false, kDirectionHead},
+        {1, PenMode::Copy, false, false, false, kColourHead},
         {}, // the fill acts at once: fillAtCursor
-        {15, pmWhite, false, false, false, DirectionHead},
-        {1, pmCopy, false, true, false, ColourHead},
-        {1, pmCopy, false, false, true, ColourHead},
-        {3, pmCopy, false, false, false, ColourHead},
-        {8, pmCopy, false, false, false, ColourHead},
+        {15, PenMode::White, false, false, false, kDirectionHead},
+        {1, PenMode::Copy, false, true, false, kColourHead},
+        {1, PenMode::Copy, false, false, true, kColourHead},
+        {3, PenMode::Copy, false, false, false, kColourHead},
+        {8, PenMode::Copy, false, false, false, kColourHead},
     }};
     const ToolRow& row = kTools[static_cast<std::size_t>(entry)];
-    if (row.Width != 0)
-        Canvas.Pen.Width = row.Width;
-    Canvas.Pen.Mode = row.Mode;
-    MoveOnly = row.Move;
-    EllipseMode = row.Ellipse;
-    RectangleMode = row.Rect;
-    if (EllipseMode || RectangleMode) {
-        AnchorX = CornerX = CursorX;
-        AnchorY = CornerY = CursorY;
-        bandChosenAt_ = History.Position();
+    if (row.width != 0)
+        canvas.pen.width = row.width;
+    canvas.pen.mode = row.mode;
+    moveOnly = row.move;
+    ellipseMode = row.ellipse;
+    rectangleMode = row.rect;
+    if (ellipseMode || rectangleMode) {
+        anchorX = cornerX = cursorX;
+        anchorY = cornerY = cursorY;
+        bandChosenAt_ = history.position();
     }
-    ToolIndicator = entry;
-    ItemIndex = row.Next;
+    toolIndicator = entry;
+    scanPosition = row.next;
 }
 
 // The order matters: the brush colour is set before the pixel is read, and
 // setting it makes a clear brush left by a shape trace solid again.
 void Engine::fillAtCursor()
 {
-    Canvas.Pen.Mode = pmCopy;
-    Canvas.Brush.setColor(CurrentColor());
-    const TColor target = Canvas.Pixel(CursorX, CursorY);
-    Canvas.FloodFill(CursorX, CursorY, target);
-    ToolIndicator = FillEntry;
-    MoveOnly = false;
-    EllipseMode = false;
-    RectangleMode = false;
-    ItemIndex = ToolHead;
+    canvas.pen.mode = PenMode::Copy;
+    canvas.brush.setColour(currentColour());
+    const Colour target = canvas.pixel(cursorX, cursorY);
+    canvas.floodFill(cursorX, cursorY, target);
+    toolIndicator = kFillEntry;
+    moveOnly = false;
+    ellipseMode = false;
+    rectangleMode = false;
+    scanPosition = kToolHead;
 }
 
 void Engine::chooseColour(int entry)
 {
-    SwatchCanvas.Brush.setColor(kPalette[static_cast<std::size_t>(entry - FirstColourEntry)]);
-    SwatchCanvas.Brush.setStyle(bsSolid);
-    SwatchCanvas.Rectangle(0, 0, Swatch.width(), Swatch.height());
+    swatchCanvas.brush.setColour(kPalette[static_cast<std::size_t>(entry - kFirstColourEntry)]);
+    swatchCanvas.brush.setStyle(BrushStyle::Solid);
+    swatchCanvas.rectangle(0, 0, swatch.width(), swatch.height());
     // Fuchsia, the last colour, stays where it is: the next tick reaches the
     // direction head by itself.
-    if (entry != FuchsiaEntry)
-        ItemIndex = DirectionHead;
+    if (entry != kFuchsiaEntry)
+        scanPosition = kDirectionHead;
 }
 
 void Engine::chooseDirection(int entry)
 {
-    DirectionIndicator = buttonOfEntry(entry);
-    if (entry == HomeEntry)
-        ItemIndex = ToolHead;
+    directionIndicator = buttonOfEntry(entry);
+    if (entry == kHomeEntry)
+        scanPosition = kToolHead;
 }
 
 // The one place where either timer is started or stopped. Enabling a timer
 // that runs already leaves its countdown alone.
 void Engine::handOver()
 {
-    if (Timer1.Enabled()) {
-        Timer1.setEnabled(false);
-        Timer2.setEnabled(!StepScan);
-        History.End(penPlace());
-    } else if (ItemIndex > DirectionHead) {
-        History.Begin(penPlace());
-        Timer1.setEnabled(true);
-        Timer2.setEnabled(false);
+    if (drawTimer.enabled()) {
+        drawTimer.setEnabled(false);
+        scanTimer.setEnabled(!stepScan);
+        history.endStep(penPlace());
+    } else if (scanPosition > kDirectionHead) {
+        history.beginStep(penPlace());
+        drawTimer.setEnabled(true);
+        scanTimer.setEnabled(false);
     } else {
-        Timer1.setEnabled(false);
-        Timer2.setEnabled(!StepScan);
+        drawTimer.setEnabled(false);
+        scanTimer.setEnabled(!stepScan);
     }
 }
 

@@ -4,93 +4,93 @@ namespace trazolo {
 
 PenPlace Engine::penPlace() const
 {
-    return {CursorX, CursorY, MarkerLeft, MarkerTop, MarkerCross, AnchorX, AnchorY, CornerX, CornerY};
+    return {cursorX, cursorY, markerLeft, markerTop, markerCross, anchorX, anchorY, cornerX, cornerY};
 }
 
 void Engine::placePen(const PenPlace& place)
 {
-    CursorX = place.CursorX;
-    CursorY = place.CursorY;
-    MarkerLeft = place.MarkerLeft;
-    MarkerTop = place.MarkerTop;
-    MarkerCross = place.MarkerCross;
-    AnchorX = place.AnchorX;
-    AnchorY = place.AnchorY;
-    CornerX = place.CornerX;
-    CornerY = place.CornerY;
+    cursorX = place.cursorX;
+    cursorY = place.cursorY;
+    markerLeft = place.markerLeft;
+    markerTop = place.markerTop;
+    markerCross = place.markerCross;
+    anchorX = place.anchorX;
+    anchorY = place.anchorY;
+    cornerX = place.cornerX;
+    cornerY = place.cornerY;
 }
 
-void Engine::BeginStep()
+void Engine::beginStep()
 {
     if (stroking())
-        History.End(penPlace());
-    History.Begin(penPlace());
+        history.endStep(penPlace());
+    history.beginStep(penPlace());
 }
 
-void Engine::EndStep()
+void Engine::endStep()
 {
-    History.End(penPlace());
+    history.endStep(penPlace());
     if (stroking())
-        History.Begin(penPlace());
+        history.beginStep(penPlace());
 }
 
-bool Engine::CanUndo() const
+bool Engine::canUndo() const
 {
-    return History.UndoCount() > 0 || History.Painted();
+    return history.undoCount() > 0 || history.painted();
 }
 
-bool Engine::CanRedo() const
+bool Engine::canRedo() const
 {
-    return History.RedoCount() > 0 && !History.Painted();
+    return history.redoCount() > 0 && !history.painted();
 }
 
-bool Engine::Undo()
+bool Engine::undo()
 {
-    return moveThroughHistory(&UndoHistory::Undo);
+    return moveThroughHistory(&UndoHistory::undo);
 }
 
-bool Engine::Redo()
+bool Engine::redo()
 {
-    return moveThroughHistory(&UndoHistory::Redo);
+    return moveThroughHistory(&UndoHistory::redo);
 }
 
 // A running stroke is closed first, so that what it drew so far is the step
 // undone; it then goes on as a new step from where the pen was put.
 bool Engine::moveThroughHistory(bool (UndoHistory::*move)(PenPlace&))
 {
-    const bool reopen = History.IsOpen();
+    const bool reopen = history.isOpen();
     if (reopen)
-        History.End(penPlace());
+        history.endStep(penPlace());
     PenPlace place = penPlace();
-    const bool moved = (History.*move)(place);
+    const bool moved = (history.*move)(place);
     // The status bar tells where the cursor is, also when it went back.
-    if (place.CursorX != CursorX || place.CursorY != CursorY)
-        CoordinatesText = coordinatesText(place.CursorX, place.CursorY);
+    if (place.cursorX != cursorX || place.cursorY != cursorY)
+        coordinates = coordinatesText(place.cursorX, place.cursorY);
     placePen(place);
     // Tools are chosen between steps and are not undone. A shape chosen
     // after the picture that came back must start at the cursor, as its
     // choice made it: a band taken from the history would anchor the next
     // shape at a corner of another stroke, or rub out an older shape with
     // its NOT-XOR pass.
-    if (moved && (EllipseMode || RectangleMode) && History.Position() <= bandChosenAt_) {
-        AnchorX = CornerX = CursorX;
-        AnchorY = CornerY = CursorY;
+    if (moved && (ellipseMode || rectangleMode) && history.position() <= bandChosenAt_) {
+        anchorX = cornerX = cursorX;
+        anchorY = cornerY = cursorY;
     }
     if (reopen)
-        History.Begin(penPlace());
+        history.beginStep(penPlace());
     return moved;
 }
 
-void Engine::PictureSaved()
+void Engine::pictureSaved()
 {
-    Picture.Modified = false;
-    History.MarkSaved();
+    picture.modified = false;
+    history.markSaved();
 }
 
-void Engine::PictureOpened()
+void Engine::pictureOpened()
 {
-    History.Clear();
-    PictureSaved();
+    history.clear();
+    pictureSaved();
 }
 
 } // namespace trazolo

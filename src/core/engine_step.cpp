@@ -9,10 +9,10 @@ namespace trazolo {
 
 namespace {
 
-constexpr int LastColumn = PictureWidth - 1;
-constexpr int LastRow = PictureHeight - 1;
+constexpr int kLastColumn = kPictureWidth - 1;
+constexpr int kLastRow = kPictureHeight - 1;
 // The marker is 9 x 9; its middle pixel is 4 pixels from its top left.
-constexpr int MarkerHalf = 4;
+constexpr int kMarkerHalf = 4;
 
 enum class LineRule { Never, UnlessMoving, NoToolFlag };
 
@@ -28,30 +28,30 @@ struct Direction {
 // moves only draw or move. Home (31) does nothing.
 Direction directionOf(int entry)
 {
-    constexpr LineRule S = LineRule::UnlessMoving;
-    constexpr LineRule D = LineRule::NoToolFlag;
+    constexpr LineRule s = LineRule::UnlessMoving;
+    constexpr LineRule d = LineRule::NoToolFlag;
     static constexpr std::array<Direction, 9> kDirections{{
-        {-1, -1, D, true, true},
-        {0, -1, S, false, true},
-        {1, -1, D, true, true},
-        {-1, 0, S, false, true},
+        {-1, -1, d, true, true},
+        {0, -1, s, false, true},
+        {1, -1, d, true, true},
+        {-1, 0, s, false, true},
         {},
-        {1, 0, S, false, true},
-        {-1, 1, D, true, true},
-        {0, 1, S, false, true},
-        {1, 1, D, true, true},
+        {1, 0, s, false, true},
+        {-1, 1, d, true, true},
+        {0, 1, s, false, true},
+        {1, 1, d, true, true},
     }};
-    if (entry <= DirectionHead || entry >= EndEntry)
+    if (entry <= kDirectionHead || entry >= kEndEntry)
         return {};
-    return kDirections[static_cast<std::size_t>(entry - DirectionHead - 1)];
+    return kDirections[static_cast<std::size_t>(entry - kDirectionHead - 1)];
 }
 
 // Cross 1 is red, 2 lime, 0 black; red and lime stand out on dark pixels.
-int crossFor(TColor under)
+int crossFor(Colour under)
 {
-    if (under == clBlack || under == clNavy)
+    if (under == kBlack || under == kNavy)
         return 1;
-    if (under == clPurple || under == clMaroon)
+    if (under == kPurple || under == kMaroon)
         return 2;
     return 0;
 }
@@ -63,21 +63,21 @@ int crossFor(TColor under)
 // cursor can never drift apart.
 void Engine::clampCursor()
 {
-    if (CursorX < 0) {
-        CursorX = 0;
-        MarkerLeft = Image1Left - MarkerHalf;
+    if (cursorX < 0) {
+        cursorX = 0;
+        markerLeft = kPictureLeft - kMarkerHalf;
     }
-    if (CursorX > LastColumn) {
-        CursorX = LastColumn;
-        MarkerLeft = Image1Left + LastColumn - MarkerHalf;
+    if (cursorX > kLastColumn) {
+        cursorX = kLastColumn;
+        markerLeft = kPictureLeft + kLastColumn - kMarkerHalf;
     }
-    if (CursorY < 0) {
-        CursorY = 0;
-        MarkerTop = Image1Top - MarkerHalf;
+    if (cursorY < 0) {
+        cursorY = 0;
+        markerTop = kPictureTop - kMarkerHalf;
     }
-    if (CursorY > LastRow) {
-        CursorY = LastRow;
-        MarkerTop = Image1Top + LastRow - MarkerHalf;
+    if (cursorY > kLastRow) {
+        cursorY = kLastRow;
+        markerTop = kPictureTop + kLastRow - kMarkerHalf;
     }
 }
 
@@ -85,27 +85,27 @@ void Engine::drawStep()
 {
     clampCursor();
     // Read before anything is drawn in this step.
-    MarkerCross = crossFor(Canvas.Pixel(CursorX, CursorY));
-    Canvas.Pen.Color = CurrentColor();
-    const Direction d = directionOf(ItemIndex);
+    markerCross = crossFor(canvas.pixel(cursorX, cursorY));
+    canvas.pen.colour = currentColour();
+    const Direction d = directionOf(scanPosition);
     if (d.moves) {
-        MarkerLeft += d.dx;
-        MarkerTop += d.dy;
-        const bool draws = d.line == LineRule::UnlessMoving ? !MoveOnly
-                                                            : d.line == LineRule::NoToolFlag && !MoveOnly &&
-                                                                  !EllipseMode && !RectangleMode;
+        markerLeft += d.dx;
+        markerTop += d.dy;
+        const bool draws = d.line == LineRule::UnlessMoving ? !moveOnly
+                                                            : d.line == LineRule::NoToolFlag && !moveOnly &&
+                                                                  !ellipseMode && !rectangleMode;
         if (draws) {
-            Canvas.MoveTo(CursorX, CursorY);
-            Canvas.LineTo(CursorX + d.dx, CursorY + d.dy);
+            canvas.moveTo(cursorX, cursorY);
+            canvas.lineTo(cursorX + d.dx, cursorY + d.dy);
         }
-        if (d.tracesShapes && EllipseMode)
-            TraceEllipse();
-        if (d.tracesShapes && RectangleMode)
-            TraceRectangle();
-        CursorX += d.dx;
-        CursorY += d.dy;
+        if (d.tracesShapes && ellipseMode)
+            traceEllipse();
+        if (d.tracesShapes && rectangleMode)
+            traceRectangle();
+        cursorX += d.dx;
+        cursorY += d.dy;
     }
-    CoordinatesText = coordinatesText(CursorX, CursorY);
+    coordinates = coordinatesText(cursorX, cursorY);
 }
 
 std::string coordinatesText(int x, int y)
@@ -116,25 +116,25 @@ std::string coordinatesText(int x, int y)
 // Rubber band: the outline traced last time is drawn again in NOT-XOR, which
 // removes it from white paper, then the outline to the cursor is drawn in copy
 // mode. The trace runs before the cursor moves, so it trails the marker by one.
-void Engine::TraceEllipse()
+void Engine::traceEllipse()
 {
-    traceShape(&TCanvas::Ellipse);
+    traceShape(&Canvas::ellipse);
 }
 
-void Engine::TraceRectangle()
+void Engine::traceRectangle()
 {
-    traceShape(&TCanvas::Rectangle);
+    traceShape(&Canvas::rectangle);
 }
 
-void Engine::traceShape(void (TCanvas::*shape)(int, int, int, int))
+void Engine::traceShape(void (Canvas::*shape)(int, int, int, int))
 {
-    Canvas.Brush.setStyle(bsClear);
-    Canvas.Pen.Mode = pmNotXor;
-    (Canvas.*shape)(AnchorX, AnchorY, CornerX, CornerY);
-    Canvas.Pen.Mode = pmCopy;
-    (Canvas.*shape)(AnchorX, AnchorY, CursorX, CursorY);
-    CornerX = CursorX;
-    CornerY = CursorY;
+    canvas.brush.setStyle(BrushStyle::Clear);
+    canvas.pen.mode = PenMode::NotXor;
+    (canvas.*shape)(anchorX, anchorY, cornerX, cornerY);
+    canvas.pen.mode = PenMode::Copy;
+    (canvas.*shape)(anchorX, anchorY, cursorX, cursorY);
+    cornerX = cursorX;
+    cornerY = cursorY;
 }
 
 } // namespace trazolo

@@ -12,9 +12,9 @@ public:
 };
 
 // The silent abort: cancels a command; the default handler never shows it.
-class EAbort : public Exception {
+class SilentAbort : public Exception {
 public:
-    EAbort() : Exception("Operation aborted") {}
+    SilentAbort() : Exception("Operation aborted") {}
 };
 
 } // namespace trazolo

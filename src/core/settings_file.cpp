@@ -41,31 +41,31 @@ bool eachListItem(std::string_view list, Each each)
     return true;
 }
 
-constexpr std::string_view KeyPrefix = "key:";
+constexpr std::string_view kKeyPrefix = "key:";
 
 bool readInputs(std::string_view value, SwitchSettings& s, const KeyNameCheck& isKeyName)
 {
     SwitchSettings read;
     const bool ok = eachListItem(value, [&](std::string_view item) {
-        if (item.starts_with(KeyPrefix)) {
-            const std::string_view name = trimmed(item.substr(KeyPrefix.size()));
+        if (item.starts_with(kKeyPrefix)) {
+            const std::string_view name = trimmed(item.substr(kKeyPrefix.size()));
             // One extra key only: the dialog captures one.
-            if (read.Inputs.has(SwitchInput::Key) || name.empty() || !isKeyName(name))
+            if (read.inputs.has(SwitchInput::Key) || name.empty() || !isKeyName(name))
                 return false;
-            read.Inputs.set(SwitchInput::Key);
-            read.KeyName = std::string(name);
+            read.inputs.set(SwitchInput::Key);
+            read.keyName = std::string(name);
             return true;
         }
         const auto input = switchInputNamed(item);
         if (!input || *input == SwitchInput::Key)
             return false;
-        read.Inputs.set(*input);
+        read.inputs.set(*input);
         return true;
     });
     if (!ok)
         return false;
-    s.Inputs = read.Inputs;
-    s.KeyName = read.KeyName;
+    s.inputs = read.inputs;
+    s.keyName = read.keyName;
     return true;
 }
 
@@ -75,20 +75,20 @@ bool readAdvance(std::string_view value, SwitchSettings& s)
     const bool ok = eachListItem(value, [&](std::string_view item) {
         // "key:<name>" is accepted for "key", so that a script may copy the
         // item of `inputs`.
-        const auto input = switchInputNamed(item.starts_with(KeyPrefix) ? "key" : item);
+        const auto input = switchInputNamed(item.starts_with(kKeyPrefix) ? "key" : item);
         if (input)
             read.set(*input);
         return input.has_value();
     });
     if (ok)
-        s.Advance = read;
+        s.advance = read;
     return ok;
 }
 
 std::string inputList(SwitchInputSet inputs, const std::string& keyName, bool withLeft)
 {
     std::string out;
-    for (int i = 0; i < SwitchInputCount; ++i) {
+    for (int i = 0; i < kSwitchInputCount; ++i) {
         const auto input = static_cast<SwitchInput>(i);
         if (!inputs.has(input) || (input == SwitchInput::Left && !withLeft))
             continue;
@@ -108,12 +108,12 @@ using Resetter = void (*)(Settings&);
 // One row per key of the file. Read refuses a bad value (returns false) and
 // leaves the settings untouched; Reset puts the key back to its default.
 struct KeyRow {
-    std::string_view Section;
-    std::string_view Name;
-    std::string_view Allowed; // for the warning
-    Reader Read;
-    Writer Write;
-    Resetter Reset;
+    std::string_view section;
+    std::string_view name;
+    std::string_view allowed; // for the warning
+    Reader read;
+    Writer write;
+    Resetter reset;
 };
 
 template <int SwitchSettings::*Member>
@@ -122,14 +122,14 @@ bool readRange(std::string_view v, Settings& s, int low, int high, int step)
     const auto n = wholeNumber(v);
     if (!n || *n < low || *n > high || *n % step != 0)
         return false;
-    s.Switch.*Member = *n;
+    s.switches.*Member = *n;
     return true;
 }
 
 template <auto Member>
 void resetSwitch(Settings& s)
 {
-    s.Switch.*Member = SwitchSettings{}.*Member;
+    s.switches.*Member = SwitchSettings{}.*Member;
 }
 
 // A key whose value is one word of a fixed list, stored as the enum of the
@@ -174,10 +174,10 @@ std::string_view longPressActionNames()
 {
     static const std::string names = [] {
         std::string out;
-        for (std::size_t i = 0; i < LongPressActions.size(); ++i) {
+        for (std::size_t i = 0; i < kLongPressActions.size(); ++i) {
             if (i > 0)
-                out += i + 1 == LongPressActions.size() ? " ou " : ", ";
-            out += LongPressActions[i].Name;
+                out += i + 1 == kLongPressActions.size() ? " ou " : ", ";
+            out += kLongPressActions[i].name;
         }
         return out;
     }();
@@ -186,75 +186,76 @@ std::string_view longPressActionNames()
 
 const KeyRow kKeys[] = {
     {"switch", "inputs", "liste de space, enter, right, controller, key:<touche>",
-     [](std::string_view v, Settings& s, const KeyNameCheck& k) { return readInputs(v, s.Switch, k); },
-     [](const Settings& s) { return inputList(s.Switch.Inputs, s.Switch.KeyName, false); },
+     [](std::string_view v, Settings& s, const KeyNameCheck& k) { return readInputs(v, s.switches, k); },
+     [](const Settings& s) { return inputList(s.switches.inputs, s.switches.keyName, false); },
      [](Settings& s) {
-         s.Switch.Inputs = SwitchSettings{}.Inputs;
-         s.Switch.KeyName.clear();
+         s.switches.inputs = SwitchSettings{}.inputs;
+         s.switches.keyName.clear();
      }},
     {"switch", "ignore_repeat_ms", "0 à 2000 par pas de 50",
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
-         return readRange<&SwitchSettings::IgnoreRepeatMs>(v, s, 0, MaxFilterMs, IgnoreRepeatStepMs);
+         return readRange<&SwitchSettings::ignoreRepeatMs>(v, s, 0, kMaxFilterMs, kIgnoreRepeatStepMs);
      },
-     [](const Settings& s) { return std::to_string(s.Switch.IgnoreRepeatMs); },
-     resetSwitch<&SwitchSettings::IgnoreRepeatMs>},
+     [](const Settings& s) { return std::to_string(s.switches.ignoreRepeatMs); },
+     resetSwitch<&SwitchSettings::ignoreRepeatMs>},
     {"switch", "hold_ms", "0 à 2000",
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
-         return readRange<&SwitchSettings::HoldMs>(v, s, 0, MaxFilterMs, 1);
+         return readRange<&SwitchSettings::holdMs>(v, s, 0, kMaxFilterMs, 1);
      },
-     [](const Settings& s) { return std::to_string(s.Switch.HoldMs); }, resetSwitch<&SwitchSettings::HoldMs>},
+     [](const Settings& s) { return std::to_string(s.switches.holdMs); },
+     resetSwitch<&SwitchSettings::holdMs>},
     {"switch", "mode", "auto ou step",
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
          if (v != "auto" && v != "step")
              return false;
-         s.Switch.Mode = v == "step" ? ScanMode::Step : ScanMode::Auto;
+         s.switches.mode = v == "step" ? ScanMode::Step : ScanMode::Auto;
          return true;
      },
-     [](const Settings& s) { return std::string(s.Switch.Mode == ScanMode::Step ? "step" : "auto"); },
-     resetSwitch<&SwitchSettings::Mode>},
+     [](const Settings& s) { return std::string(s.switches.mode == ScanMode::Step ? "step" : "auto"); },
+     resetSwitch<&SwitchSettings::mode>},
     {"switch", "advance", "liste de left, space, enter, right, controller, key",
-     [](std::string_view v, Settings& s, const KeyNameCheck&) { return readAdvance(v, s.Switch); },
-     [](const Settings& s) { return inputList(s.Switch.Advance, {}, true); },
-     resetSwitch<&SwitchSettings::Advance>},
+     [](std::string_view v, Settings& s, const KeyNameCheck&) { return readAdvance(v, s.switches); },
+     [](const Settings& s) { return inputList(s.switches.advance, {}, true); },
+     resetSwitch<&SwitchSettings::advance>},
     {"switch", "long_press_ms", "0, ou 1000 à 5000",
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
          const auto n = wholeNumber(v);
          if (n == 0)
-             return readRange<&SwitchSettings::LongPressMs>(v, s, 0, 0, 1);
-         return readRange<&SwitchSettings::LongPressMs>(v, s, MinLongPressMs, MaxLongPressMs, 1);
+             return readRange<&SwitchSettings::longPressMs>(v, s, 0, 0, 1);
+         return readRange<&SwitchSettings::longPressMs>(v, s, kMinLongPressMs, kMaxLongPressMs, 1);
      },
-     [](const Settings& s) { return std::to_string(s.Switch.LongPressMs); },
-     resetSwitch<&SwitchSettings::LongPressMs>},
+     [](const Settings& s) { return std::to_string(s.switches.longPressMs); },
+     resetSwitch<&SwitchSettings::longPressMs>},
     {"switch", "long_press_action", longPressActionNames(),
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
          if (!isLongPressAction(v))
              return false;
-         s.Switch.LongPressAction = std::string(v);
+         s.switches.longPressAction = std::string(v);
          return true;
      },
-     [](const Settings& s) { return s.Switch.LongPressAction; },
-     resetSwitch<&SwitchSettings::LongPressAction>},
-    wordRow<&Settings::Cues, &CueSettings::Sound, CueSoundNames>("cues", "sound", "none, click ou speech"),
-    wordRow<&Settings::Display, &DisplaySettings::Highlight, HighlightLookNames>("display", "highlight",
-                                                                                 "standard ou large"),
-    wordRow<&Settings::Display, &DisplaySettings::Colour, HighlightColourNames>(
+     [](const Settings& s) { return s.switches.longPressAction; },
+     resetSwitch<&SwitchSettings::longPressAction>},
+    wordRow<&Settings::cues, &CueSettings::sound, kCueSoundNames>("cues", "sound", "none, click ou speech"),
+    wordRow<&Settings::display, &DisplaySettings::highlight, kHighlightLookNames>("display", "highlight",
+                                                                                  "standard ou large"),
+    wordRow<&Settings::display, &DisplaySettings::colour, kHighlightColourNames>(
         "display", "highlight_colour", "yellow, red, green, blue ou black"),
     {"display", "zoom", "1, 2 ou 3",
      [](std::string_view v, Settings& s, const KeyNameCheck&) {
          const auto n = wholeNumber(v);
-         if (!n || *n < 1 || *n > MaxZoom)
+         if (!n || *n < 1 || *n > kMaxZoom)
              return false;
-         s.Display.Zoom = *n;
+         s.display.zoom = *n;
          return true;
      },
-     [](const Settings& s) { return std::to_string(s.Display.Zoom); },
-     resetMember<&Settings::Display, &DisplaySettings::Zoom>},
+     [](const Settings& s) { return std::to_string(s.display.zoom); },
+     resetMember<&Settings::display, &DisplaySettings::zoom>},
 };
 
 const KeyRow* rowOf(std::string_view section, std::string_view name)
 {
     for (const KeyRow& row : kKeys)
-        if (row.Section == section && row.Name == name)
+        if (row.section == section && row.name == name)
             return &row;
     return nullptr;
 }
@@ -298,7 +299,7 @@ ParsedSettings parseSettings(std::string_view text, const KeyNameCheck& isKeyNam
 {
     ParsedSettings out;
     if (!isUtf8(text)) {
-        out.Warnings.push_back("fichier illisible (ce n'est pas du texte), réglages par défaut");
+        out.warnings.push_back("fichier illisible (ce n'est pas du texte), réglages par défaut");
         return out;
     }
     std::string section;
@@ -316,29 +317,29 @@ ParsedSettings parseSettings(std::string_view text, const KeyNameCheck& isKeyNam
         }
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) {
-            out.Warnings.push_back(lineWarning(lineNumber, "ligne incomprise, ignorée"));
+            out.warnings.push_back(lineWarning(lineNumber, "ligne incomprise, ignorée"));
             continue;
         }
         const std::string_view name = trimmed(line.substr(0, equals));
         const std::string_view value = trimmed(line.substr(equals + 1));
         const KeyRow* row = rowOf(section, name);
         if (!row) {
-            out.Warnings.push_back(lineWarning(lineNumber, "clé inconnue « " + std::string(name) +
+            out.warnings.push_back(lineWarning(lineNumber, "clé inconnue « " + std::string(name) +
                                                                " » dans [" + section + "], ignorée"));
             continue;
         }
-        if (!row->Read(value, out.Values, isKeyName)) {
-            row->Reset(out.Values);
-            out.Warnings.push_back(
+        if (!row->read(value, out.values, isKeyName)) {
+            row->reset(out.values);
+            out.warnings.push_back(
                 lineWarning(lineNumber, "valeur refusée « " + std::string(value) + " » pour " +
-                                            std::string(name) + " (" + std::string(row->Allowed) +
-                                            "), valeur par défaut « " + row->Write(out.Values) + " »"));
+                                            std::string(name) + " (" + std::string(row->allowed) +
+                                            "), valeur par défaut « " + row->write(out.values) + " »"));
         }
     }
-    SwitchSettings& sw = out.Values.Switch;
-    if (sw.Mode == ScanMode::Step && !sw.stepModeUsable()) {
-        sw.Mode = ScanMode::Auto;
-        out.Warnings.push_back("mode = step demande un contacteur qui avance (advance) et un qui choisit, "
+    SwitchSettings& sw = out.values.switches;
+    if (sw.mode == ScanMode::Step && !sw.stepModeUsable()) {
+        sw.mode = ScanMode::Auto;
+        out.warnings.push_back("mode = step demande un contacteur qui avance (advance) et un qui choisit, "
                                "parmi les entrées ; valeur par défaut « auto »");
     }
     return out;
@@ -349,11 +350,11 @@ std::string formatSettings(const Settings& settings)
     std::string out = "# Réglages de Trazolo, écrits par la boîte « Réglages... » (man trazolo).\n";
     std::string_view section;
     for (const KeyRow& row : kKeys) {
-        if (row.Section != section) {
-            section = row.Section;
+        if (row.section != section) {
+            section = row.section;
             out += "\n[" + std::string(section) + "]\n";
         }
-        out += std::string(row.Name) + " = " + row.Write(settings) + "\n";
+        out += std::string(row.name) + " = " + row.write(settings) + "\n";
     }
     return out;
 }

@@ -13,9 +13,9 @@ namespace trazolo {
 // Everything the settings file holds, one member per section. A new section
 // is a member here and its rows in the key table of settings_file.cpp.
 struct Settings {
-    SwitchSettings Switch;
-    CueSettings Cues;
-    DisplaySettings Display;
+    SwitchSettings switches;
+    CueSettings cues;
+    DisplaySettings display;
 
     bool operator==(const Settings&) const = default;
 };
@@ -24,9 +24,9 @@ struct Settings {
 using KeyNameCheck = std::function<bool(std::string_view name)>;
 
 struct ParsedSettings {
-    Settings Values;
+    Settings values;
     // One French line per refused line or value, without a line end.
-    std::vector<std::string> Warnings;
+    std::vector<std::string> warnings;
 };
 
 // Reads the INI text of the settings file: "[section]" lines, "key = value"

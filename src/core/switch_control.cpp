@@ -24,16 +24,16 @@ SwitchControl::SwitchControl(Engine& engine, const SwitchSettings& settings) : e
 void SwitchControl::apply(const SwitchSettings& settings)
 {
     settings_ = settings;
-    settings_.Inputs.set(SwitchInput::Left);
-    if (settings_.Mode == ScanMode::Step && !settings_.stepModeUsable())
-        settings_.Mode = ScanMode::Auto;
+    settings_.inputs.set(SwitchInput::Left);
+    if (settings_.mode == ScanMode::Step && !settings_.stepModeUsable())
+        settings_.mode = ScanMode::Auto;
     cancel();
-    const bool step = settings_.Mode == ScanMode::Step;
-    if (engine_.StepScan == step)
+    const bool step = settings_.mode == ScanMode::Step;
+    if (engine_.stepScan == step)
         return; // automatic mode at start: the timers stay exactly as they are
-    engine_.StepScan = step;
-    if (!engine_.Timer1.Enabled())
-        engine_.Timer2.setEnabled(!step);
+    engine_.stepScan = step;
+    if (!engine_.drawTimer.enabled())
+        engine_.scanTimer.setEnabled(!step);
 }
 
 void SwitchControl::cancel()
@@ -50,8 +50,8 @@ std::optional<std::int64_t>& SwitchControl::lastAccepted(SwitchInput input)
 
 bool SwitchControl::actsOnRelease(SwitchInput input) const
 {
-    const bool longPress = settings_.LongPressMs > 0 && !settings_.advances(input);
-    return isMouse(input) || settings_.HoldMs > 0 || longPress;
+    const bool longPress = settings_.longPressMs > 0 && !settings_.advances(input);
+    return isMouse(input) || settings_.holdMs > 0 || longPress;
 }
 
 SwitchVerdict SwitchControl::down(SwitchInput input, std::int64_t ms)
@@ -64,12 +64,12 @@ SwitchVerdict SwitchControl::down(SwitchInput input, std::int64_t ms)
     if (waiting_)
         return SwitchVerdict::NotASwitch;
     const std::optional<std::int64_t>& last = lastAccepted(input);
-    if (last && ms - *last < settings_.IgnoreRepeatMs) {
+    if (last && ms - *last < settings_.ignoreRepeatMs) {
         ignoring_[slot(input)] = true;
         return tell(SwitchVerdict::IgnoredRepeat, input);
     }
     if (actsOnRelease(input)) {
-        waiting_ = Waiting{input, ms, engine_.ItemIndex, engine_.DownButton};
+        waiting_ = Waiting{input, ms, engine_.scanPosition, engine_.highlightedButton};
         return SwitchVerdict::Waiting;
     }
     return accept(input, ms);
@@ -84,32 +84,32 @@ SwitchVerdict SwitchControl::up(SwitchInput input, std::int64_t ms, bool complet
         ignoring_[slot(input)] = false;
         return SwitchVerdict::IgnoredRepeat;
     }
-    if (!waiting_ || waiting_->Input != input)
+    if (!waiting_ || waiting_->input != input)
         return SwitchVerdict::NotASwitch;
     const Waiting w = *waiting_;
     waiting_.reset();
     if (!completes)
         return SwitchVerdict::Cancelled;
-    const std::int64_t heldFor = ms - w.Since;
-    if (heldFor < settings_.HoldMs)
+    const std::int64_t heldFor = ms - w.since;
+    if (heldFor < settings_.holdMs)
         return tell(SwitchVerdict::IgnoredShort, input);
-    if (settings_.HoldMs > 0 || settings_.LongPressMs > 0) {
+    if (settings_.holdMs > 0 || settings_.longPressMs > 0) {
         // The entry the user meant is the one on offer when the press began.
-        engine_.ItemIndex = w.Position;
-        engine_.DownButton = w.DownButton;
+        engine_.scanPosition = w.position;
+        engine_.highlightedButton = w.highlightedButton;
     }
-    if (settings_.LongPressMs > 0 && heldFor >= settings_.LongPressMs && !settings_.advances(input)) {
-        lastAccepted(input) = w.Since;
+    if (settings_.longPressMs > 0 && heldFor >= settings_.longPressMs && !settings_.advances(input)) {
+        lastAccepted(input) = w.since;
         return longPress(input);
     }
-    return accept(input, w.Since);
+    return accept(input, w.since);
 }
 
 SwitchVerdict SwitchControl::accept(SwitchInput input, std::int64_t since)
 {
     lastAccepted(input) = since;
     // A gliding cursor stops on any input, as a press stops it.
-    if (settings_.advances(input) && !engine_.Timer1.Enabled()) {
+    if (settings_.advances(input) && !engine_.drawTimer.enabled()) {
         tell(SwitchVerdict::Advanced, input);
         engine_.scanStep();
         return SwitchVerdict::Advanced;
@@ -122,7 +122,7 @@ SwitchVerdict SwitchControl::accept(SwitchInput input, std::int64_t since)
 SwitchVerdict SwitchControl::longPress(SwitchInput input)
 {
     tell(SwitchVerdict::LongPressed, input);
-    if (OnLongPress && OnLongPress(settings_.LongPressAction))
+    if (onLongPress && onLongPress(settings_.longPressAction))
         return SwitchVerdict::LongPressed;
     tell(SwitchVerdict::Pressed, input);
     engine_.press();
@@ -131,8 +131,8 @@ SwitchVerdict SwitchControl::longPress(SwitchInput input)
 
 SwitchVerdict SwitchControl::tell(SwitchVerdict verdict, SwitchInput input)
 {
-    if (OnEvent)
-        OnEvent(SwitchEvent{verdict, input, engine_.ItemIndex});
+    if (onEvent)
+        onEvent(SwitchEvent{verdict, input, engine_.scanPosition});
     return verdict;
 }
 

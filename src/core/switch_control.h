@@ -26,9 +26,9 @@ enum class SwitchVerdict {
 
 // What the shell records in the event log, and when it must show the press.
 struct SwitchEvent {
-    SwitchVerdict Verdict;
-    SwitchInput Input;
-    int Position; // the scan position the action reads (before it acts)
+    SwitchVerdict verdict;
+    SwitchInput input;
+    int position; // the scan position the action reads (before it acts)
 };
 
 // Turns the edges of the switch inputs into presses and advances of the
@@ -38,7 +38,7 @@ struct SwitchEvent {
 //
 // Rules:
 // - an input already down is not pressed again (a held key's auto-repeat);
-// - ignore repeat: a press that begins sooner than IgnoreRepeatMs after the
+// - ignore repeat: a press that begins sooner than ignoreRepeatMs after the
 //   beginning of the last accepted press of the same role (advance or
 //   choose) is ignored, its release too;
 // - a mouse click acts at its release, on the scan position at that moment,
@@ -47,7 +47,7 @@ struct SwitchEvent {
 //   its release, on the entry that was highlighted when it began, so that a
 //   scan tick during the hold costs the user nothing;
 // - while one press waits for its release, other inputs are not pressed;
-// - step mode: Timer2 never runs; an advancing input runs the scan step, and
+// - step mode: scanTimer never runs; an advancing input runs the scan step, and
 //   while the cursor glides any input stops it as a press does.
 class SwitchControl {
 public:
@@ -58,7 +58,7 @@ public:
     // once, automatic mode starts it again unless the cursor is gliding.
     void apply(const SwitchSettings& settings);
 
-    bool isSwitch(SwitchInput input) const { return settings_.Inputs.has(input); }
+    bool isSwitch(SwitchInput input) const { return settings_.inputs.has(input); }
     bool isHeld(SwitchInput input) const { return held_[static_cast<std::size_t>(input)]; }
     // `completes` is false for a click released outside its surface.
     SwitchVerdict down(SwitchInput input, std::int64_t ms);
@@ -67,17 +67,17 @@ public:
     void cancel();
 
     // Runs before each action and for each ignored press, for the log.
-    std::function<void(const SwitchEvent&)> OnEvent;
+    std::function<void(const SwitchEvent&)> onEvent;
     // Performs a long-press action by its name; returns false when the
     // action is a normal press ("none", or one the shell does not know).
-    std::function<bool(std::string_view action)> OnLongPress;
+    std::function<bool(std::string_view action)> onLongPress;
 
 private:
     struct Waiting {
-        SwitchInput Input;
-        std::int64_t Since;
-        int Position;
-        int DownButton;
+        SwitchInput input;
+        std::int64_t since;
+        int position;
+        int highlightedButton;
     };
 
     bool actsOnRelease(SwitchInput input) const;
@@ -88,8 +88,8 @@ private:
 
     Engine& engine_;
     SwitchSettings settings_;
-    std::array<bool, SwitchInputCount> held_{};
-    std::array<bool, SwitchInputCount> ignoring_{}; // down refused: its release is too
+    std::array<bool, kSwitchInputCount> held_{};
+    std::array<bool, kSwitchInputCount> ignoring_{}; // down refused: its release is too
     std::optional<Waiting> waiting_;
     std::optional<std::int64_t> lastChoose_;
     std::optional<std::int64_t> lastAdvance_;

@@ -6,7 +6,7 @@ namespace trazolo {
 
 namespace {
 
-constexpr std::array<std::string_view, SwitchInputCount> kInputNames{
+constexpr std::array<std::string_view, kSwitchInputCount> kInputNames{
     "left", "space", "enter", "right", "controller", "key",
 };
 
@@ -41,21 +41,21 @@ void SwitchInputSet::set(SwitchInput input, bool on)
 
 bool isLongPressAction(std::string_view name)
 {
-    return std::any_of(LongPressActions.begin(), LongPressActions.end(),
-                       [name](const LongPressActionRow& row) { return row.Name == name; });
+    return std::any_of(kLongPressActions.begin(), kLongPressActions.end(),
+                       [name](const LongPressActionRow& row) { return row.name == name; });
 }
 
 bool SwitchSettings::stepModeUsable() const
 {
-    bool advance = false;
-    bool choose = false;
-    for (int i = 0; i < SwitchInputCount; ++i) {
+    bool anyAdvances = false;
+    bool anyChooses = false;
+    for (int i = 0; i < kSwitchInputCount; ++i) {
         const auto input = static_cast<SwitchInput>(i);
-        if (!Inputs.has(input))
+        if (!inputs.has(input))
             continue;
-        (Advance.has(input) ? advance : choose) = true;
+        (advance.has(input) ? anyAdvances : anyChooses) = true;
     }
-    return advance && choose;
+    return anyAdvances && anyChooses;
 }
 
 } // namespace trazolo

@@ -9,7 +9,7 @@ namespace trazolo {
 
 // The inputs that can work as the switch. The left click is always one.
 enum class SwitchInput { Left, Space, Enter, Right, Controller, Key };
-inline constexpr int SwitchInputCount = 6;
+inline constexpr int kSwitchInputCount = 6;
 
 // Names of the inputs in the settings file, in SwitchInput order.
 std::string_view switchInputName(SwitchInput input);
@@ -34,40 +34,40 @@ enum class ScanMode { Auto, Step };
 
 // What a long press does instead of a normal press. A new action is one row
 // of LongPressActions (file name and the dialog's French label); the shell
-// performs it through SwitchControl::OnLongPress.
+// performs it through SwitchControl::the long-press action.
 struct LongPressActionRow {
-    std::string_view Name;
-    std::string_view Label;
+    std::string_view name;
+    std::string_view label;
 };
-inline constexpr std::array LongPressActions{
+inline constexpr std::array kLongPressActions{
     LongPressActionRow{"none", "Aucune : appui normal"},
     LongPressActionRow{"undo", "annuler le dernier tracé"},
 };
 bool isLongPressAction(std::string_view name);
 
 // Bounds of the timing settings, in milliseconds.
-inline constexpr int MaxFilterMs = 2000;      // ignore repeat and hold
-inline constexpr int IgnoreRepeatStepMs = 50; // ignore repeat goes in steps of 50
-inline constexpr int MinLongPressMs = 1000;   // long press: 0 (off) or 1000..5000
-inline constexpr int MaxLongPressMs = 5000;
+inline constexpr int kMaxFilterMs = 2000;      // ignore repeat and hold
+inline constexpr int kIgnoreRepeatStepMs = 50; // ignore repeat goes in steps of 50
+inline constexpr int kMinLongPressMs = 1000;   // long press: 0 (off) or 1000..5000
+inline constexpr int kMaxLongPressMs = 5000;
 
 // The [switch] section. Every default is the program's original behaviour:
 // the left click alone, no filter, automatic scanning.
 struct SwitchSettings {
-    SwitchInputSet Inputs{SwitchInput::Left};
-    std::string KeyName; // the extra key (a Qt key name) when Inputs has Key
-    int IgnoreRepeatMs = 0;
-    int HoldMs = 0;
-    ScanMode Mode = ScanMode::Auto;
-    SwitchInputSet Advance{SwitchInput::Space}; // the inputs that advance in step mode
-    int LongPressMs = 0;
-    std::string LongPressAction{"none"};
+    SwitchInputSet inputs{SwitchInput::Left};
+    std::string keyName; // the extra key (a Qt key name) when Inputs has Key
+    int ignoreRepeatMs = 0;
+    int holdMs = 0;
+    ScanMode mode = ScanMode::Auto;
+    SwitchInputSet advance{SwitchInput::Space}; // the inputs that advance in step mode
+    int longPressMs = 0;
+    std::string longPressAction{"none"};
 
     bool operator==(const SwitchSettings&) const = default;
 
     // In step mode: true when the input moves the highlight, false when it
     // chooses. Always false in automatic mode.
-    bool advances(SwitchInput input) const { return Mode == ScanMode::Step && Advance.has(input); }
+    bool advances(SwitchInput input) const { return mode == ScanMode::Step && advance.has(input); }
     // Step mode needs an input of each kind among those switched on.
     bool stepModeUsable() const;
 };

@@ -2,7 +2,7 @@
 
 namespace trazolo {
 
-void TTimer::setEnabled(bool enabled)
+void TimerState::setEnabled(bool enabled)
 {
     if (enabled == enabled_)
         return;
@@ -11,7 +11,7 @@ void TTimer::setEnabled(bool enabled)
         ++starts_;
 }
 
-void TTimer::setInterval(int milliseconds)
+void TimerState::setInterval(int milliseconds)
 {
     if (milliseconds == interval_)
         return;

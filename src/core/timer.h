@@ -5,7 +5,7 @@
 namespace trazolo {
 
 // The state of one of the program's two timers. The core never reads a clock:
-// the shell backs each TTimer with a real timer, brings it in line after each
+// the shell backs each TimerState with a real timer, brings it in line after each
 // handler that may change the state, and calls the tick handler; tests call
 // it directly.
 //
@@ -14,17 +14,17 @@ namespace trazolo {
 //   changes nothing (the countdown runs on);
 // - enabling a stopped timer starts a full interval;
 // - a new interval on a running timer restarts the countdown.
-class TTimer {
+class TimerState {
 public:
-    TTimer(bool enabled, int interval) : enabled_(enabled), interval_(interval) {}
+    TimerState(bool enabled, int interval) : enabled_(enabled), interval_(interval) {}
 
-    bool Enabled() const { return enabled_; }
-    int Interval() const { return interval_; }
+    bool enabled() const { return enabled_; }
+    int interval() const { return interval_; }
     void setEnabled(bool enabled);
     void setInterval(int milliseconds);
 
     // How many times a countdown began (each start or restart); for tests.
-    std::uint64_t CountdownStarts() const { return starts_; }
+    std::uint64_t countdownStarts() const { return starts_; }
 
 private:
     bool enabled_;

@@ -7,63 +7,63 @@ namespace trazolo {
 
 namespace {
 
-bool isEmpty(const TRect& r)
+bool isEmpty(const PixelBox& r)
 {
-    return r.Left >= r.Right || r.Top >= r.Bottom;
+    return r.left >= r.right || r.top >= r.bottom;
 }
 
-bool covers(const TRect& outer, const TRect& inner)
+bool covers(const PixelBox& outer, const PixelBox& inner)
 {
-    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
-           outer.Bottom >= inner.Bottom;
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
 }
 
-TRect unite(const TRect& a, const TRect& b)
+PixelBox unite(const PixelBox& a, const PixelBox& b)
 {
     if (isEmpty(a))
         return b;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
-std::size_t areaOf(const TRect& r)
+std::size_t areaOf(const PixelBox& r)
 {
     return isEmpty(r)
                ? 0
-               : static_cast<std::size_t>(r.Right - r.Left) * static_cast<std::size_t>(r.Bottom - r.Top);
+               : static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top);
 }
 
 std::size_t costOf(std::size_t pixels)
 {
-    return pixels * sizeof(std::uint32_t) + UndoHistory::StepOverhead;
+    return pixels * sizeof(std::uint32_t) + UndoHistory::kStepOverhead;
 }
 
 // Row y of `r`'s pixels inside a buffer that holds `r` row after row.
-std::uint32_t* rowIn(UndoPixels& buffer, const TRect& r, int y)
+std::uint32_t* rowIn(UndoPixels& buffer, const PixelBox& r, int y)
 {
-    return buffer.data() + static_cast<std::ptrdiff_t>(y - r.Top) * (r.Right - r.Left);
+    return buffer.data() + static_cast<std::ptrdiff_t>(y - r.top) * (r.right - r.left);
 }
 
-const std::uint32_t* rowIn(const UndoPixels& buffer, const TRect& r, int y)
+const std::uint32_t* rowIn(const UndoPixels& buffer, const PixelBox& r, int y)
 {
-    return buffer.data() + static_cast<std::ptrdiff_t>(y - r.Top) * (r.Right - r.Left);
+    return buffer.data() + static_cast<std::ptrdiff_t>(y - r.top) * (r.right - r.left);
 }
 
 // Copies the `part` of a buffer holding `from` into a buffer holding `to`.
-void copyPart(const UndoPixels& source, const TRect& from, UndoPixels& target, const TRect& to,
-              const TRect& part)
+void copyPart(const UndoPixels& source, const PixelBox& from, UndoPixels& target, const PixelBox& to,
+              const PixelBox& part)
 {
-    for (int y = part.Top; y < part.Bottom; ++y) {
-        const std::uint32_t* in = rowIn(source, from, y) + (part.Left - from.Left);
-        std::copy(in, in + (part.Right - part.Left), rowIn(target, to, y) + (part.Left - to.Left));
+    for (int y = part.top; y < part.bottom; ++y) {
+        const std::uint32_t* in = rowIn(source, from, y) + (part.left - from.left);
+        std::copy(in, in + (part.right - part.left), rowIn(target, to, y) + (part.left - to.left));
     }
 }
 
 // The pen stands where a step left it: nothing moved it since.
 bool sameSpot(const PenPlace& a, const PenPlace& b)
 {
-    return a.CursorX == b.CursorX && a.CursorY == b.CursorY && a.MarkerLeft == b.MarkerLeft &&
-           a.MarkerTop == b.MarkerTop;
+    return a.cursorX == b.cursorX && a.cursorY == b.cursorY && a.markerLeft == b.markerLeft &&
+           a.markerTop == b.markerTop;
 }
 
 } // namespace
@@ -72,7 +72,7 @@ UndoHistory::UndoHistory(Bitmap& picture, std::size_t budget) : picture_(picture
 {
 }
 
-void UndoHistory::Begin(const PenPlace& place)
+void UndoHistory::beginStep(const PenPlace& place)
 {
     if (open_)
         return;
@@ -81,10 +81,10 @@ void UndoHistory::Begin(const PenPlace& place)
     dropOpenStep();
 }
 
-void UndoHistory::BeforePaint(const TRect& area)
+void UndoHistory::beforePaint(const PixelBox& area)
 {
     if (!open_) {
-        Clear();
+        clear();
         return;
     }
     touched_ = unite(touched_, area);
@@ -96,26 +96,26 @@ void UndoHistory::BeforePaint(const TRect& area)
 // stroke that creeps one pixel per tick copies its box again only every so
 // often, not on every tick. Pixels outside the old box have not been painted
 // in this step yet, so the picture still holds their old values.
-void UndoHistory::keep(TRect area)
+void UndoHistory::keep(PixelBox area)
 {
-    const TRect wanted = unite(kept_, area);
-    const int roomX = std::max(32, (wanted.Right - wanted.Left) / 2);
-    const int roomY = std::max(32, (wanted.Bottom - wanted.Top) / 2);
+    const PixelBox wanted = unite(kept_, area);
+    const int roomX = std::max(32, (wanted.right - wanted.left) / 2);
+    const int roomY = std::max(32, (wanted.bottom - wanted.top) / 2);
     const bool first = isEmpty(kept_);
-    TRect grown = wanted;
-    if (first || wanted.Left < kept_.Left)
-        grown.Left = std::max(0, wanted.Left - roomX);
-    if (first || wanted.Top < kept_.Top)
-        grown.Top = std::max(0, wanted.Top - roomY);
-    if (first || wanted.Right > kept_.Right)
-        grown.Right = std::min(picture_.width(), wanted.Right + roomX);
-    if (first || wanted.Bottom > kept_.Bottom)
-        grown.Bottom = std::min(picture_.height(), wanted.Bottom + roomY);
+    PixelBox grown = wanted;
+    if (first || wanted.left < kept_.left)
+        grown.left = std::max(0, wanted.left - roomX);
+    if (first || wanted.top < kept_.top)
+        grown.top = std::max(0, wanted.top - roomY);
+    if (first || wanted.right > kept_.right)
+        grown.right = std::min(picture_.width(), wanted.right + roomX);
+    if (first || wanted.bottom > kept_.bottom)
+        grown.bottom = std::min(picture_.height(), wanted.bottom + roomY);
 
     UndoPixels next(areaOf(grown));
-    for (int y = grown.Top; y < grown.Bottom; ++y) {
-        const std::uint32_t* in = std::as_const(picture_).row(y) + grown.Left;
-        std::copy(in, in + (grown.Right - grown.Left), rowIn(next, grown, y));
+    for (int y = grown.top; y < grown.bottom; ++y) {
+        const std::uint32_t* in = std::as_const(picture_).row(y) + grown.left;
+        std::copy(in, in + (grown.right - grown.left), rowIn(next, grown, y));
     }
     if (!first)
         copyPart(before_, kept_, next, grown, kept_);
@@ -124,18 +124,18 @@ void UndoHistory::keep(TRect area)
 }
 
 // The bounding box of the pixels that differ from what they were at Begin.
-TRect UndoHistory::changedArea() const
+PixelBox UndoHistory::changedArea() const
 {
-    TRect changed;
-    for (int y = touched_.Top; y < touched_.Bottom; ++y) {
+    PixelBox changed;
+    for (int y = touched_.top; y < touched_.bottom; ++y) {
         const std::uint32_t* now = picture_.row(y);
-        const std::uint32_t* then = rowIn(before_, kept_, y) - kept_.Left;
-        int left = touched_.Left;
-        while (left < touched_.Right && now[left] == then[left])
+        const std::uint32_t* then = rowIn(before_, kept_, y) - kept_.left;
+        int left = touched_.left;
+        while (left < touched_.right && now[left] == then[left])
             ++left;
-        if (left == touched_.Right)
+        if (left == touched_.right)
             continue;
-        int right = touched_.Right;
+        int right = touched_.right;
         while (now[right - 1] == then[right - 1])
             --right;
         changed = unite(changed, {left, y, right, y + 1});
@@ -143,15 +143,15 @@ TRect UndoHistory::changedArea() const
     return changed;
 }
 
-void UndoHistory::End(const PenPlace& place)
+void UndoHistory::endStep(const PenPlace& place)
 {
     if (!open_)
         return;
     open_ = false;
-    const TRect changed = isEmpty(touched_) ? TRect{} : changedArea();
+    const PixelBox changed = isEmpty(touched_) ? PixelBox{} : changedArea();
     if (!isEmpty(changed)) {
         Step step{changed, UndoPixels(areaOf(changed)), begun_, place};
-        copyPart(before_, kept_, step.Pixels, changed, changed);
+        copyPart(before_, kept_, step.pixels, changed, changed);
         add(std::move(step));
     }
     dropOpenStep();
@@ -169,19 +169,19 @@ void UndoHistory::dropOpenStep()
 void UndoHistory::add(Step step)
 {
     while (steps_.size() > done_) {
-        bytes_ -= costOf(steps_.back().Pixels.size());
+        bytes_ -= costOf(steps_.back().pixels.size());
         steps_.pop_back();
     }
     if (saved_ && *saved_ > done_)
         saved_.reset();
-    bytes_ += costOf(step.Pixels.size());
-    step.Serial = ++serial_;
+    bytes_ += costOf(step.pixels.size());
+    step.serial = ++serial_;
     steps_.push_back(std::move(step));
     ++done_;
     ++version_;
     while (!steps_.empty() && bytes_ > budget_) {
-        bytes_ -= costOf(steps_.front().Pixels.size());
-        floor_ = steps_.front().Serial;
+        bytes_ -= costOf(steps_.front().pixels.size());
+        floor_ = steps_.front().serial;
         steps_.pop_front();
         --done_;
         if (saved_ && *saved_ == 0)
@@ -196,38 +196,38 @@ void UndoHistory::add(Step step)
 // not belongs to a picture that was replaced without Clear.
 void UndoHistory::swapPixels(Step& step)
 {
-    for (int y = step.Area.Top; y < step.Area.Bottom; ++y) {
-        std::uint32_t* kept = rowIn(step.Pixels, step.Area, y);
-        std::swap_ranges(kept, kept + (step.Area.Right - step.Area.Left), picture_.row(y) + step.Area.Left);
+    for (int y = step.area.top; y < step.area.bottom; ++y) {
+        std::uint32_t* kept = rowIn(step.pixels, step.area, y);
+        std::swap_ranges(kept, kept + (step.area.right - step.area.left), picture_.row(y) + step.area.left);
     }
 }
 
-bool UndoHistory::Undo(PenPlace& place)
+bool UndoHistory::undo(PenPlace& place)
 {
-    return CanUndo() && cross(steps_[done_ - 1], -1, place);
+    return canUndo() && cross(steps_[done_ - 1], -1, place);
 }
 
-bool UndoHistory::Redo(PenPlace& place)
+bool UndoHistory::redo(PenPlace& place)
 {
-    return CanRedo() && cross(steps_[done_], +1, place);
+    return canRedo() && cross(steps_[done_], +1, place);
 }
 
 // Moves over `step`, backwards (-1) or forwards (+1): the picture takes the
 // step's kept pixels and the step keeps the picture's.
 bool UndoHistory::cross(Step& step, int direction, PenPlace& place)
 {
-    if (!covers({0, 0, picture_.width(), picture_.height()}, step.Area)) {
-        Clear();
+    if (!covers({0, 0, picture_.width(), picture_.height()}, step.area)) {
+        clear();
         return false;
     }
     done_ = direction < 0 ? done_ - 1 : done_ + 1;
     ++version_;
     swapPixels(step);
-    picture_.addPainted(step.Area.Left, step.Area.Top, step.Area.Right, step.Area.Bottom);
+    picture_.addPainted(step.area.left, step.area.top, step.area.right, step.area.bottom);
     // Compared by the cursor only: choosing a shape tool since moved the
     // rubber band and nothing else, and the engine sets the band again.
-    if (sameSpot(place, direction < 0 ? step.After : step.Before))
-        place = direction < 0 ? step.Before : step.After;
+    if (sameSpot(place, direction < 0 ? step.after : step.before))
+        place = direction < 0 ? step.before : step.after;
     showMark();
     tellListener();
     return true;
@@ -235,15 +235,15 @@ bool UndoHistory::cross(Step& step, int direction, PenPlace& place)
 
 void UndoHistory::showMark()
 {
-    picture_.Modified = !AtSaved();
+    picture_.modified = !atSaved();
 }
 
-std::uint64_t UndoHistory::Position() const
+std::uint64_t UndoHistory::position() const
 {
-    return done_ > 0 ? steps_[done_ - 1].Serial : floor_;
+    return done_ > 0 ? steps_[done_ - 1].serial : floor_;
 }
 
-void UndoHistory::Clear()
+void UndoHistory::clear()
 {
     floor_ = serial_;
     steps_.clear();
@@ -262,7 +262,7 @@ void UndoHistory::tellListener()
         listener_();
 }
 
-void UndoHistory::MarkSaved()
+void UndoHistory::markSaved()
 {
     saved_ = done_;
 }

@@ -17,15 +17,15 @@ namespace trazolo {
 // the next stroke starts where the undone one did and the rubber band's next
 // NOT-XOR pass meets the outline that is really on the picture.
 struct PenPlace {
-    int CursorX = 0;
-    int CursorY = 0;
-    int MarkerLeft = 0;
-    int MarkerTop = 0;
-    int MarkerCross = -1;
-    int AnchorX = 0;
-    int AnchorY = 0;
-    int CornerX = 0;
-    int CornerY = 0;
+    int cursorX = 0;
+    int cursorY = 0;
+    int markerLeft = 0;
+    int markerTop = 0;
+    int markerCross = -1;
+    int anchorX = 0;
+    int anchorY = 0;
+    int cornerX = 0;
+    int cornerY = 0;
 
     bool operator==(const PenPlace&) const = default;
 };
@@ -49,73 +49,73 @@ class UndoHistory final : public PaintWatcher {
 public:
     // 64 MB: on a 561 x 417 picture (936 kB) that is more than 50 steps of
     // the whole picture, and about five fills of a 4000 x 3000 one.
-    static constexpr std::size_t DefaultBudget = std::size_t{64} << 20;
+    static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
 
-    explicit UndoHistory(Bitmap& picture, std::size_t budget = DefaultBudget);
+    explicit UndoHistory(Bitmap& picture, std::size_t budget = kDefaultBudget);
 
     // Opening a step while one is open changes nothing.
-    void Begin(const PenPlace& place);
+    void beginStep(const PenPlace& place);
     // Closes the open step; a step that changed no pixel is not kept. Opening
     // a new step after undoing drops the steps that could have been redone.
-    void End(const PenPlace& place);
-    bool IsOpen() const { return open_; }
+    void endStep(const PenPlace& place);
+    bool isOpen() const { return open_; }
     // Whether the open step has painted anything yet.
-    bool Painted() const { return open_ && touched_.Left < touched_.Right; }
+    bool painted() const { return open_ && touched_.left < touched_.right; }
 
-    bool CanUndo() const { return !open_ && done_ > 0; }
-    bool CanRedo() const { return !open_ && done_ < steps_.size(); }
+    bool canUndo() const { return !open_ && done_ > 0; }
+    bool canRedo() const { return !open_ && done_ < steps_.size(); }
     // Each puts the picture back as it was before (after) the step and sets
     // the picture's modified mark unless that is the saved state. `place` is
     // moved too, rubber band and cross included, when its cursor still
     // stands where the step left it. False, with nothing changed, when there
     // is no step to undo (redo) or a step is open.
-    bool Undo(PenPlace& place);
-    bool Redo(PenPlace& place);
+    bool undo(PenPlace& place);
+    bool redo(PenPlace& place);
 
     // Forgets every step, as for a picture just opened.
-    void Clear();
+    void clear();
     // The picture as it stands is the one in its file (or a fresh one).
-    void MarkSaved();
-    bool AtSaved() const { return saved_ == done_; }
+    void markSaved();
+    bool atSaved() const { return saved_ == done_; }
 
     // Where the picture stands in the history: the number of the last step
     // done, steps being numbered in the order they were kept, never twice.
     // Tells whether something done between steps came before or after the
     // picture as it stands now.
-    std::uint64_t Position() const;
+    std::uint64_t position() const;
 
     // Changes each time a step is kept, undone or redone, and on Clear:
     // whoever keeps a copy of the picture knows when a step has finished.
-    std::uint64_t Version() const { return version_; }
+    std::uint64_t version() const { return version_; }
     // Called once the version has changed, when the history is consistent
     // again: after a step is closed (not while it is open), undone, redone,
     // or the history cleared. Whoever keeps a copy of the picture hears of
     // every change this way, whatever command made it.
-    void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-    std::size_t Bytes() const { return bytes_; }
-    std::size_t UndoCount() const { return done_; }
-    std::size_t RedoCount() const { return steps_.size() - done_; }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t undoCount() const { return done_; }
+    std::size_t redoCount() const { return steps_.size() - done_; }
 
     // Painting outside an open step makes the history useless, since undo
     // would put back pixels next to changes it knows nothing of: it is
     // cleared instead.
-    void BeforePaint(const TRect& area) override;
+    void beforePaint(const PixelBox& area) override;
 
     // What a step costs besides its pixels, for the budget.
-    static constexpr std::size_t StepOverhead = 128;
+    static constexpr std::size_t kStepOverhead = 128;
 
 private:
     struct Step {
-        TRect Area;
-        UndoPixels Pixels; // Area's pixels, row after row
-        PenPlace Before;
-        PenPlace After;
-        std::uint64_t Serial = 0;
+        PixelBox area;
+        UndoPixels pixels; // Area's pixels, row after row
+        PenPlace before;
+        PenPlace after;
+        std::uint64_t serial = 0;
     };
 
-    void keep(TRect area);
-    TRect changedArea() const;
+    void keep(PixelBox area);
+    PixelBox changedArea() const;
     void add(Step step);
     void swapPixels(Step& step);
     bool cross(Step& step, int direction, PenPlace& place);
@@ -138,8 +138,8 @@ private:
     // painted since Begin (`touched_`) with room to grow.
     bool open_ = false;
     PenPlace begun_;
-    TRect kept_;
-    TRect touched_;
+    PixelBox kept_;
+    PixelBox touched_;
     UndoPixels before_;
 };
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int SampleRate = 22050;
+constexpr int kSampleRate = 22050;
 
 // A mono 16-bit WAV file of `pieces`: each a tone of `hertz` for `ms`,
 // fading out so that it ends without a crack.
@@ -29,10 +29,10 @@ QByteArray wave(std::initializer_list<std::pair<double, int>> pieces)
     QDataStream out(&samples, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     for (const auto& [hertz, ms] : pieces) {
-        const int count = SampleRate * ms / 1000;
+        const int count = kSampleRate * ms / 1000;
         for (int i = 0; i < count; ++i) {
             const double fade = 1.0 - static_cast<double>(i) / count;
-            const double value = std::sin(2 * std::numbers::pi * hertz * i / SampleRate) * fade * fade;
+            const double value = std::sin(2 * std::numbers::pi * hertz * i / kSampleRate) * fade * fade;
             out << static_cast<qint16>(value * 12000);
         }
     }
@@ -43,7 +43,7 @@ QByteArray wave(std::initializer_list<std::pair<double, int>> pieces)
     head.writeRawData("RIFF", 4);
     head << quint32(36 + size);
     head.writeRawData("WAVEfmt ", 8);
-    head << quint32(16) << quint16(1) << quint16(1) << quint32(SampleRate) << quint32(SampleRate * 2)
+    head << quint32(16) << quint16(1) << quint16(1) << quint32(kSampleRate) << quint32(kSampleRate * 2)
          << quint16(2) << quint16(16);
     head.writeRawData("data", 4);
     head << size;

@@ -44,15 +44,15 @@ LoadedPicture decodeBmpFile(Bytes file)
     // writers); one before it is nonsense and is ignored.
     if (offBits > paletteAt && offBits < paletteAt + count * h.paletteEntrySize)
         count = (offBits - paletteAt) / h.paletteEntrySize;
-    const std::vector<TColor> palette = readPalette(file, paletteAt, count, h.paletteEntrySize);
+    const std::vector<Colour> palette = readPalette(file, paletteAt, count, h.paletteEntrySize);
     const std::size_t paletteEnd = paletteAt + count * h.paletteEntrySize;
     const std::size_t pixelsAt = offBits >= paletteEnd ? offBits : paletteEnd;
     if (pixelsAt > file.size())
         truncated("bmp: pixels past the end");
     LoadedPicture loaded;
-    loaded.Picture = decodeDibPixels(h, palette, file.subspan(pixelsAt));
-    loaded.Kind = PictureKind::Bitmap;
-    loaded.Format = formatOf(h, palette);
+    loaded.picture = decodeDibPixels(h, palette, file.subspan(pixelsAt));
+    loaded.kind = PictureKind::Bitmap;
+    loaded.format = formatOf(h, palette);
     return loaded;
 }
 

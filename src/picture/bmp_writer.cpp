@@ -25,7 +25,7 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 
 struct Plan {
     int bits = 24;
-    std::vector<TColor> palette;
+    std::vector<Colour> palette;
     std::array<std::uint32_t, 3> masks{};  // all zero: the depth's default layout
     std::array<std::uint32_t, 3> layout{}; // the masks pixels are packed with
 };
@@ -35,15 +35,15 @@ Plan planFor(const std::optional<BmpFormat>& format)
     Plan p;
     if (!format)
         return p;
-    const int bits = format->BitCount;
-    if ((bits == 1 || bits == 4 || bits == 8) && !format->Palette.empty()) {
+    const int bits = format->bitCount;
+    if ((bits == 1 || bits == 4 || bits == 8) && !format->palette.empty()) {
         p.bits = bits;
-        const std::size_t count = std::min(format->Palette.size(), std::size_t{1} << bits);
-        p.palette.assign(format->Palette.begin(),
-                         format->Palette.begin() + static_cast<std::ptrdiff_t>(count));
+        const std::size_t count = std::min(format->palette.size(), std::size_t{1} << bits);
+        p.palette.assign(format->palette.begin(),
+                         format->palette.begin() + static_cast<std::ptrdiff_t>(count));
     } else if (bits == 16 || bits == 32) {
         p.bits = bits;
-        p.masks = {format->RedMask, format->GreenMask, format->BlueMask};
+        p.masks = {format->redMask, format->greenMask, format->blueMask};
         const std::uint32_t limit = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
         for (std::uint32_t m : p.masks)
             if (m > limit)
@@ -63,8 +63,8 @@ Plan planFor(const std::optional<BmpFormat>& format)
 // colour seen once is looked up again from a cache.
 class PaletteMatcher {
 public:
-    explicit PaletteMatcher(const std::vector<TColor>& palette) : palette_(palette) {}
-    std::uint32_t indexOf(TColor c)
+    explicit PaletteMatcher(const std::vector<Colour>& palette) : palette_(palette) {}
+    std::uint32_t indexOf(Colour c)
     {
         const auto found = cache_.find(c);
         if (found != cache_.end())
@@ -85,8 +85,8 @@ public:
     }
 
 private:
-    const std::vector<TColor>& palette_;
-    std::unordered_map<TColor, std::uint32_t> cache_;
+    const std::vector<Colour>& palette_;
+    std::unordered_map<Colour, std::uint32_t> cache_;
 };
 
 std::uint32_t scaleTo(std::uint8_t c, std::uint32_t mask)
@@ -101,7 +101,7 @@ std::uint32_t scaleTo(std::uint8_t c, std::uint32_t mask)
 void encodeRow(const std::uint32_t* src, int width, const Plan& p, PaletteMatcher& matcher, std::uint8_t* dst)
 {
     for (int x = 0; x < width; ++x) {
-        const TColor c = Bitmap::colorOf(src[x]);
+        const Colour c = Bitmap::colourOf(src[x]);
         if (p.bits <= 8) {
             const std::uint32_t index = matcher.indexOf(c);
             const int bitPos = x * p.bits;
@@ -146,8 +146,8 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& picture, const std::optional<B
     if (ownMasks)
         for (std::uint32_t m : p.masks)
             put32(out, m);
-    for (TColor c : p.palette)
-        put32(out, (TColor{redOf(c)} << 16) | (TColor{greenOf(c)} << 8) | blueOf(c));
+    for (Colour c : p.palette)
+        put32(out, (Colour{redOf(c)} << 16) | (Colour{greenOf(c)} << 8) | blueOf(c));
     out.resize(offBits + imageSize, 0);
     PaletteMatcher matcher(p.palette);
     for (int y = 0; y < picture.height(); ++y)

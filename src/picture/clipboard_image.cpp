@@ -72,7 +72,7 @@ LoadedPicture decodeWithQt(Bytes bytes, const char* format, int wantedSide)
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied
                                             : QImage::Format_RGBX8888);
     LoadedPicture loaded;
-    loaded.Picture = bitmapOf(image, image.width(), image.height());
+    loaded.picture = bitmapOf(image, image.width(), image.height());
     return loaded;
 }
 
@@ -91,16 +91,16 @@ LoadedPicture decodeClipboardImage(Bytes bytes, int wantedSide)
         }
         // How a file stored its pixels is kept for saving it back; a pasted
         // picture is drawn into one that has its own.
-        loaded.Format.reset();
-        const QRect part = wantedPart(loaded.Picture.width(), loaded.Picture.height(), wantedSide);
-        if (part.width() != loaded.Picture.width() || part.height() != loaded.Picture.height())
-            loaded.Picture = bitmapOf(viewOf(loaded.Picture), part.width(), part.height());
+        loaded.format.reset();
+        const QRect part = wantedPart(loaded.picture.width(), loaded.picture.height(), wantedSide);
+        if (part.width() != loaded.picture.width() || part.height() != loaded.picture.height())
+            loaded.picture = bitmapOf(viewOf(loaded.picture), part.width(), part.height());
     } else if (const char* format = qtFormatOf(bytes)) {
         loaded = decodeWithQt(bytes, format, wantedSide);
     } else {
         invalid("clipboard: not an image");
     }
-    loaded.Kind = PictureKind::ClipboardImage;
+    loaded.kind = PictureKind::ClipboardImage;
     return loaded;
 }
 

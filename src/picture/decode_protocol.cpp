@@ -120,12 +120,12 @@ std::optional<BmpFormat> formatIn(const AnswerHeader& h)
     if (!h.hasFormat)
         return std::nullopt;
     BmpFormat f;
-    f.BitCount = static_cast<int>(h.bitCount);
+    f.bitCount = static_cast<int>(h.bitCount);
     for (std::uint32_t i = 0; i < h.paletteCount; ++i)
-        f.Palette.push_back(h.palette[i] & 0xFFFFFFu);
-    f.RedMask = h.masks[0];
-    f.GreenMask = h.masks[1];
-    f.BlueMask = h.masks[2];
+        f.palette.push_back(h.palette[i] & 0xFFFFFFu);
+    f.redMask = h.masks[0];
+    f.greenMask = h.masks[1];
+    f.blueMask = h.masks[2];
     return f;
 }
 
@@ -139,18 +139,18 @@ bool writePicture(int fd, const DecodeOrder& order, const LoadedPicture& picture
     h.kind = order.kind;
     h.fullWidth = fullWidth;
     h.fullHeight = fullHeight;
-    h.width = picture.Picture.width();
-    h.height = picture.Picture.height();
-    if (const std::optional<BmpFormat>& f = picture.Format) {
+    h.width = picture.picture.width();
+    h.height = picture.picture.height();
+    if (const std::optional<BmpFormat>& f = picture.format) {
         h.hasFormat = 1;
-        h.bitCount = static_cast<std::uint32_t>(f->BitCount);
-        h.masks[0] = f->RedMask;
-        h.masks[1] = f->GreenMask;
-        h.masks[2] = f->BlueMask;
-        h.paletteCount = static_cast<std::uint32_t>(std::min(f->Palette.size(), kMaxPalette));
-        std::copy_n(f->Palette.begin(), h.paletteCount, h.palette);
+        h.bitCount = static_cast<std::uint32_t>(f->bitCount);
+        h.masks[0] = f->redMask;
+        h.masks[1] = f->greenMask;
+        h.masks[2] = f->blueMask;
+        h.paletteCount = static_cast<std::uint32_t>(std::min(f->palette.size(), kMaxPalette));
+        std::copy_n(f->palette.begin(), h.paletteCount, h.palette);
     }
-    return writeWhole(fd, h, picture.Picture.data(), pixelBytes(h.width, h.height));
+    return writeWhole(fd, h, picture.picture.data(), pixelBytes(h.width, h.height));
 }
 
 bool writeRefusal(int fd, const DecodeOrder& order, const DecodeError& error)
@@ -190,7 +190,7 @@ DecodedPicture readAnswer(int fd, const DecodeOrder& order)
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Invalid))
         throw PictureRefused(invalidMessage, reason);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::Truncated))
-        throw PictureRefused(messages::ReadFailed, reason);
+        throw PictureRefused(messages::kReadFailed, reason);
     if (h.outcome == static_cast<std::uint32_t>(DecodeOutcome::TooLarge) && h.fullWidth > 0 &&
         h.fullHeight > 0 && !sizeAllowed(h.fullWidth, h.fullHeight))
         throw PictureRefused(tooLargeMessage(h.fullWidth, h.fullHeight), reason);
@@ -205,10 +205,10 @@ DecodedPicture readAnswer(int fd, const DecodeOrder& order)
     if (pixels == MAP_FAILED)
         throw broken("pixels not mapped");
     DecodedPicture decoded;
-    decoded.loaded.Picture =
+    decoded.loaded.picture =
         Bitmap::adopt(h.width, h.height, static_cast<std::uint32_t*>(pixels), unmapPixels);
-    decoded.loaded.Kind = kind;
-    decoded.loaded.Format = formatIn(h);
+    decoded.loaded.kind = kind;
+    decoded.loaded.format = formatIn(h);
     // Within the size limit: sizesFit checked them.
     decoded.fullWidth = static_cast<int>(h.fullWidth);
     decoded.fullHeight = static_cast<int>(h.fullHeight);

@@ -136,10 +136,10 @@ bool serveOrder(const DecodeOrder& order, int fileFd, int answerFd)
         const bool clipboard = kind == PictureKind::ClipboardImage;
         LoadedPicture loaded =
             decodePictureFile(fileFd, kind, clipboard ? static_cast<int>(order.previewSide) : 0);
-        const int width = loaded.Picture.width(), height = loaded.Picture.height();
+        const int width = loaded.picture.width(), height = loaded.picture.height();
         if (order.previewSide > 0 && !clipboard) {
-            loaded.Picture = reduced(loaded.Picture, static_cast<int>(order.previewSide));
-            loaded.Format.reset();
+            loaded.picture = reduced(loaded.picture, static_cast<int>(order.previewSide));
+            loaded.format.reset();
         }
         return writePicture(answerFd, order, loaded, width, height);
     } catch (const DecodeError& e) {

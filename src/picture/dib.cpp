@@ -130,10 +130,10 @@ DibHeader parseDibHeader(Bytes dib, bool icon)
     return h;
 }
 
-std::vector<TColor> readPalette(Bytes dib, std::size_t at, std::size_t count, std::size_t entrySize)
+std::vector<Colour> readPalette(Bytes dib, std::size_t at, std::size_t count, std::size_t entrySize)
 {
     const Bytes raw = sliceAt(dib, at, count * entrySize, "dib: palette past the end");
-    std::vector<TColor> palette(count);
+    std::vector<Colour> palette(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* e = raw.data() + i * entrySize;
         palette[i] = rgb(e[2], e[1], e[0]);
@@ -146,7 +146,7 @@ std::uint64_t dibStride(std::int64_t width, int bitCount)
     return (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount) + 31) / 32 * 4;
 }
 
-BmpFormat formatOf(const DibHeader& h, const std::vector<TColor>& palette)
+BmpFormat formatOf(const DibHeader& h, const std::vector<Colour>& palette)
 {
     BmpFormat f;
     switch (h.coding) {
@@ -158,18 +158,18 @@ BmpFormat formatOf(const DibHeader& h, const std::vector<TColor>& palette)
         break;
     }
     if (h.bitCount <= 8) {
-        f.Palette = palette;
+        f.palette = palette;
         // Two-bit pictures are written back as four bits with the same colours.
-        f.BitCount = h.bitCount == 2 ? 4 : h.bitCount;
-        if (f.Palette.empty())
-            f.BitCount = 24;
+        f.bitCount = h.bitCount == 2 ? 4 : h.bitCount;
+        if (f.palette.empty())
+            f.bitCount = 24;
         return f;
     }
-    f.BitCount = h.bitCount;
+    f.bitCount = h.bitCount;
     if (h.coding == DibCoding::Bitfields) {
-        f.RedMask = h.masks[0];
-        f.GreenMask = h.masks[1];
-        f.BlueMask = h.masks[2];
+        f.redMask = h.masks[0];
+        f.greenMask = h.masks[1];
+        f.blueMask = h.masks[2];
     }
     return f;
 }

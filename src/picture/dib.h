@@ -35,15 +35,15 @@ struct DibHeader {
 DibHeader parseDibHeader(Bytes dib, bool icon);
 
 // The palette entries at `at` in `dib` (colour values 0x00BBGGRR).
-std::vector<TColor> readPalette(Bytes dib, std::size_t at, std::size_t count, std::size_t entrySize);
+std::vector<Colour> readPalette(Bytes dib, std::size_t at, std::size_t count, std::size_t entrySize);
 
 // Bytes one stored row takes, rows padded to 4 bytes.
 std::uint64_t dibStride(std::int64_t width, int bitCount);
 
 // Decodes `pixels` (the data after the palette) into a new bitmap.
-Bitmap decodeDibPixels(const DibHeader& h, const std::vector<TColor>& palette, Bytes pixels);
+Bitmap decodeDibPixels(const DibHeader& h, const std::vector<Colour>& palette, Bytes pixels);
 
 // The pixel format a bitmap of this header is written back in.
-BmpFormat formatOf(const DibHeader& h, const std::vector<TColor>& palette);
+BmpFormat formatOf(const DibHeader& h, const std::vector<Colour>& palette);
 
 } // namespace trazolo::picture

@@ -12,10 +12,10 @@ namespace trazolo::picture {
 
 namespace {
 
-TColor paletteColor(const std::vector<TColor>& palette, std::uint32_t index)
+Colour paletteColor(const std::vector<Colour>& palette, std::uint32_t index)
 {
     // Indices past the palette's end show black.
-    return index < palette.size() ? palette[index] : clBlack;
+    return index < palette.size() ? palette[index] : kBlack;
 }
 
 // One channel of a bit-field pixel scaled to 0..255, rounded to nearest.
@@ -57,7 +57,7 @@ std::uint32_t* rowOf(Bitmap& out, std::int64_t storedRow, const DibHeader& h)
 }
 
 void decodeIndexedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeader& h,
-                      const std::vector<TColor>& palette)
+                      const std::vector<Colour>& palette)
 {
     const int bits = h.bitCount;
     const std::uint32_t valueMask = (1u << bits) - 1;
@@ -91,7 +91,7 @@ void decodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, const DibHeade
     }
 }
 
-Bitmap decodeRows(const DibHeader& h, const std::vector<TColor>& palette, Bytes pixels)
+Bitmap decodeRows(const DibHeader& h, const std::vector<Colour>& palette, Bytes pixels)
 {
     const std::uint64_t stride = dibStride(h.width, h.bitCount);
     const Bytes data =
@@ -114,10 +114,10 @@ Bitmap decodeRows(const DibHeader& h, const std::vector<TColor>& palette, Bytes 
 // zero-filled buffer; pixels that would fall outside the picture are dropped.
 class RleDecoder {
 public:
-    RleDecoder(const DibHeader& h, const std::vector<TColor>& palette, Bytes data)
+    RleDecoder(const DibHeader& h, const std::vector<Colour>& palette, Bytes data)
         : h_(h), palette_(palette), data_(data),
           out_(static_cast<int>(h.width), static_cast<int>(h.height),
-               h.coding == DibCoding::Rle24 ? clBlack : paletteColor(palette, 0))
+               h.coding == DibCoding::Rle24 ? kBlack : paletteColor(palette, 0))
     {
     }
 
@@ -158,7 +158,7 @@ private:
         return rgb(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
     }
 
-    void put(TColor c)
+    void put(Colour c)
     {
         if (x_ < h_.width && y_ < h_.height)
             out_.row(static_cast<int>(h_.height - 1 - y_))[x_] = Bitmap::stored(c);
@@ -181,7 +181,7 @@ private:
         decodeWork().pixelSteps += inside;
         if (h_.coding == DibCoding::Rle24) {
             pos_ -= 1;
-            const TColor c = nextTriple();
+            const Colour c = nextTriple();
             for (std::uint32_t i = 0; i < inside; ++i)
                 put(c);
         } else {
@@ -215,7 +215,7 @@ private:
     }
 
     const DibHeader& h_;
-    const std::vector<TColor>& palette_;
+    const std::vector<Colour>& palette_;
     Bytes data_;
     Bitmap out_;
     std::size_t pos_ = 0;
@@ -243,7 +243,7 @@ Bitmap decodeEmbedded(const DibHeader& h, Bytes pixels)
 
 } // namespace
 
-Bitmap decodeDibPixels(const DibHeader& h, const std::vector<TColor>& palette, Bytes pixels)
+Bitmap decodeDibPixels(const DibHeader& h, const std::vector<Colour>& palette, Bytes pixels)
 {
     switch (h.coding) {
     case DibCoding::Rle4:

@@ -27,42 +27,41 @@ constexpr std::int64_t kMaxStateCopies = 1'000'000;
 constexpr std::int64_t kMaxCharacters = 20'000;
 constexpr std::int64_t kMaxFontLookups = 1'000;
 
-enum : std::uint32_t {
-    kPolyBezier = 2,
-    kPolyLineTo = 6,
-    kPolyPolyline = 7,
-    kPolyPolygon = 8,
-    kExcludeClipRect = 29,
-    kIntersectClipRect = 30,
-    kSaveDc = 33,
-    kRestoreDc = 34,
-    kPolyDraw = 56,
-    kBeginPath = 59,
-    kEndPath = 60,
-    kSelectClipPath = 67,
-    kAbortPath = 68,
-    kExtSelectClipRgn = 75,
-    kBitBlt = 76,
-    kStretchBlt = 77,
-    kMaskBlt = 78,
-    kPlgBlt = 79,
-    kSetDiBitsToDevice = 80,
-    kStretchDiBits = 81,
-    kPolyBezier16 = 85,
-    kPolyLineTo16 = 89,
-    kPolyPolyline16 = 90,
-    kPolyPolygon16 = 91,
-    kPolyDraw16 = 92,
-    kCreateMonoBrush = 93,
-    kCreateDibPatternBrush = 94,
-    kExtTextOutA = 83,
-    kExtTextOutW = 84,
-    kPolyTextOutA = 96,
-    kPolyTextOutW = 97,
-    kSmallTextOut = 108,
-    kAlphaBlend = 114,
-    kTransparentBlt = 116,
-};
+// Record types.
+constexpr std::uint32_t kPolyBezier = 2;
+constexpr std::uint32_t kPolyLineTo = 6;
+constexpr std::uint32_t kPolyPolyline = 7;
+constexpr std::uint32_t kPolyPolygon = 8;
+constexpr std::uint32_t kExcludeClipRect = 29;
+constexpr std::uint32_t kIntersectClipRect = 30;
+constexpr std::uint32_t kSaveDc = 33;
+constexpr std::uint32_t kRestoreDc = 34;
+constexpr std::uint32_t kPolyDraw = 56;
+constexpr std::uint32_t kBeginPath = 59;
+constexpr std::uint32_t kEndPath = 60;
+constexpr std::uint32_t kSelectClipPath = 67;
+constexpr std::uint32_t kAbortPath = 68;
+constexpr std::uint32_t kExtSelectClipRgn = 75;
+constexpr std::uint32_t kBitBlt = 76;
+constexpr std::uint32_t kStretchBlt = 77;
+constexpr std::uint32_t kMaskBlt = 78;
+constexpr std::uint32_t kPlgBlt = 79;
+constexpr std::uint32_t kSetDiBitsToDevice = 80;
+constexpr std::uint32_t kStretchDiBits = 81;
+constexpr std::uint32_t kPolyBezier16 = 85;
+constexpr std::uint32_t kPolyLineTo16 = 89;
+constexpr std::uint32_t kPolyPolyline16 = 90;
+constexpr std::uint32_t kPolyPolygon16 = 91;
+constexpr std::uint32_t kPolyDraw16 = 92;
+constexpr std::uint32_t kCreateMonoBrush = 93;
+constexpr std::uint32_t kCreateDibPatternBrush = 94;
+constexpr std::uint32_t kExtTextOutA = 83;
+constexpr std::uint32_t kExtTextOutW = 84;
+constexpr std::uint32_t kPolyTextOutA = 96;
+constexpr std::uint32_t kPolyTextOutW = 97;
+constexpr std::uint32_t kSmallTextOut = 108;
+constexpr std::uint32_t kAlphaBlend = 114;
+constexpr std::uint32_t kTransparentBlt = 116;
 constexpr std::uint32_t kRgnCopy = 5, kEof = 14;
 
 // Pixels of the device-independent bitmap whose header the record places at

@@ -117,10 +117,10 @@ LoadedPicture decodeEmfFile(Bytes file)
     if (!svgWithinBudget(svg, width, height))
         invalid("emf budget: svg");
     LoadedPicture loaded;
-    loaded.Picture = Bitmap(width, height, clWhite);
-    if (!renderSvg(svg, loaded.Picture))
+    loaded.picture = Bitmap(width, height, kWhite);
+    if (!renderSvg(svg, loaded.picture))
         invalid("emf svg refused");
-    loaded.Kind = PictureKind::EnhancedMetafile;
+    loaded.kind = PictureKind::EnhancedMetafile;
     return loaded;
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 [[noreturn]] void writeFailed()
 {
-    throw Exception(messages::WriteFailed);
+    throw Exception(messages::kWriteFailed);
 }
 
 bool writeAllAt(int fd, const std::vector<std::uint8_t>& bytes, off_t at)

@@ -125,7 +125,7 @@ bool applyAlpha(Bitmap& out, const DibHeader& h, Bytes pixels)
         std::uint32_t* dst = out.row(static_cast<int>(h.height - 1 - row));
         const std::uint8_t* src = pixels.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x) {
-            const TColor c = Bitmap::colorOf(dst[x]);
+            const Colour c = Bitmap::colourOf(dst[x]);
             const std::uint32_t a = src[4 * x + 3];
             dst[x] = Bitmap::stored(
                 rgb(overWhite(redOf(c), a), overWhite(greenOf(c), a), overWhite(blueOf(c), a)));
@@ -146,7 +146,7 @@ void applyMask(Bitmap& out, const DibHeader& h, Bytes mask)
         const std::uint8_t* src = mask.data() + static_cast<std::uint64_t>(row) * stride;
         for (std::int64_t x = 0; x < h.width; ++x)
             if ((src[x / 8] >> (7 - x % 8)) & 1)
-                dst[x] = Bitmap::stored(clWhite);
+                dst[x] = Bitmap::stored(kWhite);
     }
 }
 
@@ -155,7 +155,7 @@ Bitmap decodeDibEntry(const Candidate& c)
     DibHeader h = parseDibHeader(c.data, true);
     h.topDown = false;
     const std::size_t paletteAt = h.paletteOffset;
-    const std::vector<TColor> palette = readPalette(c.data, paletteAt, h.paletteCount, h.paletteEntrySize);
+    const std::vector<Colour> palette = readPalette(c.data, paletteAt, h.paletteCount, h.paletteEntrySize);
     const std::size_t pixelsAt = paletteAt + h.paletteCount * h.paletteEntrySize;
     const Bytes pixels = c.data.subspan(std::min(pixelsAt, c.data.size()));
     Bitmap out = decodeDibPixels(h, palette, pixels);
@@ -173,8 +173,8 @@ LoadedPicture decodeIcoFile(Bytes file)
         invalid("ico: empty file");
     const Candidate best = bestEntry(file);
     LoadedPicture loaded;
-    loaded.Picture = best.png ? decodePng(best) : decodeDibEntry(best);
-    loaded.Kind = PictureKind::Icon;
+    loaded.picture = best.png ? decodePng(best) : decodeDibEntry(best);
+    loaded.kind = PictureKind::Icon;
     return loaded;
 }
 

@@ -13,11 +13,11 @@ namespace trazolo {
 // How a bitmap file stored its pixels, kept so that Save writes a picture
 // back in the pixel format it was opened in.
 struct BmpFormat {
-    int BitCount = 24;           // 1, 4, 8, 16, 24 or 32
-    std::vector<TColor> Palette; // for 1, 4 and 8 bits
-    std::uint32_t RedMask = 0;   // for 16 and 32 bits with bit fields;
-    std::uint32_t GreenMask = 0; // all zero means the format's default
-    std::uint32_t BlueMask = 0;
+    int bitCount = 24;           // 1, 4, 8, 16, 24 or 32
+    std::vector<Colour> palette; // for 1, 4 and 8 bits
+    std::uint32_t redMask = 0;   // for 16 and 32 bits with bit fields;
+    std::uint32_t greenMask = 0; // all zero means the format's default
+    std::uint32_t blueMask = 0;
 };
 
 // ClipboardImage is no file kind: the image another program offered on the
@@ -25,9 +25,9 @@ struct BmpFormat {
 enum class PictureKind { Bitmap, Icon, EnhancedMetafile, Metafile, ClipboardImage };
 
 struct LoadedPicture {
-    Bitmap Picture;
-    PictureKind Kind = PictureKind::Bitmap;
-    std::optional<BmpFormat> Format; // set when read from a bitmap file
+    Bitmap picture;
+    PictureKind kind = PictureKind::Bitmap;
+    std::optional<BmpFormat> format; // set when read from a bitmap file
 };
 
 // The kind of picture a file name stands for, by its extension (any case).

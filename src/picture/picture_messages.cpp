@@ -19,7 +19,7 @@ std::string cannotCreate(const std::string& path)
 
 std::string writeFailedIn(const std::string& path)
 {
-    return std::string(WriteFailed) + " " + path;
+    return std::string(kWriteFailed) + " " + path;
 }
 
 std::string unknownExtension(const std::string& extension)
@@ -43,7 +43,7 @@ const char* invalidPictureMessage(PictureKind kind)
     case PictureKind::Metafile:
         return "MetaFichier incorrect";
     case PictureKind::ClipboardImage:
-        return messages::UnsupportedClipboardFormat;
+        return messages::kUnsupportedClipboardFormat;
     case PictureKind::Bitmap:
         break;
     }

@@ -29,14 +29,14 @@ private:
 // program's own, shown as they stand.
 namespace messages {
 
-inline constexpr const char* ReadFailed = "Erreur de lecture du flux";
-inline constexpr const char* WriteFailed = "Erreur d'écriture dans le flux";
-inline constexpr const char* ForeignRecoveryCopy = "Copie de secours incorrecte";
-inline constexpr const char* DamagedRecoveryCopy = "Copie de secours endommagée";
-inline constexpr const char* NoMemoryForRecoveryCopy =
+inline constexpr const char* kReadFailed = "Erreur de lecture du flux";
+inline constexpr const char* kWriteFailed = "Erreur d'écriture dans le flux";
+inline constexpr const char* kForeignRecoveryCopy = "Copie de secours incorrecte";
+inline constexpr const char* kDamagedRecoveryCopy = "Copie de secours endommagée";
+inline constexpr const char* kNoMemoryForRecoveryCopy =
     "Mémoire insuffisante pour reprendre la copie de secours ; elle est gardée pour le prochain démarrage";
 // Also the message of a clipboard image that is not one.
-inline constexpr const char* UnsupportedClipboardFormat = "Format Presse-papiers non supporté";
+inline constexpr const char* kUnsupportedClipboardFormat = "Format Presse-papiers non supporté";
 
 std::string cannotOpen(const std::string& path);
 std::string cannotCreate(const std::string& path);

@@ -77,7 +77,7 @@ LoadedPicture readPicture(int fd, PictureKind kind)
         return picture::decodePictureFile(fd, kind);
     } catch (const DecodeError& e) {
         if (e.fault == DecodeFault::Truncated)
-            throw PictureRefused(messages::ReadFailed, e.what());
+            throw PictureRefused(messages::kReadFailed, e.what());
         if (e.fault == DecodeFault::TooLarge)
             throw PictureRefused(tooLargeMessage(e.width, e.height), e.what());
         throw PictureRefused(invalidPictureMessage(kind), e.what());
@@ -102,7 +102,7 @@ LoadedPicture decodePictureFile(int fd, PictureKind kind, int wantedSide)
             invalid("file beyond the size limit");
         decodeWork() = {};
         LoadedPicture loaded = decode(kind, Bytes(bytes), wantedSide);
-        loaded.Picture.Modified = false;
+        loaded.picture.modified = false;
         return loaded;
     } catch (const std::bad_alloc&) {
         invalid("out of memory");

@@ -62,17 +62,17 @@ void put64(std::vector<std::uint8_t>& out, std::uint64_t v)
 std::vector<std::uint8_t> headerOf(const RecoveryCopy& copy, int width, int height)
 {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-    put64(out, static_cast<std::uint64_t>(copy.SavedAt));
+    put64(out, static_cast<std::uint64_t>(copy.savedAt));
     const BmpFormat none;
-    const BmpFormat& f = copy.Format ? *copy.Format : none;
+    const BmpFormat& f = copy.format ? *copy.format : none;
     for (std::uint32_t v :
-         {static_cast<std::uint32_t>(copy.Kind), copy.Format ? 1u : 0u,
-          static_cast<std::uint32_t>(f.BitCount), static_cast<std::uint32_t>(f.Palette.size()), f.RedMask,
-          f.GreenMask, f.BlueMask, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-          static_cast<std::uint32_t>(copy.Name.size())})
+         {static_cast<std::uint32_t>(copy.kind), copy.format ? 1u : 0u,
+          static_cast<std::uint32_t>(f.bitCount), static_cast<std::uint32_t>(f.palette.size()), f.redMask,
+          f.greenMask, f.blueMask, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+          static_cast<std::uint32_t>(copy.name.size())})
         put32(out, v);
-    out.insert(out.end(), copy.Name.begin(), copy.Name.end());
-    for (TColor c : f.Palette)
+    out.insert(out.end(), copy.name.begin(), copy.name.end());
+    for (Colour c : f.palette)
         put32(out, c);
     return out;
 }
@@ -90,7 +90,7 @@ public:
     {
         const auto* p = static_cast<const char*>(data);
         while (size > 0) {
-            const ssize_t n = ::write(fd_, p, std::min(size, Chunk - (written_ - sent_)));
+            const ssize_t n = ::write(fd_, p, std::min(size, kChunk - (written_ - sent_)));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -98,7 +98,7 @@ public:
             p += n;
             size -= static_cast<std::size_t>(n);
             written_ += static_cast<std::size_t>(n);
-            if (written_ - sent_ == Chunk)
+            if (written_ - sent_ == kChunk)
                 send();
         }
     }
@@ -111,15 +111,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t Chunk = std::size_t{1} << 20;
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
 
     // Only a pace: fsync at the end is what makes the file whole on disk.
     void send()
     {
         ::sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_),
                           SYNC_FILE_RANGE_WRITE);
-        if (sent_ >= Chunk)
-            ::sync_file_range(fd_, static_cast<off_t>(sent_ - Chunk), static_cast<off_t>(Chunk),
+        if (sent_ >= kChunk)
+            ::sync_file_range(fd_, static_cast<off_t>(sent_ - kChunk), static_cast<off_t>(kChunk),
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                   SYNC_FILE_RANGE_WAIT_AFTER);
         sent_ = written_;
@@ -152,7 +152,7 @@ public:
     void read(void* into, std::size_t n)
     {
         if (left_ < n)
-            throw Exception(messages::DamagedRecoveryCopy);
+            throw Exception(messages::kDamagedRecoveryCopy);
         auto* p = static_cast<std::uint8_t*>(into);
         std::size_t done = 0;
         while (done < n) {
@@ -160,7 +160,7 @@ public:
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
-                throw Exception(messages::ReadFailed);
+                throw Exception(messages::kReadFailed);
             done += static_cast<std::size_t>(got);
         }
         sum_.add(p, n);
@@ -170,10 +170,10 @@ public:
     // piece when `into` is null: a copy checked but not kept costs no memory.
     void readMany(std::uint8_t* into, std::size_t n)
     {
-        constexpr std::size_t Piece = std::size_t{1} << 20;
-        std::vector<std::uint8_t> scratch(into ? 0 : std::min(n, Piece));
+        constexpr std::size_t piece = std::size_t{1} << 20;
+        std::vector<std::uint8_t> scratch(into ? 0 : std::min(n, piece));
         for (std::size_t done = 0; done < n;) {
-            const std::size_t part = std::min(n - done, Piece);
+            const std::size_t part = std::min(n - done, piece);
             read(into ? into + done : scratch.data(), part);
             done += part;
         }
@@ -198,58 +198,58 @@ RecoveryCopy readCopy(const std::string& path, bool withPixels)
         throw Exception(messages::cannotOpen(path));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size < kMagic.size() || size > kMaxPixels * 4 + kMaxName + 4096)
-        throw Exception(messages::ForeignRecoveryCopy);
+        throw Exception(messages::kForeignRecoveryCopy);
     Reader r(file.get(), size);
     std::array<char, 8> magic{};
     r.read(magic.data(), magic.size());
     if (magic != kMagic)
-        throw Exception(messages::ForeignRecoveryCopy);
+        throw Exception(messages::kForeignRecoveryCopy);
     if (size < kFixedHeader + kChecksum)
-        throw Exception(messages::DamagedRecoveryCopy);
+        throw Exception(messages::kDamagedRecoveryCopy);
 
     RecoveryCopy copy;
-    copy.SavedAt = static_cast<std::int64_t>(r.u64());
+    copy.savedAt = static_cast<std::int64_t>(r.u64());
     const std::uint32_t kind = r.u32();
     const std::uint32_t hasFormat = r.u32();
     BmpFormat format;
-    format.BitCount = static_cast<int>(r.u32());
+    format.bitCount = static_cast<int>(r.u32());
     const std::uint32_t paletteSize = r.u32();
-    format.RedMask = r.u32();
-    format.GreenMask = r.u32();
-    format.BlueMask = r.u32();
+    format.redMask = r.u32();
+    format.greenMask = r.u32();
+    format.blueMask = r.u32();
     const std::uint32_t width = r.u32();
     const std::uint32_t height = r.u32();
     const std::uint32_t nameSize = r.u32();
     if (kind > static_cast<std::uint32_t>(PictureKind::Metafile) || hasFormat > 1 || paletteSize > 256 ||
         width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         std::uint64_t{width} * height > kMaxPixels || nameSize > kMaxName)
-        throw Exception(messages::DamagedRecoveryCopy);
+        throw Exception(messages::kDamagedRecoveryCopy);
     const std::size_t pixels = std::size_t{width} * height;
     if (r.left() != nameSize + std::size_t{paletteSize} * 4 + pixels * 4 + kChecksum)
-        throw Exception(messages::DamagedRecoveryCopy);
-    copy.Name.resize(nameSize);
-    r.read(copy.Name.data(), nameSize);
+        throw Exception(messages::kDamagedRecoveryCopy);
+    copy.name.resize(nameSize);
+    r.read(copy.name.data(), nameSize);
     for (std::uint32_t i = 0; i < paletteSize; ++i)
-        format.Palette.push_back(r.u32() & 0xFFFFFFu);
-    copy.Kind = static_cast<PictureKind>(kind);
+        format.palette.push_back(r.u32() & 0xFFFFFFu);
+    copy.kind = static_cast<PictureKind>(kind);
     if (hasFormat)
-        copy.Format = std::move(format);
+        copy.format = std::move(format);
     if (withPixels) {
         try {
-            copy.Picture = Bitmap(static_cast<int>(width), static_cast<int>(height));
+            copy.picture = Bitmap(static_cast<int>(width), static_cast<int>(height));
         } catch (const std::bad_alloc&) {
             throw RecoveryCopyTooLarge();
         }
     }
-    r.readMany(withPixels ? reinterpret_cast<std::uint8_t*>(copy.Picture.data()) : nullptr, pixels * 4);
+    r.readMany(withPixels ? reinterpret_cast<std::uint8_t*>(copy.picture.data()) : nullptr, pixels * 4);
     const std::uint64_t sum = r.checksum();
     if (r.u64() != sum)
-        throw Exception(messages::DamagedRecoveryCopy);
+        throw Exception(messages::kDamagedRecoveryCopy);
     if (withPixels) {
         // Whatever the file says, the fourth byte of a stored pixel is 255.
-        std::uint32_t* p = copy.Picture.data();
+        std::uint32_t* p = copy.picture.data();
         for (std::size_t i = 0; i < pixels; ++i)
-            p[i] = Bitmap::stored(Bitmap::colorOf(p[i]));
+            p[i] = Bitmap::stored(Bitmap::colourOf(p[i]));
     }
     return copy;
 }
@@ -258,7 +258,7 @@ RecoveryCopy readCopy(const std::string& path, bool withPixels)
 
 void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy)
 {
-    writeRecoveryFile(path, copy, copy.Picture.data(), copy.Picture.width(), copy.Picture.height());
+    writeRecoveryFile(path, copy, copy.picture.data(), copy.picture.width(), copy.picture.height());
 }
 
 void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels,

@@ -16,15 +16,15 @@ namespace trazolo {
 // Not enough memory to read back a copy that may well be whole.
 class RecoveryCopyTooLarge : public Exception {
 public:
-    RecoveryCopyTooLarge() : Exception(messages::NoMemoryForRecoveryCopy) {}
+    RecoveryCopyTooLarge() : Exception(messages::kNoMemoryForRecoveryCopy) {}
 };
 
 struct RecoveryCopy {
-    Bitmap Picture;
-    std::string Name;
-    PictureKind Kind = PictureKind::Bitmap;
-    std::optional<BmpFormat> Format;
-    std::int64_t SavedAt = 0; // seconds since 1970-01-01 UTC
+    Bitmap picture;
+    std::string name;
+    PictureKind kind = PictureKind::Bitmap;
+    std::optional<BmpFormat> format;
+    std::int64_t savedAt = 0; // seconds since 1970-01-01 UTC
 };
 
 // Writes the copy to a new file beside `path`, flushes it to disk and renames
@@ -32,7 +32,7 @@ struct RecoveryCopy {
 // trazolo::Exception with the French message.
 void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy);
 // The same with the pixels given apart (rows of `width` words, top to
-// bottom, laid out as a Bitmap's); `copy.Picture` is not read.
+// bottom, laid out as a Bitmap's); `copy.picture` is not read.
 void writeRecoveryFile(const std::string& path, const RecoveryCopy& copy, const std::uint32_t* pixels,
                        int width, int height);
 

@@ -39,7 +39,7 @@ void bmpRead(wmfAPI*, wmfBMP_Read_t* r)
         if (h.width > 0xFFFF || h.height > 0xFFFF || embedded + h.width * h.height > kMaxPixels)
             return;
         embedded += h.width * h.height;
-        const std::vector<TColor> palette =
+        const std::vector<Colour> palette =
             readPalette(dib, h.paletteOffset, h.paletteCount, h.paletteEntrySize);
         const std::size_t pixelsAt = h.paletteOffset + h.paletteCount * h.paletteEntrySize;
         auto* image = new QImage(viewOwning(std::make_unique<Bitmap>(

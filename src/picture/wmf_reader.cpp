@@ -268,9 +268,9 @@ LoadedPicture decodeWmfFile(Bytes file)
     if (!placeable)
         size = inkFrame(api, ink, frame);
     LoadedPicture loaded;
-    loaded.Picture = Bitmap(size.width, size.height, clWhite);
+    loaded.picture = Bitmap(size.width, size.height, kWhite);
     {
-        WmfCanvas canvas(loaded.Picture, frame);
+        WmfCanvas canvas(loaded.picture, frame);
         api->device_data = &canvas;
         // Asked after every record: a canvas whose budget of filling is
         // spent ends the play.
@@ -281,7 +281,7 @@ LoadedPicture decodeWmfFile(Bytes file)
         if (played != wmf_E_None)
             invalid(canvas.spent() ? "wmf budget: filled pixels" : "wmf player: play");
     }
-    loaded.Kind = PictureKind::Metafile;
+    loaded.kind = PictureKind::Metafile;
     return loaded;
 }
 

@@ -56,34 +56,34 @@ const char* refusalReason(int status)
     switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
     case IPP_STATUS_ERROR_GONE:
-        return messages::PrinterGone;
+        return messages::kPrinterGone;
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        return messages::PrinterNotAccepting;
+        return messages::kPrinterNotAccepting;
     case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
-        return messages::PrinterDeactivated;
+        return messages::kPrinterDeactivated;
     case IPP_STATUS_ERROR_BUSY:
     case IPP_STATUS_ERROR_TOO_MANY_JOBS:
     case IPP_STATUS_ERROR_TEMPORARY:
-        return messages::PrinterBusy;
+        return messages::kPrinterBusy;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-        return messages::PrintNotAllowed;
+        return messages::kPrintNotAllowed;
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_TIMEOUT:
-        return messages::PrintServiceSilent;
+        return messages::kPrintServiceSilent;
     case IPP_STATUS_ERROR_REQUEST_ENTITY:
-        return messages::PageTooLarge;
+        return messages::kPageTooLarge;
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
     case IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES:
     case IPP_STATUS_ERROR_CONFLICTING:
-        return messages::PageNotSupported;
+        return messages::kPageNotSupported;
     case IPP_STATUS_ERROR_DEVICE:
-        return messages::PrinterFault;
+        return messages::kPrinterFault;
     case IPP_STATUS_ERROR_INTERNAL:
         // Also what CUPS answers for a queue removed since it was chosen.
-        return messages::PrintServiceFault;
+        return messages::kPrintServiceFault;
     default:
         return nullptr;
     }
@@ -100,8 +100,8 @@ std::string cupsRefusalMessage(int status, const char* cupsText, bool cupsSpeaks
         reason = known;
     else
         // A name a technician can look up, not an English sentence.
-        reason = std::string(messages::CupsErrorNamed) + ippErrorString(static_cast<ipp_status_t>(status));
-    return messages::PrintRefused + reason;
+        reason = std::string(messages::kCupsErrorNamed) + ippErrorString(static_cast<ipp_status_t>(status));
+    return messages::kPrintRefused + reason;
 }
 
 int printResolution(QSizeF paperInches)
@@ -134,36 +134,36 @@ CupsPrintDevice::CupsPrintDevice(const QPrinterInfo& info)
 
 CupsPrintDevice::~CupsPrintDevice()
 {
-    Abort();
+    abort();
 }
 
-void CupsPrintDevice::CheckReachable() const
+void CupsPrintDevice::checkReachable() const
 {
     if (!printer_.isValid() || QPrinterInfo::printerInfo(name_).isNull())
-        throw Exception(messages::PrinterIncorrect);
+        throw Exception(messages::kPrinterIncorrect);
 }
 
-PageOrientation CupsPrintDevice::Orientation()
+PageOrientation CupsPrintDevice::orientation()
 {
-    CheckReachable();
+    checkReachable();
     const QPageLayout layout = printer_.pageLayout();
     if (!layout.isValid())
-        throw Exception(messages::PrinterUnsupported);
+        throw Exception(messages::kPrinterUnsupported);
     return layout.orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
                                                           : PageOrientation::Portrait;
 }
 
-void CupsPrintDevice::SetOrientation(PageOrientation orientation)
+void CupsPrintDevice::setOrientation(PageOrientation orientation)
 {
     if (!printer_.setPageOrientation(toQt(orientation)) ||
         printer_.pageLayout().orientation() != toQt(orientation))
-        throw Exception(messages::PrinterUnsupported);
+        throw Exception(messages::kPrinterUnsupported);
 }
 
 // CUPS lays a landscape page on the upright sheet turned a quarter turn
 // anticlockwise: the page's top runs along the sheet's left edge and its left
 // along the sheet's bottom, so the margins turn with it.
-PageMetrics CupsPrintDevice::Metrics()
+PageMetrics CupsPrintDevice::metrics()
 {
     const int dpi = printer_.resolution();
     const QPageLayout layout = printer_.pageLayout();
@@ -180,32 +180,32 @@ PageMetrics CupsPrintDevice::Metrics()
         bottom = r;
     }
     PageMetrics m;
-    m.PageWidth = sheet.width() - left - right;
-    m.PageHeight = sheet.height() - top - bottom;
-    m.OffsetX = left;
-    m.OffsetY = top;
-    if (m.PageWidth <= 0 || m.PageHeight <= 0)
-        throw Exception(messages::PrinterUnsupported);
+    m.pageWidth = sheet.width() - left - right;
+    m.pageHeight = sheet.height() - top - bottom;
+    m.offsetX = left;
+    m.offsetY = top;
+    if (m.pageWidth <= 0 || m.pageHeight <= 0)
+        throw Exception(messages::kPrinterUnsupported);
     printableOrigin_ = QPoint(left, top);
     return m;
 }
 
-void CupsPrintDevice::BeginDoc()
+void CupsPrintDevice::beginDocument()
 {
-    if (Printing())
+    if (printing())
         throw Exception("Impression en cours");
     // No ".pdf" ending: that would switch QPrinter to its plain PDF writer,
     // which knows nothing of this printer's sheet and margins.
     spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/trazolo-print-XXXXXX");
     if (!spool_->open()) {
         spool_.reset();
-        throw Exception(messages::PrintCannotStart);
+        throw Exception(messages::kPrintCannotStart);
     }
     printer_.setOutputFileName(spool_->fileName());
     if (!painter_.begin(&printer_)) {
         printer_.setOutputFileName(QString());
         spool_.reset();
-        throw Exception(messages::PrintCannotStart);
+        throw Exception(messages::kPrintCannotStart);
     }
     // Without it Qt's PDF writer stores pictures as JPEG and colours fringe;
     // without smoothing each pixel stays a sharp block.
@@ -213,24 +213,24 @@ void CupsPrintDevice::BeginDoc()
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
-void CupsPrintDevice::Draw(int x, int y, const Bitmap& image)
+void CupsPrintDevice::draw(int x, int y, const Bitmap& image)
 {
     if (!painter_.isActive())
-        throw Exception(messages::PrintCannotStart);
+        throw Exception(messages::kPrintCannotStart);
     painter_.drawImage(printableOrigin_ + QPoint(x, y), viewOf(image));
 }
 
-void CupsPrintDevice::EndDoc()
+void CupsPrintDevice::endDocument()
 {
     const bool written = painter_.end();
     printer_.setOutputFileName(QString());
     const QString file = spool_ ? spool_->fileName() : QString();
     if (!written || file.isEmpty() || !isCompletePdf(file)) {
         spool_.reset();
-        throw Exception(messages::PrintPageNotPrepared);
+        throw Exception(messages::kPrintPageNotPrepared);
     }
     try {
-        Submit(file);
+        submit(file);
     } catch (...) {
         spool_.reset();
         throw;
@@ -240,7 +240,7 @@ void CupsPrintDevice::EndDoc()
 
 // Hands the spool file to CUPS with what Qt itself would ask for: the sheet
 // size by name, one side, and the landscape turn. A job id of 0 is a refusal.
-void CupsPrintDevice::Submit(const QString& file)
+void CupsPrintDevice::submit(const QString& file)
 {
     const QByteArray media = printer_.pageLayout().pageSize().key().toUtf8();
     std::vector<cups_option_t> options;
@@ -258,7 +258,7 @@ void CupsPrintDevice::Submit(const QString& file)
             cupsRefusalMessage(cupsLastError(), cupsLastErrorString(), speaksFrench(cupsLangDefault())));
 }
 
-void CupsPrintDevice::Abort()
+void CupsPrintDevice::abort()
 {
     if (painter_.isActive())
         painter_.end();
@@ -270,7 +270,7 @@ std::unique_ptr<PrintDevice> makeDefaultCupsPrinter()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
-        throw Exception(messages::NoDefaultPrinter);
+        throw Exception(messages::kNoDefaultPrinter);
     return std::make_unique<CupsPrintDevice>(info);
 }
 

@@ -29,20 +29,20 @@ public:
     CupsPrintDevice(const CupsPrintDevice&) = delete;
     CupsPrintDevice& operator=(const CupsPrintDevice&) = delete;
 
-    PageOrientation Orientation() override;
-    void SetOrientation(PageOrientation orientation) override;
-    PageMetrics Metrics() override;
-    void BeginDoc() override;
-    bool Printing() const override { return spool_ != nullptr; }
-    void Draw(int x, int y, const Bitmap& image) override;
-    void EndDoc() override;
-    void Abort() override;
+    PageOrientation orientation() override;
+    void setOrientation(PageOrientation orientation) override;
+    PageMetrics metrics() override;
+    void beginDocument() override;
+    bool printing() const override { return spool_ != nullptr; }
+    void draw(int x, int y, const Bitmap& image) override;
+    void endDocument() override;
+    void abort() override;
 
     const QString& name() const { return name_; }
 
 private:
-    void CheckReachable() const;
-    void Submit(const QString& file);
+    void checkReachable() const;
+    void submit(const QString& file);
 
     QString name_;
     QPrinter printer_;

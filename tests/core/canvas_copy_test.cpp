@@ -9,7 +9,7 @@
 
 using namespace trazolo;
 using trazolo::test::fromRows;
-using trazolo::test::Grid;
+using trazolo::test::grid;
 using trazolo::test::rowsOf;
 
 namespace {
@@ -19,9 +19,9 @@ using Picture = std::vector<std::string_view>;
 struct CopyCase {
     std::string name;
     Picture source;
-    TRect from;
-    TRect to;
-    TCopyMode mode;
+    PixelBox from;
+    PixelBox to;
+    CopyMode mode;
     Picture after;
 };
 
@@ -32,11 +32,11 @@ TEST_P(CopyRect, StretchesNearestNeighbour)
     const CopyCase& c = GetParam();
     const Bitmap source = fromRows(c.source);
     Bitmap b(8, 5);
-    TCanvas canvas(b);
-    canvas.CopyMode = c.mode;
-    canvas.CopyRect(c.to, source, c.from);
-    EXPECT_EQ(Grid(b), rowsOf(c.after));
-    EXPECT_TRUE(b.Modified);
+    Canvas canvas(b);
+    canvas.copyMode = c.mode;
+    canvas.copyRect(c.to, source, c.from);
+    EXPECT_EQ(grid(b), rowsOf(c.after));
+    EXPECT_TRUE(b.modified);
 }
 
 const Picture kSmall{"rgb", "#.y"};
@@ -48,72 +48,72 @@ INSTANTIATE_TEST_SUITE_P(
                                kSmall,
                                {0, 0, 3, 2},
                                {1, 1, 4, 3},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"........", ".rgb....", ".#.y....", "........", "........"}},
                       CopyCase{"DoubleSize",
                                kSmall,
                                {0, 0, 3, 2},
                                {0, 0, 6, 4},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"rrggbb..", "rrggbb..", "##..yy..", "##..yy..", "........"}},
                       CopyCase{"HalfSizeTakesPixelCentres",
                                kFour,
                                {0, 0, 4, 4},
                                {0, 0, 2, 2},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"np......", "br......", "........", "........", "........"}},
                       CopyCase{"PartOfTheSource",
                                kFour,
                                {1, 1, 3, 3},
                                {5, 2, 7, 4},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"........", "........", ".....nm.", ".....sa.", "........"}},
                       CopyCase{"ClippedAtTheEdge",
                                kSmall,
                                {0, 0, 3, 2},
                                {6, 4, 9, 6},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"........", "........", "........", "........", "......rg"}},
                       CopyCase{"RightToLeftMirrors",
                                kSmall,
                                {0, 0, 3, 2},
                                {3, 0, 0, 2},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"bgr.....", "y.#.....", "........", "........", "........"}},
                       CopyCase{"SourceBeyondItsBitmapLeavesTheDestination",
                                kSmall,
                                {1, 0, 5, 1},
                                {0, 0, 4, 1},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"gb......", "........", "........", "........", "........"}},
                       CopyCase{"EmptySourceCopiesNothing",
                                kSmall,
                                {1, 1, 1, 2},
                                {0, 0, 4, 4},
-                               cmSrcCopy,
+                               CopyMode::SourceCopy,
                                {"........", "........", "........", "........", "........"}}),
     [](const ::testing::TestParamInfo<CopyCase>& p) { return p.param.name; });
 
 TEST(CanvasCopyRect, WhitenessIgnoresTheSource)
 {
     Bitmap b = fromRows({"#####", "#rrr#", "#####"});
-    TCanvas canvas(b);
-    canvas.CopyMode = cmWhiteness;
-    canvas.CopyRect({0, 0, 5, 3}, b, {0, 0, 5, 3});
-    EXPECT_EQ(Grid(b), rowsOf({".....", ".....", "....."}));
+    Canvas canvas(b);
+    canvas.copyMode = CopyMode::Whiteness;
+    canvas.copyRect({0, 0, 5, 3}, b, {0, 0, 5, 3});
+    EXPECT_EQ(grid(b), rowsOf({".....", ".....", "....."}));
     Bitmap part = fromRows({"#####", "#rrr#", "#####"});
-    TCanvas partCanvas(part);
-    partCanvas.CopyMode = cmWhiteness;
-    partCanvas.CopyRect({-2, 1, 3, 9}, Bitmap(), {0, 0, 0, 0});
-    EXPECT_EQ(Grid(part), rowsOf({"#####", "...r#", "...##"}));
+    Canvas partCanvas(part);
+    partCanvas.copyMode = CopyMode::Whiteness;
+    partCanvas.copyRect({-2, 1, 3, 9}, Bitmap(), {0, 0, 0, 0});
+    EXPECT_EQ(grid(part), rowsOf({"#####", "...r#", "...##"}));
 }
 
 TEST(CanvasCopyRect, OverlappingCopyWithinOneBitmapReadsTheOriginal)
 {
     Bitmap b = fromRows({"rgbyf#......"});
-    TCanvas canvas(b);
-    canvas.CopyRect({2, 0, 8, 1}, b, {0, 0, 6, 1});
-    EXPECT_EQ(Grid(b), rowsOf({"rgrgbyf#...."}));
+    Canvas canvas(b);
+    canvas.copyRect({2, 0, 8, 1}, b, {0, 0, 6, 1});
+    EXPECT_EQ(grid(b), rowsOf({"rgrgbyf#...."}));
 }
 
 struct DrawCase {
@@ -129,10 +129,10 @@ TEST_P(Draw, PlacesTheGraphicAtItsOwnSizeClipped)
     const DrawCase& c = GetParam();
     const Bitmap graphic = fromRows({"rgb", "#ny"});
     Bitmap b(6, 4);
-    TCanvas canvas(b);
-    canvas.Draw(c.x, c.y, graphic);
-    EXPECT_EQ(Grid(b), rowsOf(c.after));
-    EXPECT_TRUE(b.Modified);
+    Canvas canvas(b);
+    canvas.draw(c.x, c.y, graphic);
+    EXPECT_EQ(grid(b), rowsOf(c.after));
+    EXPECT_TRUE(b.modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,17 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CanvasDraw, EmptyGraphicDrawsNothing)
 {
     Bitmap b(3, 2);
-    TCanvas canvas(b);
-    canvas.Draw(0, 0, Bitmap());
-    EXPECT_EQ(Grid(b), rowsOf({"...", "..."}));
+    Canvas canvas(b);
+    canvas.draw(0, 0, Bitmap());
+    EXPECT_EQ(grid(b), rowsOf({"...", "..."}));
 }
 
 TEST(CanvasDraw, OwnBitmapOntoItself)
 {
     Bitmap b = fromRows({"rg..", "#n..", "...."});
-    TCanvas canvas(b);
-    canvas.Draw(1, 1, b);
-    EXPECT_EQ(Grid(b), rowsOf({"rg..", "#rg.", ".#n."}));
+    Canvas canvas(b);
+    canvas.draw(1, 1, b);
+    EXPECT_EQ(grid(b), rowsOf({"rg..", "#rg.", ".#n."}));
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 
 using namespace trazolo;
 using trazolo::test::fromRows;
-using trazolo::test::Grid;
+using trazolo::test::grid;
 using trazolo::test::rowsOf;
 
 namespace {
@@ -31,8 +31,8 @@ struct FillCase {
     std::string name;
     Picture before;
     int x, y;
-    TColor target;
-    TColor brush;
+    Colour target;
+    Colour brush;
     Picture after;
 };
 
@@ -42,11 +42,11 @@ TEST_P(FloodFill, PaintsTheEdgeJoinedArea)
 {
     const FillCase& c = GetParam();
     Bitmap b = fromRows(c.before);
-    TCanvas canvas(b);
-    canvas.Brush.setColor(c.brush);
-    canvas.FloodFill(c.x, c.y, c.target);
-    EXPECT_EQ(Grid(b), rowsOf(c.after));
-    EXPECT_TRUE(b.Modified);
+    Canvas canvas(b);
+    canvas.brush.setColour(c.brush);
+    canvas.floodFill(c.x, c.y, c.target);
+    EXPECT_EQ(grid(b), rowsOf(c.after));
+    EXPECT_TRUE(b.modified);
 }
 
 const Picture kFramed{
@@ -61,60 +61,60 @@ INSTANTIATE_TEST_SUITE_P(
                  kDiagonal,
                  0,
                  0,
-                 clWhite,
-                 clRed,
+                 kWhite,
+                 kRed,
                  {"rrrr#.......", "rrr#........", "rr#.........", "r#..........", "#...........",
                   "............", "............", "............", "............"}},
         FillCase{"DiagonalLineKeepsTheRestOut",
                  kDiagonal,
                  6,
                  6,
-                 clWhite,
-                 clRed,
+                 kWhite,
+                 kRed,
                  {"....#rrrrrrr", "...#rrrrrrrr", "..#rrrrrrrrr", ".#rrrrrrrrrr", "#rrrrrrrrrrr",
                   "rrrrrrrrrrrr", "rrrrrrrrrrrr", "rrrrrrrrrrrr", "rrrrrrrrrrrr"}},
         FillCase{"FrameTakesTheColour",
                  kFramed,
                  0,
                  0,
-                 clBlack,
-                 clRed,
+                 kBlack,
+                 kRed,
                  {"rrrrrrrrrrrr", "r..........r", "r..........r", "r..........r", "r..........r",
                   "r..........r", "r..........r", "r..........r", "rrrrrrrrrrrr"}},
         FillCase{"InsideTheFrame",
                  kFramed,
                  5,
                  4,
-                 clWhite,
-                 clNavy,
+                 kWhite,
+                 kNavy,
                  {"############", "#nnnnnnnnnn#", "#nnnnnnnnnn#", "#nnnnnnnnnn#", "#nnnnnnnnnn#",
                   "#nnnnnnnnnn#", "#nnnnnnnnnn#", "#nnnnnnnnnn#", "############"}},
         FillCase{"CornerTouchingPixelsAreNotJoined",
                  {"#.#.", ".#.#", "#.#.", ".#.#"},
                  0,
                  0,
-                 clBlack,
-                 clRed,
+                 kBlack,
+                 kRed,
                  {"r.#.", ".#.#", "#.#.", ".#.#"}},
         FillCase{"WindingCorridor",
                  {"......", "#####.", "......", ".#####", "......"},
                  0,
                  0,
-                 clWhite,
-                 clLime,
+                 kWhite,
+                 kLime,
                  {"gggggg", "#####g", "gggggg", "g#####", "gggggg"}},
-        FillCase{"BrushEqualToTargetChangesNothing", kFramed, 5, 4, clWhite, clWhite, kFramed},
-        FillCase{"StartPixelOfAnotherColourChangesNothing", kFramed, 5, 4, clBlack, clRed, kFramed},
-        FillCase{"LeftOfThePicturePaintsNothing", kFramed, -1, 4, clNone, clRed, kFramed},
-        FillCase{"RightOfThePicturePaintsNothing", kFramed, 12, 4, clNone, clRed, kFramed},
-        FillCase{"BelowThePicturePaintsNothing", kFramed, 3, 9, clNone, clRed, kFramed},
-        FillCase{"AboveThePicturePaintsNothing", kFramed, 3, -1, clWhite, clRed, kFramed}),
+        FillCase{"BrushEqualToTargetChangesNothing", kFramed, 5, 4, kWhite, kWhite, kFramed},
+        FillCase{"StartPixelOfAnotherColourChangesNothing", kFramed, 5, 4, kBlack, kRed, kFramed},
+        FillCase{"LeftOfThePicturePaintsNothing", kFramed, -1, 4, kNoColour, kRed, kFramed},
+        FillCase{"RightOfThePicturePaintsNothing", kFramed, 12, 4, kNoColour, kRed, kFramed},
+        FillCase{"BelowThePicturePaintsNothing", kFramed, 3, 9, kNoColour, kRed, kFramed},
+        FillCase{"AboveThePicturePaintsNothing", kFramed, 3, -1, kWhite, kRed, kFramed}),
     [](const ::testing::TestParamInfo<FillCase>& p) { return p.param.name; });
 
 // Reference: a plain breadth-first fill.
-Bitmap breadthFirstFill(Bitmap b, int x0, int y0, TColor brush)
+Bitmap breadthFirstFill(Bitmap b, int x0, int y0, Colour brush)
 {
-    const TColor target = b.pixel(x0, y0);
+    const Colour target = b.pixel(x0, y0);
     std::vector<std::pair<int, int>> todo{{x0, y0}};
     b.setPixel(x0, y0, brush);
     for (std::size_t i = 0; i < todo.size(); ++i) {
@@ -131,9 +131,9 @@ Bitmap breadthFirstFill(Bitmap b, int x0, int y0, TColor brush)
 
 // Reference: the scanline fill the program had before the span fill, which
 // searched both neighbouring rows of every run it filled.
-Bitmap rowByRowFill(Bitmap b, int x0, int y0, TColor brush)
+Bitmap rowByRowFill(Bitmap b, int x0, int y0, Colour brush)
 {
-    const TColor target = b.pixel(x0, y0);
+    const Colour target = b.pixel(x0, y0);
     std::vector<std::pair<int, int>> seeds{{x0, y0}};
     const auto seedRuns = [&](int left, int right, int y) {
         bool inRun = false;
@@ -203,16 +203,16 @@ TEST_P(FloodFillShapes, SameAsTheRowByRowFillPixelForPixel)
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
             if (c.wall(x, y))
-                b.setPixel(x, y, clBlack);
+                b.setPixel(x, y, kBlack);
     const Bitmap before = b;
-    const TColor target = b.pixel(c.x, c.y);
-    TCanvas canvas(b);
-    canvas.Brush.setColor(clRed);
-    canvas.FloodFill(c.x, c.y, target);
-    const std::string expected = Grid(rowByRowFill(before, c.x, c.y, clRed));
-    EXPECT_TRUE(Grid(b) == expected) << Grid(b);
-    EXPECT_TRUE(expected == Grid(breadthFirstFill(before, c.x, c.y, clRed)));
-    EXPECT_FALSE(expected == Grid(before));
+    const Colour target = b.pixel(c.x, c.y);
+    Canvas canvas(b);
+    canvas.brush.setColour(kRed);
+    canvas.floodFill(c.x, c.y, target);
+    const std::string expected = grid(rowByRowFill(before, c.x, c.y, kRed));
+    EXPECT_TRUE(grid(b) == expected) << grid(b);
+    EXPECT_TRUE(expected == grid(breadthFirstFill(before, c.x, c.y, kRed)));
+    EXPECT_FALSE(expected == grid(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,20 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CanvasFloodFill, WholePictureFillsWithoutRunningOutOfStack)
 {
     Bitmap b(561, 417);
-    TCanvas canvas(b);
-    canvas.Brush.setColor(clYellow);
-    canvas.FloodFill(280, 208, clWhite);
-    EXPECT_EQ(Grid(b), Grid(Bitmap(561, 417, clYellow)));
+    Canvas canvas(b);
+    canvas.brush.setColour(kYellow);
+    canvas.floodFill(280, 208, kWhite);
+    EXPECT_EQ(grid(b), grid(Bitmap(561, 417, kYellow)));
 }
 
 TEST(CanvasFloodFill, ClearBrushIsMadeSolidBySettingItsColour)
 {
     Bitmap b = fromRows({"....", "....", "...."});
-    TCanvas canvas(b);
-    canvas.Brush.setStyle(bsClear);
-    canvas.Brush.setColor(clRed);
-    canvas.FloodFill(1, 1, clWhite);
-    EXPECT_EQ(Grid(b), rowsOf({"rrrr", "rrrr", "rrrr"}));
+    Canvas canvas(b);
+    canvas.brush.setStyle(BrushStyle::Clear);
+    canvas.brush.setColour(kRed);
+    canvas.floodFill(1, 1, kWhite);
+    EXPECT_EQ(grid(b), rowsOf({"rrrr", "rrrr", "rrrr"}));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 using namespace trazolo;
 using trazolo::test::fromRows;
-using trazolo::test::Grid;
+using trazolo::test::grid;
 using trazolo::test::rowsOf;
 
 namespace {
@@ -21,8 +21,8 @@ const Picture kWhite12x9(9, "............");
 struct LineCase {
     std::string name;
     int width;
-    TPenMode mode;
-    TColor color;
+    PenMode mode;
+    Colour color;
     int x0, y0, x1, y1;
     Picture before;
     Picture after;
@@ -34,16 +34,16 @@ TEST_P(LineTo, PaintsExpectedPixels)
 {
     const LineCase& c = GetParam();
     Bitmap b = fromRows(c.before);
-    TCanvas canvas(b);
-    canvas.Pen.Width = c.width;
-    canvas.Pen.Mode = c.mode;
-    canvas.Pen.Color = c.color;
-    canvas.MoveTo(c.x0, c.y0);
-    canvas.LineTo(c.x1, c.y1);
-    EXPECT_EQ(Grid(b), rowsOf(c.after));
-    EXPECT_EQ(canvas.PenX(), c.x1);
-    EXPECT_EQ(canvas.PenY(), c.y1);
-    EXPECT_TRUE(b.Modified);
+    Canvas canvas(b);
+    canvas.pen.width = c.width;
+    canvas.pen.mode = c.mode;
+    canvas.pen.colour = c.color;
+    canvas.moveTo(c.x0, c.y0);
+    canvas.lineTo(c.x1, c.y1);
+    EXPECT_EQ(grid(b), rowsOf(c.after));
+    EXPECT_EQ(canvas.penX(), c.x1);
+    EXPECT_EQ(canvas.penY(), c.y1);
+    EXPECT_TRUE(b.modified);
 }
 
 const Picture kBlack17x15(15, "#################");
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"OnePixelLeavesOutEndPoint",
                  1,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  2,
                  4,
                  9,
@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "............", "............", "............", "............"}},
         LineCase{"OnePixelStepPaintsOnlyItsStart",
                  1,
-                 pmCopy,
-                 clRed,
+                 PenMode::Copy,
+                 kRed,
                  5,
                  4,
                  6,
@@ -73,11 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                  kWhite12x9,
                  {"............", "............", "............", "............", ".....r......",
                   "............", "............", "............", "............"}},
-        LineCase{"OnePixelZeroLengthPaintsNothing", 1, pmCopy, clBlack, 5, 4, 5, 4, kWhite12x9, kWhite12x9},
+        LineCase{"OnePixelZeroLengthPaintsNothing", 1, PenMode::Copy, kBlack, 5, 4, 5, 4, kWhite12x9,
+                 kWhite12x9},
         LineCase{"OnePixelShallowSlope",
                  1,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  1,
                  1,
                  10,
@@ -87,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ".........#..", "............", "............", "............"}},
         LineCase{"OnePixelSteepSlope",
                  1,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  2,
                  0,
                  5,
@@ -98,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "....#.......", ".....#......", "............", "............"}},
         LineCase{"ThreeWideHasBothEnds",
                  3,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  3,
                  4,
                  8,
@@ -109,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "..########..", "............", "............", "............"}},
         LineCase{"ThreeWideSlope",
                  3,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  2,
                  2,
                  8,
@@ -120,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "......####..", "............", "............", "............"}},
         LineCase{"EightWideDotIsRound",
                  8,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  6,
                  4,
                  6,
@@ -131,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "..########..", "...######...", "....####....", "............"}},
         LineCase{"EightWideShortStroke",
                  8,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  5,
                  4,
                  6,
@@ -142,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ".#########..", "..#######...", "...#####....", "............"}},
         LineCase{"EightWideClippedAtCorner",
                  8,
-                 pmCopy,
-                 clBlack,
+                 PenMode::Copy,
+                 kBlack,
                  0,
                  0,
                  0,
@@ -153,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "............", "............", "............", "............"}},
         LineCase{"EraserDotIsWhiteWhateverTheColour",
                  15,
-                 pmWhite,
-                 clBlack,
+                 PenMode::White,
+                 kBlack,
                  8,
                  7,
                  8,
@@ -166,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "###...........###", "####.........####", "######.....######"}},
         LineCase{"NotXorBlackInvertsEachPixel",
                  1,
-                 pmNotXor,
-                 clBlack,
+                 PenMode::NotXor,
+                 kBlack,
                  0,
                  4,
                  12,
@@ -178,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "............", "............", "............", "............"}},
         LineCase{"NotXorOverPenColourTurnsWhite",
                  1,
-                 pmNotXor,
-                 clRed,
+                 PenMode::NotXor,
+                 kRed,
                  0,
                  4,
                  12,
@@ -190,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "............", "............", "............", "............"}},
         LineCase{"WhiteModeIgnoresPenColour",
                  1,
-                 pmWhite,
-                 clRed,
+                 PenMode::White,
+                 kRed,
                  0,
                  4,
                  12,
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"............", "............", "............", "............", "..rr..##rr..",
                   "............", "............", "............", "............"},
                  kWhite12x9},
-        LineCase{"OutsideIsClippedWithoutError", 3, pmCopy, clBlack, -20, -20, -5, 30, kWhite12x9,
+        LineCase{"OutsideIsClippedWithoutError", 3, PenMode::Copy, kBlack, -20, -20, -5, 30, kWhite12x9,
                  kWhite12x9}),
     [](const ::testing::TestParamInfo<LineCase>& p) { return p.param.name; });
 
@@ -214,34 +215,34 @@ TEST_P(WideStroke, NotXorTwiceRestoresAndCopyThenNotXorLeavesWhite)
         {10, 10, 30, 14}, {30, 5, 12, 25}, {20, 20, 20, 20}, {5, 30, 35, 30}, {-3, -3, 6, 4}};
     for (const auto& e : ends) {
         Bitmap b(40, 36);
-        TCanvas canvas(b);
+        Canvas canvas(b);
         for (int y = 0; y < b.height(); ++y)
             for (int x = 0; x < b.width(); ++x)
-                b.setPixel(x, y, (x * 7 + y * 13) % 5 == 0 ? clNavy : clWhite);
+                b.setPixel(x, y, (x * 7 + y * 13) % 5 == 0 ? kNavy : kWhite);
         const Bitmap original = b;
-        canvas.Pen.Width = width;
-        canvas.Pen.Color = clRed;
-        canvas.Pen.Mode = pmNotXor;
-        canvas.MoveTo(e[0], e[1]);
-        canvas.LineTo(e[2], e[3]);
+        canvas.pen.width = width;
+        canvas.pen.colour = kRed;
+        canvas.pen.mode = PenMode::NotXor;
+        canvas.moveTo(e[0], e[1]);
+        canvas.lineTo(e[2], e[3]);
         const bool zeroLengthThinLine = width == 1 && e[0] == e[2] && e[1] == e[3];
         if (!zeroLengthThinLine) {
-            EXPECT_NE(Grid(b), Grid(original));
+            EXPECT_NE(grid(b), grid(original));
         }
-        canvas.MoveTo(e[0], e[1]);
-        canvas.LineTo(e[2], e[3]);
-        EXPECT_EQ(Grid(b), Grid(original)) << "width " << width << " from " << e[0] << "," << e[1];
+        canvas.moveTo(e[0], e[1]);
+        canvas.lineTo(e[2], e[3]);
+        EXPECT_EQ(grid(b), grid(original)) << "width " << width << " from " << e[0] << "," << e[1];
 
         Bitmap white(40, 36);
-        TCanvas paper(white);
-        paper.Pen = canvas.Pen;
-        paper.Pen.Mode = pmCopy;
-        paper.MoveTo(e[0], e[1]);
-        paper.LineTo(e[2], e[3]);
-        paper.Pen.Mode = pmNotXor;
-        paper.MoveTo(e[0], e[1]);
-        paper.LineTo(e[2], e[3]);
-        EXPECT_EQ(Grid(white), Grid(Bitmap(40, 36)));
+        Canvas paper(white);
+        paper.pen = canvas.pen;
+        paper.pen.mode = PenMode::Copy;
+        paper.moveTo(e[0], e[1]);
+        paper.lineTo(e[2], e[3]);
+        paper.pen.mode = PenMode::NotXor;
+        paper.moveTo(e[0], e[1]);
+        paper.lineTo(e[2], e[3]);
+        EXPECT_EQ(grid(white), grid(Bitmap(40, 36)));
     }
 }
 
@@ -250,51 +251,51 @@ INSTANTIATE_TEST_SUITE_P(Canvas, WideStroke, ::testing::Values(1, 3, 8, 15));
 TEST(Canvas, ConsecutiveLinesContinueFromThePenPosition)
 {
     Bitmap b(12, 9);
-    TCanvas canvas(b);
-    canvas.MoveTo(1, 1);
-    canvas.LineTo(4, 1);
-    canvas.LineTo(4, 4);
-    EXPECT_EQ(Grid(b), rowsOf({"............", ".####.......", "....#.......", "....#.......", "............",
+    Canvas canvas(b);
+    canvas.moveTo(1, 1);
+    canvas.lineTo(4, 1);
+    canvas.lineTo(4, 4);
+    EXPECT_EQ(grid(b), rowsOf({"............", ".####.......", "....#.......", "....#.......", "............",
                                "............", "............", "............", "............"}));
 }
 
 TEST(Canvas, MoveToAndReadsLeaveThePictureUnmodified)
 {
     Bitmap b(12, 9);
-    TCanvas canvas(b);
-    canvas.MoveTo(3, 3);
-    EXPECT_EQ(canvas.Pixel(3, 3), clWhite);
-    EXPECT_EQ(canvas.Pixel(-1, 0), clNone);
-    EXPECT_EQ(canvas.Pixel(12, 0), clNone);
-    EXPECT_EQ(canvas.Pixel(0, 9), clNone);
-    EXPECT_FALSE(b.Modified);
+    Canvas canvas(b);
+    canvas.moveTo(3, 3);
+    EXPECT_EQ(canvas.pixel(3, 3), kWhite);
+    EXPECT_EQ(canvas.pixel(-1, 0), kNoColour);
+    EXPECT_EQ(canvas.pixel(12, 0), kNoColour);
+    EXPECT_EQ(canvas.pixel(0, 9), kNoColour);
+    EXPECT_FALSE(b.modified);
 }
 
 // Painting marks the picture even when every pixel falls outside it.
 TEST(Canvas, EveryPaintingOperationMarksThePicture)
 {
-    const Bitmap other(4, 4, clRed);
-    const std::vector<std::pair<std::string, void (*)(TCanvas&, const Bitmap&)>> operations{
+    const Bitmap other(4, 4, kRed);
+    const std::vector<std::pair<std::string, void (*)(Canvas&, const Bitmap&)>> operations{
         {"LineTo",
-         [](TCanvas& c, const Bitmap&) {
-             c.MoveTo(-10, -10);
-             c.LineTo(-5, -5);
+         [](Canvas& c, const Bitmap&) {
+             c.moveTo(-10, -10);
+             c.lineTo(-5, -5);
          }},
-        {"Ellipse", [](TCanvas& c, const Bitmap&) { c.Ellipse(-10, -10, -5, -5); }},
-        {"EmptyRectangle", [](TCanvas& c, const Bitmap&) { c.Rectangle(3, 3, 3, 8); }},
-        {"FloodFillOutside", [](TCanvas& c, const Bitmap&) { c.FloodFill(-1, 0, clWhite); }},
+        {"Ellipse", [](Canvas& c, const Bitmap&) { c.ellipse(-10, -10, -5, -5); }},
+        {"EmptyRectangle", [](Canvas& c, const Bitmap&) { c.rectangle(3, 3, 3, 8); }},
+        {"FloodFillOutside", [](Canvas& c, const Bitmap&) { c.floodFill(-1, 0, kWhite); }},
         {"CopyRect",
-         [](TCanvas& c, const Bitmap& o) {
-             c.CopyRect({20, 20, 24, 24}, o, {0, 0, 4, 4});
+         [](Canvas& c, const Bitmap& o) {
+             c.copyRect({20, 20, 24, 24}, o, {0, 0, 4, 4});
          }},
-        {"Draw", [](TCanvas& c, const Bitmap& o) { c.Draw(30, 30, o); }},
+        {"Draw", [](Canvas& c, const Bitmap& o) { c.draw(30, 30, o); }},
     };
     for (const auto& [name, op] : operations) {
         Bitmap b(12, 9);
-        TCanvas canvas(b);
+        Canvas canvas(b);
         op(canvas, other);
-        EXPECT_TRUE(b.Modified) << name;
-        EXPECT_EQ(Grid(b), Grid(Bitmap(12, 9))) << name;
+        EXPECT_TRUE(b.modified) << name;
+        EXPECT_EQ(grid(b), grid(Bitmap(12, 9))) << name;
     }
 }
 

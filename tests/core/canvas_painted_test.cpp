@@ -16,7 +16,7 @@ namespace trazolo {
 
 void PrintTo(const PixelBox& b, std::ostream* out)
 {
-    *out << "{" << b.Left << ", " << b.Top << ", " << b.Right << ", " << b.Bottom << "}";
+    *out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
 }
 
 } // namespace trazolo
@@ -25,7 +25,7 @@ namespace {
 
 struct PaintedCase {
     std::string name;
-    std::function<void(TCanvas&)> paint;
+    std::function<void(Canvas&)> paint;
     // What the canvas must report: the pixels the operation may have
     // written, clipped to the picture (a line: its ends' box grown by its width).
     PixelBox painted;
@@ -43,8 +43,8 @@ PixelBox changedBox(const Bitmap& before, const Bitmap& after)
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
             if (before.pixel(x, y) != after.pixel(x, y))
-                box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
-                       std::max(box.Bottom, y + 1)};
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
     return box.empty() ? PixelBox{} : box;
 }
 
@@ -52,9 +52,9 @@ PixelBox changedBox(const Bitmap& before, const Bitmap& after)
 Bitmap ringed()
 {
     Bitmap b(60, 40);
-    TCanvas canvas(b);
-    canvas.Brush.setStyle(bsClear);
-    canvas.Rectangle(20, 10, 40, 30);
+    Canvas canvas(b);
+    canvas.brush.setStyle(BrushStyle::Clear);
+    canvas.rectangle(20, 10, 40, 30);
     return b;
 }
 
@@ -66,83 +66,82 @@ TEST_P(PaintedPart, HoldsEveryChangedPixel)
     Bitmap b = ringed();
     b.takePainted();
     const Bitmap before = b;
-    TCanvas canvas(b);
+    Canvas canvas(b);
     c.paint(canvas);
     const PixelBox painted = b.takePainted();
     EXPECT_EQ(painted, c.painted);
     const PixelBox changed = changedBox(before, b);
     if (!changed.empty()) {
-        EXPECT_LE(painted.Left, changed.Left);
-        EXPECT_LE(painted.Top, changed.Top);
-        EXPECT_GE(painted.Right, changed.Right);
-        EXPECT_GE(painted.Bottom, changed.Bottom);
+        EXPECT_LE(painted.left, changed.left);
+        EXPECT_LE(painted.top, changed.top);
+        EXPECT_GE(painted.right, changed.right);
+        EXPECT_GE(painted.bottom, changed.bottom);
     }
     EXPECT_TRUE(b.takePainted().empty()) << "taken once";
 }
 
-void line(TCanvas& c, int width, int x0, int y0, int x1, int y1)
+void line(Canvas& c, int width, int x0, int y0, int x1, int y1)
 {
-    c.Pen.Width = width;
-    c.MoveTo(x0, y0);
-    c.LineTo(x1, y1);
+    c.pen.width = width;
+    c.moveTo(x0, y0);
+    c.lineTo(x1, y1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Canvas, PaintedPart,
     ::testing::Values(
-        PaintedCase{"ThinLine", [](TCanvas& c) { line(c, 1, 3, 4, 12, 9); }, {2, 3, 14, 11}},
-        PaintedCase{"ThinLineBackwards", [](TCanvas& c) { line(c, 1, 12, 9, 3, 4); }, {2, 3, 14, 11}},
-        PaintedCase{"WideLine", [](TCanvas& c) { line(c, 8, 5, 5, 15, 5); }, {0, 0, 24, 14}},
+        PaintedCase{"ThinLine", [](Canvas& c) { line(c, 1, 3, 4, 12, 9); }, {2, 3, 14, 11}},
+        PaintedCase{"ThinLineBackwards", [](Canvas& c) { line(c, 1, 12, 9, 3, 4); }, {2, 3, 14, 11}},
+        PaintedCase{"WideLine", [](Canvas& c) { line(c, 8, 5, 5, 15, 5); }, {0, 0, 24, 14}},
         PaintedCase{"EraserAcrossTheRing",
-                    [](TCanvas& c) {
-                        c.Pen.Mode = pmWhite;
+                    [](Canvas& c) {
+                        c.pen.mode = PenMode::White;
                         line(c, 15, 10, 20, 50, 20);
                     },
                     {0, 5, 60, 36}},
-        PaintedCase{
-            "LineLeavingThePicture", [](TCanvas& c) { line(c, 3, 50, 35, 90, 70); }, {47, 32, 60, 40}},
-        PaintedCase{"LineOutsideThePicture", [](TCanvas& c) { line(c, 3, -50, -5, -10, -30); }, {}},
-        PaintedCase{"Rectangle", [](TCanvas& c) { c.Rectangle(2, 3, 9, 8); }, {2, 3, 9, 8}},
+        PaintedCase{"LineLeavingThePicture", [](Canvas& c) { line(c, 3, 50, 35, 90, 70); }, {47, 32, 60, 40}},
+        PaintedCase{"LineOutsideThePicture", [](Canvas& c) { line(c, 3, -50, -5, -10, -30); }, {}},
+        PaintedCase{"Rectangle", [](Canvas& c) { c.rectangle(2, 3, 9, 8); }, {2, 3, 9, 8}},
         PaintedCase{"RubberBandEllipse",
-                    [](TCanvas& c) {
-                        c.Brush.setStyle(bsClear);
-                        c.Pen.Mode = pmNotXor;
-                        c.Ellipse(5, 5, 30, 25);
+                    [](Canvas& c) {
+                        c.brush.setStyle(BrushStyle::Clear);
+                        c.pen.mode = PenMode::NotXor;
+                        c.ellipse(5, 5, 30, 25);
                     },
                     {5, 5, 30, 25}},
-        PaintedCase{"EllipseOverTheEdge", [](TCanvas& c) { c.Ellipse(45, 30, 70, 50); }, {45, 30, 60, 40}},
+        PaintedCase{"EllipseOverTheEdge", [](Canvas& c) { c.ellipse(45, 30, 70, 50); }, {45, 30, 60, 40}},
         PaintedCase{"FillInsideTheRing",
-                    [](TCanvas& c) {
-                        c.Brush.setColor(clRed);
-                        c.FloodFill(30, 20, clWhite);
+                    [](Canvas& c) {
+                        c.brush.setColour(kRed);
+                        c.floodFill(30, 20, kWhite);
                     },
                     {21, 11, 39, 29}},
         PaintedCase{"FillOfTheRing",
-                    [](TCanvas& c) {
-                        c.Brush.setColor(clRed);
-                        c.FloodFill(20, 15, clBlack);
+                    [](Canvas& c) {
+                        c.brush.setColour(kRed);
+                        c.floodFill(20, 15, kBlack);
                     },
                     {20, 10, 40, 30}},
         PaintedCase{"FillAroundTheRing",
-                    [](TCanvas& c) {
-                        c.Brush.setColor(clRed);
-                        c.FloodFill(0, 0, clWhite);
+                    [](Canvas& c) {
+                        c.brush.setColour(kRed);
+                        c.floodFill(0, 0, kWhite);
                     },
                     {0, 0, 60, 40}},
-        PaintedCase{"FillThatFindsNothing", [](TCanvas& c) { c.FloodFill(0, 0, clRed); }, {}},
+        PaintedCase{"FillThatFindsNothing", [](Canvas& c) { c.floodFill(0, 0, kRed); }, {}},
         PaintedCase{"CopyRectMirrored",
-                    [](TCanvas& c) {
-                        c.CopyRect({40, 38, 15, 25}, c.bitmap(), {18, 8, 42, 32});
+                    [](Canvas& c) {
+                        c.copyRect({40, 38, 15, 25}, c.bitmap(), {18, 8, 42, 32});
                     },
                     {15, 25, 40, 38}},
         PaintedCase{"Whiteness",
-                    [](TCanvas& c) {
-                        c.CopyMode = cmWhiteness;
-                        c.CopyRect({10, 5, 45, 35}, c.bitmap(), {10, 5, 45, 35});
+                    [](Canvas& c) {
+                        c.copyMode = CopyMode::Whiteness;
+                        c.copyRect({10, 5, 45, 35}, c.bitmap(), {10, 5, 45, 35});
                     },
                     {10, 5, 45, 35}},
         PaintedCase{
-            "DrawPartlyOutside", [](TCanvas& c) { c.Draw(50, -4, Bitmap(20, 10, clBlue)); }, {50, 0, 60, 6}}),
+            "DrawPartlyOutside", [](Canvas& c) { c.draw(50, -4, Bitmap(20, 10, kBlue)); }, {50, 0, 60, 6}}),
     [](const ::testing::TestParamInfo<PaintedCase>& p) { return p.param.name; });
 
 TEST(BitmapPainted, ANewOrReplacedPictureIsPaintedAllOver)

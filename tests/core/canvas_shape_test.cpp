@@ -9,7 +9,7 @@
 
 using namespace trazolo;
 using trazolo::test::fromRows;
-using trazolo::test::Grid;
+using trazolo::test::grid;
 using trazolo::test::rowsOf;
 
 namespace {
@@ -29,12 +29,12 @@ struct BoxCase {
 
 class ShapeBox : public ::testing::TestWithParam<BoxCase> {};
 
-void drawShape(TCanvas& canvas, Shape shape, int x1, int y1, int x2, int y2)
+void drawShape(Canvas& canvas, Shape shape, int x1, int y1, int x2, int y2)
 {
     if (shape == Shape::Rectangle)
-        canvas.Rectangle(x1, y1, x2, y2);
+        canvas.rectangle(x1, y1, x2, y2);
     else
-        canvas.Ellipse(x1, y1, x2, y2);
+        canvas.ellipse(x1, y1, x2, y2);
 }
 
 // Outline with the black pen, inside with a red brush.
@@ -47,14 +47,14 @@ TEST_P(ShapeBox, FollowsTheBoxRuleInEveryCornerOrder)
                                {c.x2, c.y1, c.x1, c.y2}};
     for (const auto& k : corners) {
         Bitmap b = fromRows(kWhite12x9);
-        TCanvas canvas(b);
-        canvas.Brush.setColor(clRed);
+        Canvas canvas(b);
+        canvas.brush.setColour(kRed);
         if (c.clearBrush)
-            canvas.Brush.setStyle(bsClear);
+            canvas.brush.setStyle(BrushStyle::Clear);
         drawShape(canvas, c.shape, k[0], k[1], k[2], k[3]);
-        EXPECT_EQ(Grid(b), rowsOf(c.after))
+        EXPECT_EQ(grid(b), rowsOf(c.after))
             << "corners " << k[0] << "," << k[1] << " " << k[2] << "," << k[3];
-        EXPECT_TRUE(b.Modified);
+        EXPECT_TRUE(b.modified);
     }
 }
 
@@ -164,7 +164,7 @@ struct Region {
     bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && on[y][x]; }
 };
 
-Region paintedIn(const Bitmap& b, TColor c)
+Region paintedIn(const Bitmap& b, Colour c)
 {
     Region r{std::vector<std::vector<bool>>(static_cast<std::size_t>(b.height()),
                                             std::vector<bool>(static_cast<std::size_t>(b.width()))),
@@ -202,10 +202,10 @@ TEST(CanvasEllipse, EveryBoxGivesOneSymmetricRingTouchingItsEdges)
         for (int h = 1; h <= 24; ++h) {
             SCOPED_TRACE("box " + std::to_string(w) + " x " + std::to_string(h));
             Bitmap b(w + 4, h + 4);
-            TCanvas canvas(b);
-            canvas.Brush.setStyle(bsClear);
-            canvas.Ellipse(2, 2, 2 + w, 2 + h);
-            const Region ring = paintedIn(b, clBlack);
+            Canvas canvas(b);
+            canvas.brush.setStyle(BrushStyle::Clear);
+            canvas.ellipse(2, 2, 2 + w, 2 + h);
+            const Region ring = paintedIn(b, kBlack);
             int total = 0;
             bool top = false, bottom = false, left = false, right = false;
             for (int y = 0; y < b.height(); ++y) {
@@ -234,20 +234,20 @@ TEST(CanvasEllipse, FilledEllipseHasNoHolesAndKeepsItsOutline)
         for (int h = 1; h <= 24; ++h) {
             SCOPED_TRACE("box " + std::to_string(w) + " x " + std::to_string(h));
             Bitmap clear(w, h);
-            TCanvas outline(clear);
-            outline.Brush.setStyle(bsClear);
-            outline.Ellipse(0, 0, w, h);
+            Canvas outline(clear);
+            outline.brush.setStyle(BrushStyle::Clear);
+            outline.ellipse(0, 0, w, h);
             Bitmap filled(w, h);
-            TCanvas solid(filled);
-            solid.Brush.setColor(clRed);
-            solid.Ellipse(0, 0, w, h);
+            Canvas solid(filled);
+            solid.brush.setColour(kRed);
+            solid.ellipse(0, 0, w, h);
             for (int y = 0; y < h; ++y) {
                 int runs = 0;
                 bool inside = false;
                 for (int x = 0; x < w; ++x) {
-                    const TColor c = filled.pixel(x, y);
-                    ASSERT_EQ(c == clBlack, clear.pixel(x, y) == clBlack) << x << "," << y;
-                    const bool painted = c != clWhite;
+                    const Colour c = filled.pixel(x, y);
+                    ASSERT_EQ(c == kBlack, clear.pixel(x, y) == kBlack) << x << "," << y;
+                    const bool painted = c != kWhite;
                     runs += painted && !inside;
                     inside = painted;
                 }
@@ -266,15 +266,15 @@ TEST(CanvasShapes, NotXorTwiceRestoresEveryBox)
             for (int h = 0; h <= 16; ++h) {
                 Bitmap b(24, 20);
                 for (int x = 0; x < 24; ++x)
-                    b.setPixel(x, (x * 3) % 20, clNavy);
+                    b.setPixel(x, (x * 3) % 20, kNavy);
                 const Bitmap original = b;
-                TCanvas canvas(b);
-                canvas.Brush.setStyle(bsClear);
-                canvas.Pen.Mode = pmNotXor;
-                canvas.Pen.Color = clRed;
+                Canvas canvas(b);
+                canvas.brush.setStyle(BrushStyle::Clear);
+                canvas.pen.mode = PenMode::NotXor;
+                canvas.pen.colour = kRed;
                 drawShape(canvas, shape, 3 + w, 2, 3, 2 + h);
                 drawShape(canvas, shape, 3, 2 + h, 3 + w, 2);
-                EXPECT_EQ(Grid(b), Grid(original)) << "box " << w << " x " << h;
+                EXPECT_EQ(grid(b), grid(original)) << "box " << w << " x " << h;
             }
         }
     }

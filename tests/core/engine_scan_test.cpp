@@ -23,13 +23,13 @@ TEST_P(ScanTick, AdvancesAndHighlights)
 {
     const TickCase& c = GetParam();
     Engine e;
-    e.ItemIndex = c.from;
-    e.DownButton = 7;
+    e.scanPosition = c.from;
+    e.highlightedButton = 7;
     e.scanStep();
-    EXPECT_EQ(e.ItemIndex, c.to);
-    EXPECT_EQ(e.DownButton, c.down);
-    EXPECT_TRUE(e.Timer2.Enabled());
-    EXPECT_FALSE(e.Timer1.Enabled());
+    EXPECT_EQ(e.scanPosition, c.to);
+    EXPECT_EQ(e.highlightedButton, c.down);
+    EXPECT_TRUE(e.scanTimer.enabled());
+    EXPECT_FALSE(e.drawTimer.enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ScanTick,
@@ -51,7 +51,7 @@ TEST(EngineScan, UndisturbedCycleLapsInTheDirectionGroup)
     std::vector<int> seen;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         e.scanStep();
-        seen.push_back(e.ItemIndex);
+        seen.push_back(e.scanPosition);
     }
     EXPECT_EQ(seen, expected);
 }
@@ -59,57 +59,57 @@ TEST(EngineScan, UndisturbedCycleLapsInTheDirectionGroup)
 TEST(EngineScan, FirstTickHighlightsNothing)
 {
     Engine e;
-    EXPECT_EQ(e.ItemIndex, -1);
+    EXPECT_EQ(e.scanPosition, -1);
     e.scanStep();
-    EXPECT_EQ(e.ItemIndex, 0);
-    EXPECT_EQ(e.DownButton, 0);
+    EXPECT_EQ(e.scanPosition, 0);
+    EXPECT_EQ(e.highlightedButton, 0);
 }
 
 TEST(EngineScan, FuchsiaStaysThenTheScanReachesTheDirections)
 {
     Session s;
-    s.e.DownButton = 24;
+    s.e.highlightedButton = 24;
     s.pressOn(25);
-    EXPECT_EQ(s.e.ItemIndex, 25);
+    EXPECT_EQ(s.e.scanPosition, 25);
     s.scanTicks(1);
-    EXPECT_EQ(s.e.ItemIndex, 26);
-    EXPECT_EQ(s.e.DownButton, 24);
+    EXPECT_EQ(s.e.scanPosition, 26);
+    EXPECT_EQ(s.e.highlightedButton, 24);
     s.scanTicks(1);
-    EXPECT_EQ(s.e.ItemIndex, 27);
-    EXPECT_EQ(s.e.DownButton, 25);
+    EXPECT_EQ(s.e.scanPosition, 27);
+    EXPECT_EQ(s.e.highlightedButton, 25);
 }
 
 TEST(EngineScan, JumpLeavesThePressedButtonHighlightedUntilTheNextTick)
 {
     Session s;
     s.scanTicks(3);
-    ASSERT_EQ(s.e.ItemIndex, 2);
-    ASSERT_EQ(s.e.DownButton, 2);
+    ASSERT_EQ(s.e.scanPosition, 2);
+    ASSERT_EQ(s.e.highlightedButton, 2);
     s.press();
-    EXPECT_EQ(s.e.ItemIndex, 9);
-    EXPECT_EQ(s.e.DownButton, 2);
+    EXPECT_EQ(s.e.scanPosition, 9);
+    EXPECT_EQ(s.e.highlightedButton, 2);
     s.scanTicks(1);
-    EXPECT_EQ(s.e.ItemIndex, 10);
-    EXPECT_EQ(s.e.DownButton, 9);
+    EXPECT_EQ(s.e.scanPosition, 10);
+    EXPECT_EQ(s.e.highlightedButton, 9);
 }
 
 TEST(EngineScan, ClickOnAScanButtonOnlyMovesTheHighlight)
 {
     Session s;
     s.scanTicks(3);
-    const std::uint64_t starts = s.e.Timer2.CountdownStarts();
+    const std::uint64_t starts = s.e.scanTimer.countdownStarts();
     s.e.moveHighlight(15);
-    EXPECT_EQ(s.e.DownButton, 15);
-    EXPECT_EQ(s.e.ItemIndex, 2);
-    EXPECT_EQ(s.e.Timer2.CountdownStarts(), starts);
+    EXPECT_EQ(s.e.highlightedButton, 15);
+    EXPECT_EQ(s.e.scanPosition, 2);
+    EXPECT_EQ(s.e.scanTimer.countdownStarts(), starts);
     s.press(); // acts on the scan position: "Trait", not "Rouge"
-    EXPECT_EQ(s.e.ToolIndicator, 2);
-    EXPECT_EQ(s.e.CurrentColor(), clBlack);
+    EXPECT_EQ(s.e.toolIndicator, 2);
+    EXPECT_EQ(s.e.currentColour(), kBlack);
     s.scanTicks(1);
-    EXPECT_EQ(s.e.DownButton, 9);
+    EXPECT_EQ(s.e.highlightedButton, 9);
     s.e.moveHighlight(0);
     s.e.moveHighlight(34);
-    EXPECT_EQ(s.e.DownButton, 9);
+    EXPECT_EQ(s.e.highlightedButton, 9);
 }
 
 TEST(EngineSliders, ScanIntervalForEveryPosition)
@@ -139,30 +139,30 @@ TEST(EngineSliders, HalvesGoToTheEvenNeighbourAndNoPositionDividesByZero)
 TEST(EngineSliders, ScanSliderRetimesTheRunningScan)
 {
     Engine e;
-    EXPECT_EQ(e.Timer2.Interval(), 2500);
-    const std::uint64_t starts = e.Timer2.CountdownStarts();
+    EXPECT_EQ(e.scanTimer.interval(), 2500);
+    const std::uint64_t starts = e.scanTimer.countdownStarts();
     e.setScanSpeed(2); // 2500: same value, countdown runs on
-    EXPECT_EQ(e.Timer2.CountdownStarts(), starts);
+    EXPECT_EQ(e.scanTimer.countdownStarts(), starts);
     e.setScanSpeed(3);
-    EXPECT_EQ(e.Timer2.Interval(), 1667);
-    EXPECT_EQ(e.Timer2.CountdownStarts(), starts + 1);
-    EXPECT_TRUE(e.Timer2.Enabled());
+    EXPECT_EQ(e.scanTimer.interval(), 1667);
+    EXPECT_EQ(e.scanTimer.countdownStarts(), starts + 1);
+    EXPECT_TRUE(e.scanTimer.enabled());
 }
 
 TEST(EngineSliders, DrawingSliderWhileStoppedKeepsTheValueForTheNextStart)
 {
     Session s;
     s.e.setDrawingSpeed(16);
-    EXPECT_EQ(s.e.Timer1.Interval(), 62);
-    EXPECT_FALSE(s.e.Timer1.Enabled());
-    EXPECT_EQ(s.e.Timer1.CountdownStarts(), 0u);
+    EXPECT_EQ(s.e.drawTimer.interval(), 62);
+    EXPECT_FALSE(s.e.drawTimer.enabled());
+    EXPECT_EQ(s.e.drawTimer.countdownStarts(), 0u);
     s.pressOn(32);
-    EXPECT_EQ(s.e.Timer1.CountdownStarts(), 1u);
+    EXPECT_EQ(s.e.drawTimer.countdownStarts(), 1u);
     s.e.setDrawingSpeed(16);
-    EXPECT_EQ(s.e.Timer1.CountdownStarts(), 1u);
+    EXPECT_EQ(s.e.drawTimer.countdownStarts(), 1u);
     s.e.setDrawingSpeed(25);
-    EXPECT_EQ(s.e.Timer1.Interval(), 40);
-    EXPECT_EQ(s.e.Timer1.CountdownStarts(), 2u);
+    EXPECT_EQ(s.e.drawTimer.interval(), 40);
+    EXPECT_EQ(s.e.drawTimer.countdownStarts(), 2u);
 }
 
 // The backing timer follows these rules, so they are checked on the object
@@ -184,16 +184,16 @@ TEST(TTimerRules, CountdownStartsOnlyWhenTheBackingTimerMustRestart)
         {"new interval while stopped", false, 700, 1},
         {"enable a stopped timer", true, 0, 2},
     };
-    TTimer timer(true, 2500);
+    TimerState timer(true, 2500);
     for (const Step& step : steps) {
         if (step.interval == 0)
             timer.setEnabled(step.enable);
         else
             timer.setInterval(step.interval);
-        EXPECT_EQ(timer.CountdownStarts(), step.starts) << step.what;
-        EXPECT_EQ(timer.Enabled(), step.enable) << step.what;
+        EXPECT_EQ(timer.countdownStarts(), step.starts) << step.what;
+        EXPECT_EQ(timer.enabled(), step.enable) << step.what;
     }
-    EXPECT_EQ(timer.Interval(), 700);
+    EXPECT_EQ(timer.interval(), 700);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct Session {
     // A press with the scan position on `entry`, as the scan would have left it.
     void pressOn(int entry)
     {
-        e.ItemIndex = entry;
+        e.scanPosition = entry;
         press();
     }
     void scanTicks(int n)
@@ -47,10 +47,10 @@ struct Session {
     // Puts the cursor somewhere with its marker over it, as earlier steps would.
     void placeCursor(int x, int y)
     {
-        e.CursorX = x;
-        e.CursorY = y;
-        e.MarkerLeft = Image1Left + x - 4;
-        e.MarkerTop = Image1Top + y - 4;
+        e.cursorX = x;
+        e.cursorY = y;
+        e.markerLeft = kPictureLeft + x - 4;
+        e.markerTop = kPictureTop + y - 4;
     }
     // Chooses a direction and runs n drawing steps, then stops with a press.
     void stroke(int direction, int n)

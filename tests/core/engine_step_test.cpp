@@ -8,7 +8,7 @@
 #include <string>
 
 using namespace trazolo;
-using trazolo::test::Grid;
+using trazolo::test::grid;
 using trazolo::test::rowsOf;
 using trazolo::test::Session;
 
@@ -16,38 +16,38 @@ namespace {
 
 void expectMarkerOverCursor(const Engine& e)
 {
-    EXPECT_EQ(e.MarkerLeft, Image1Left + e.CursorX - 4);
-    EXPECT_EQ(e.MarkerTop, Image1Top + e.CursorY - 4);
+    EXPECT_EQ(e.markerLeft, kPictureLeft + e.cursorX - 4);
+    EXPECT_EQ(e.markerTop, kPictureTop + e.cursorY - 4);
 }
 
 TEST(EngineStart, StartPaintsTheFreshPicture)
 {
     Engine e;
     e.start();
-    EXPECT_EQ(e.ToolIndicator, 2);
-    EXPECT_EQ(e.DirectionIndicator, 29);
-    EXPECT_EQ(e.Swatch.width(), 33);
-    EXPECT_EQ(e.Swatch.height(), 33);
-    EXPECT_EQ(Grid(e.Swatch), Grid(Bitmap(33, 33, clBlack)));
-    EXPECT_EQ(e.CurrentColor(), clBlack);
-    ASSERT_EQ(e.Picture.width(), 561);
-    ASSERT_EQ(e.Picture.height(), 417);
-    EXPECT_EQ(Grid(e.Picture, 0, 0, 4, 3), rowsOf({"####", "#...", "#..."}));
-    EXPECT_EQ(Grid(e.Picture, 557, 414, 4, 3), rowsOf({"...#", "...#", "####"}));
-    EXPECT_EQ(e.Picture.pixel(280, 208), clWhite);
-    EXPECT_TRUE(e.Picture.Modified);
-    EXPECT_EQ(e.Canvas.Pen.Width, 1);
-    EXPECT_EQ(e.Canvas.Pen.Mode, pmCopy);
-    EXPECT_EQ(e.Canvas.Brush.Color(), clWhite);
-    EXPECT_EQ(e.Canvas.Brush.Style(), bsSolid);
-    EXPECT_EQ(e.ItemIndex, -1);
-    EXPECT_EQ(e.DownButton, 0);
-    EXPECT_TRUE(e.Timer2.Enabled());
-    EXPECT_EQ(e.Timer2.Interval(), 2500);
-    EXPECT_FALSE(e.Timer1.Enabled());
-    EXPECT_EQ(e.Timer1.Interval(), 100);
-    EXPECT_EQ(e.MarkerCross, -1);
-    EXPECT_EQ(e.CoordinatesText, "");
+    EXPECT_EQ(e.toolIndicator, 2);
+    EXPECT_EQ(e.directionIndicator, 29);
+    EXPECT_EQ(e.swatch.width(), 33);
+    EXPECT_EQ(e.swatch.height(), 33);
+    EXPECT_EQ(grid(e.swatch), grid(Bitmap(33, 33, kBlack)));
+    EXPECT_EQ(e.currentColour(), kBlack);
+    ASSERT_EQ(e.picture.width(), 561);
+    ASSERT_EQ(e.picture.height(), 417);
+    EXPECT_EQ(grid(e.picture, 0, 0, 4, 3), rowsOf({"####", "#...", "#..."}));
+    EXPECT_EQ(grid(e.picture, 557, 414, 4, 3), rowsOf({"...#", "...#", "####"}));
+    EXPECT_EQ(e.picture.pixel(280, 208), kWhite);
+    EXPECT_TRUE(e.picture.modified);
+    EXPECT_EQ(e.canvas.pen.width, 1);
+    EXPECT_EQ(e.canvas.pen.mode, PenMode::Copy);
+    EXPECT_EQ(e.canvas.brush.colour(), kWhite);
+    EXPECT_EQ(e.canvas.brush.style(), BrushStyle::Solid);
+    EXPECT_EQ(e.scanPosition, -1);
+    EXPECT_EQ(e.highlightedButton, 0);
+    EXPECT_TRUE(e.scanTimer.enabled());
+    EXPECT_EQ(e.scanTimer.interval(), 2500);
+    EXPECT_FALSE(e.drawTimer.enabled());
+    EXPECT_EQ(e.drawTimer.interval(), 100);
+    EXPECT_EQ(e.markerCross, -1);
+    EXPECT_EQ(e.coordinates, "");
     expectMarkerOverCursor(e);
 }
 
@@ -56,31 +56,31 @@ TEST(EngineStep, RedPencilDownRightFromTheCorner)
 {
     Session s;
     s.scanTicks(3);
-    ASSERT_EQ(s.e.ItemIndex, 2);
+    ASSERT_EQ(s.e.scanPosition, 2);
     s.press();
     s.scanTicks(7);
-    ASSERT_EQ(s.e.ItemIndex, 16);
+    ASSERT_EQ(s.e.scanPosition, 16);
     s.press();
     s.scanTicks(9);
-    ASSERT_EQ(s.e.ItemIndex, 35);
+    ASSERT_EQ(s.e.scanPosition, 35);
     s.press();
-    ASSERT_TRUE(s.e.Timer1.Enabled());
-    s.e.Picture.Modified = false;
+    ASSERT_TRUE(s.e.drawTimer.enabled());
+    s.e.picture.modified = false;
 
     s.drawSteps(1);
-    EXPECT_EQ(s.e.MarkerCross, 1);
-    EXPECT_EQ(s.e.Picture.pixel(0, 0), clRed);
-    EXPECT_EQ(s.e.CursorX, 1);
-    EXPECT_EQ(s.e.CursorY, 1);
-    EXPECT_EQ(s.e.CoordinatesText, "1 , 1");
-    EXPECT_TRUE(s.e.Picture.Modified);
+    EXPECT_EQ(s.e.markerCross, 1);
+    EXPECT_EQ(s.e.picture.pixel(0, 0), kRed);
+    EXPECT_EQ(s.e.cursorX, 1);
+    EXPECT_EQ(s.e.cursorY, 1);
+    EXPECT_EQ(s.e.coordinates, "1 , 1");
+    EXPECT_TRUE(s.e.picture.modified);
     expectMarkerOverCursor(s.e);
 
     s.drawSteps(5);
-    EXPECT_EQ(Grid(s.e.Picture, 0, 0, 8, 8), rowsOf({"r#######", "#r......", "#.r.....", "#..r....",
+    EXPECT_EQ(grid(s.e.picture, 0, 0, 8, 8), rowsOf({"r#######", "#r......", "#.r.....", "#..r....",
                                                      "#...r...", "#....r..", "#.......", "#......."}));
-    EXPECT_EQ(s.e.MarkerCross, 0);
-    EXPECT_EQ(s.e.CoordinatesText, "6 , 6");
+    EXPECT_EQ(s.e.markerCross, 0);
+    EXPECT_EQ(s.e.coordinates, "6 , 6");
 }
 
 struct EdgeCase {
@@ -100,9 +100,9 @@ TEST_P(CursorAtEdge, ClampsThenMovesWithItsMarker)
     s.placeCursor(c.x, c.y);
     s.pressOn(c.direction);
     s.drawSteps(1);
-    EXPECT_EQ(s.e.CursorX, c.afterX);
-    EXPECT_EQ(s.e.CursorY, c.afterY);
-    EXPECT_EQ(s.e.CoordinatesText, c.text);
+    EXPECT_EQ(s.e.cursorX, c.afterX);
+    EXPECT_EQ(s.e.cursorY, c.afterY);
+    EXPECT_EQ(s.e.coordinates, c.text);
     expectMarkerOverCursor(s.e);
 }
 
@@ -110,15 +110,15 @@ TEST_P(CursorAtEdge, ClampsThenMovesWithItsMarker)
 TEST(EngineStep, ClampPlacesTheMarkerAbsolutely)
 {
     Session s;
-    s.e.CursorX = -1;
-    s.e.CursorY = 417;
-    s.e.MarkerLeft = 100;
-    s.e.MarkerTop = 100;
-    s.e.ItemIndex = 31;
+    s.e.cursorX = -1;
+    s.e.cursorY = 417;
+    s.e.markerLeft = 100;
+    s.e.markerTop = 100;
+    s.e.scanPosition = 31;
     s.e.drawStep();
-    EXPECT_EQ(s.e.MarkerLeft, Image1Left - 4);
-    EXPECT_EQ(s.e.MarkerTop, Image1Top + 412);
-    EXPECT_EQ(s.e.CoordinatesText, "0 , 416");
+    EXPECT_EQ(s.e.markerLeft, kPictureLeft - 4);
+    EXPECT_EQ(s.e.markerTop, kPictureTop + 412);
+    EXPECT_EQ(s.e.coordinates, "0 , 416");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,13 +144,13 @@ TEST(EngineStep, PushingLeftAtTheEdgeRepaintsOnlyTheEdgePixel)
     s.placeCursor(0, 100);
     s.pressOn(30);
     s.drawSteps(5);
-    EXPECT_EQ(Grid(s.e.Picture, 0, 98, 3, 5), rowsOf({"#..", "#..", "r..", "#..", "#.."}));
-    EXPECT_EQ(s.e.CoordinatesText, "-1 , 100");
-    EXPECT_EQ(s.e.MarkerLeft, Image1Left - 5);
+    EXPECT_EQ(grid(s.e.picture, 0, 98, 3, 5), rowsOf({"#..", "#..", "r..", "#..", "#.."}));
+    EXPECT_EQ(s.e.coordinates, "-1 , 100");
+    EXPECT_EQ(s.e.markerLeft, kPictureLeft - 5);
 }
 
 struct CrossCase {
-    TColor under;
+    Colour under;
     int cross;
 };
 
@@ -159,38 +159,37 @@ class MarkerCross : public ::testing::TestWithParam<CrossCase> {};
 TEST_P(MarkerCross, FollowsThePixelUnderTheCursor)
 {
     Session s;
-    s.e.Picture.setPixel(50, 60, GetParam().under);
+    s.e.picture.setPixel(50, 60, GetParam().under);
     s.placeCursor(50, 60);
     s.pressOn(1);
     s.pressOn(34);
     s.drawSteps(1);
-    EXPECT_EQ(s.e.MarkerCross, GetParam().cross);
+    EXPECT_EQ(s.e.markerCross, GetParam().cross);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, MarkerCross,
-                         ::testing::Values(CrossCase{clBlack, 1}, CrossCase{clNavy, 1},
-                                           CrossCase{clPurple, 2}, CrossCase{clMaroon, 2},
-                                           CrossCase{clWhite, 0}, CrossCase{clGreen, 0}, CrossCase{clBlue, 0},
-                                           CrossCase{clRed, 0}, CrossCase{clLime, 0}, CrossCase{0x010000, 0},
-                                           CrossCase{0x800001, 0}));
+                         ::testing::Values(CrossCase{kBlack, 1}, CrossCase{kNavy, 1}, CrossCase{kPurple, 2},
+                                           CrossCase{kMaroon, 2}, CrossCase{kWhite, 0}, CrossCase{kGreen, 0},
+                                           CrossCase{kBlue, 0}, CrossCase{kRed, 0}, CrossCase{kLime, 0},
+                                           CrossCase{0x010000, 0}, CrossCase{0x800001, 0}));
 
 TEST(EngineStep, SmallerPictureReadsNoColourAndDrawsNothingBeyondIt)
 {
     Session s;
-    s.e.Picture = Bitmap(100, 80, clNavy);
+    s.e.picture = Bitmap(100, 80, kNavy);
     s.placeCursor(150, 40);
     s.pressOn(2);
     s.pressOn(34);
     s.drawSteps(3);
-    EXPECT_EQ(s.e.MarkerCross, 0);
-    EXPECT_EQ(Grid(s.e.Picture), Grid(Bitmap(100, 80, clNavy)));
+    EXPECT_EQ(s.e.markerCross, 0);
+    EXPECT_EQ(grid(s.e.picture), grid(Bitmap(100, 80, kNavy)));
     // The canvas still draws on the replaced picture.
     s.press();
     s.placeCursor(10, 10);
     s.pressOn(34);
     s.drawSteps(1);
-    EXPECT_EQ(s.e.MarkerCross, 1);
-    EXPECT_EQ(s.e.Picture.pixel(10, 10), clBlack);
+    EXPECT_EQ(s.e.markerCross, 1);
+    EXPECT_EQ(s.e.picture.pixel(10, 10), kBlack);
 }
 
 TEST(EngineStep, MoveToolLeavesThePictureAlone)
@@ -198,31 +197,31 @@ TEST(EngineStep, MoveToolLeavesThePictureAlone)
     Session s;
     s.placeCursor(200, 200);
     s.pressOn(1);
-    const std::string before = Grid(s.e.Picture);
+    const std::string before = grid(s.e.picture);
     for (int direction = 27; direction <= 35; ++direction)
         s.stroke(direction, 4);
-    EXPECT_TRUE(Grid(s.e.Picture) == before);
-    EXPECT_EQ(s.e.CursorX, 200);
-    EXPECT_EQ(s.e.CursorY, 200);
+    EXPECT_TRUE(grid(s.e.picture) == before);
+    EXPECT_EQ(s.e.cursorX, 200);
+    EXPECT_EQ(s.e.cursorY, 200);
 }
 
 TEST(EngineStep, EraserLeavesARoundWhiteBandWhateverTheColour)
 {
     Session s;
-    s.e.Canvas.Brush.setColor(clBlack);
-    s.e.Canvas.Rectangle(0, 0, 561, 417);
+    s.e.canvas.brush.setColour(kBlack);
+    s.e.canvas.rectangle(0, 0, 561, 417);
     s.placeCursor(100, 100);
     s.pressOn(4);
     s.pressOn(32);
     s.drawSteps(10);
-    EXPECT_EQ(Grid(s.e.Picture, 105, 91, 1, 19), rowsOf({"#", "#", ".", ".", ".", ".", ".", ".", ".", ".",
+    EXPECT_EQ(grid(s.e.picture, 105, 91, 1, 19), rowsOf({"#", "#", ".", ".", ".", ".", ".", ".", ".", ".",
                                                          ".", ".", ".", ".", ".", ".", ".", "#", "#"}));
     // Round ends: 7 pixels out on the five middle rows, less further up and down.
-    EXPECT_EQ(Grid(s.e.Picture, 92, 93, 3, 15),
+    EXPECT_EQ(grid(s.e.picture, 92, 93, 3, 15),
               rowsOf({"###", "###", "###", "##.", "##.", "#..", "#..", "#..", "#..", "#..", "##.", "##.",
                       "###", "###", "###"}));
-    EXPECT_EQ(s.e.Picture.pixel(117, 100), clWhite);
-    EXPECT_EQ(s.e.Picture.pixel(118, 100), clBlack);
+    EXPECT_EQ(s.e.picture.pixel(117, 100), kWhite);
+    EXPECT_EQ(s.e.picture.pixel(118, 100), kBlack);
 }
 
 TEST(EngineStep, EllipseTenStepsDownRight)
@@ -231,25 +230,25 @@ TEST(EngineStep, EllipseTenStepsDownRight)
     s.placeCursor(100, 100);
     s.pressOn(5);
     s.pressOn(35);
-    const std::string fresh = Grid(s.e.Picture);
+    const std::string fresh = grid(s.e.picture);
     s.drawSteps(1);
-    EXPECT_TRUE(Grid(s.e.Picture) == fresh);
+    EXPECT_TRUE(grid(s.e.picture) == fresh);
     s.drawSteps(9);
-    EXPECT_EQ(s.e.CursorX, 110);
-    EXPECT_EQ(s.e.CursorY, 110);
-    EXPECT_EQ(Grid(s.e.Picture, 99, 99, 12, 12),
+    EXPECT_EQ(s.e.cursorX, 110);
+    EXPECT_EQ(s.e.cursorY, 110);
+    EXPECT_EQ(grid(s.e.picture, 99, 99, 12, 12),
               rowsOf({"............", "...#####....", "..#.....#...", ".#.......#..", ".#.......#..",
                       ".#.......#..", ".#.......#..", ".#.......#..", "..#.....#...", "...#####....",
                       "............", "............"}));
     // Nothing of the earlier outlines is left anywhere else.
     Bitmap expected(561, 417);
-    TCanvas paint(expected);
-    paint.Rectangle(0, 0, 561, 417);
-    paint.Brush.setStyle(bsClear);
-    paint.Ellipse(100, 100, 109, 109);
-    EXPECT_TRUE(Grid(s.e.Picture) == Grid(expected));
-    EXPECT_EQ(s.e.Canvas.Pen.Mode, pmCopy);
-    EXPECT_EQ(s.e.Canvas.Brush.Style(), bsClear);
+    Canvas paint(expected);
+    paint.rectangle(0, 0, 561, 417);
+    paint.brush.setStyle(BrushStyle::Clear);
+    paint.ellipse(100, 100, 109, 109);
+    EXPECT_TRUE(grid(s.e.picture) == grid(expected));
+    EXPECT_EQ(s.e.canvas.pen.mode, PenMode::Copy);
+    EXPECT_EQ(s.e.canvas.brush.style(), BrushStyle::Clear);
 }
 
 TEST(EngineStep, RectangleFiveStepsUpLeft)
@@ -259,9 +258,9 @@ TEST(EngineStep, RectangleFiveStepsUpLeft)
     s.pressOn(6);
     s.pressOn(27);
     s.drawSteps(5);
-    EXPECT_EQ(s.e.CursorX, 195);
-    EXPECT_EQ(s.e.CursorY, 195);
-    EXPECT_EQ(Grid(s.e.Picture, 194, 194, 8, 8), rowsOf({"........", "........", "..####..", "..#..#..",
+    EXPECT_EQ(s.e.cursorX, 195);
+    EXPECT_EQ(s.e.cursorY, 195);
+    EXPECT_EQ(grid(s.e.picture, 194, 194, 8, 8), rowsOf({"........", "........", "..####..", "..#..#..",
                                                          "..#..#..", "..####..", "........", "........"}));
 }
 
@@ -271,15 +270,15 @@ TEST(EngineStep, StraightStepsDrawALineAndLeaveTheOutline)
     s.placeCursor(50, 50);
     s.pressOn(5);
     s.stroke(35, 4);
-    const std::string withOutline = Grid(s.e.Picture, 49, 49, 7, 10);
+    const std::string withOutline = grid(s.e.picture, 49, 49, 7, 10);
     EXPECT_EQ(withOutline, rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".......",
                                    ".......", ".......", ".......", "......."}));
     s.stroke(34, 3);
-    EXPECT_EQ(Grid(s.e.Picture, 49, 49, 7, 10),
+    EXPECT_EQ(grid(s.e.picture, 49, 49, 7, 10),
               rowsOf({".......", ".###...", ".#.#...", ".###...", ".......", ".....#.", ".....#.", ".....#.",
                       ".......", "......."}));
     s.stroke(35, 1);
-    EXPECT_EQ(Grid(s.e.Picture, 49, 49, 7, 10),
+    EXPECT_EQ(grid(s.e.picture, 49, 49, 7, 10),
               rowsOf({".......", "..##...", ".#..#..", ".#..#..", ".#..#..", ".#..##.", ".#..##.", "..##.#.",
                       ".......", "......."}));
 }
@@ -294,9 +293,9 @@ TEST(EngineStep, ColourChangeBetweenTracesLeavesTheMixOfBothColours)
     // Redrawn in NOT-XOR red: NOT (red XOR black) is aqua, then the new
     // outline covers all of it but the middle pixel.
     s.stroke(35, 1);
-    EXPECT_EQ(Grid(s.e.Picture, 50, 50, 4, 4), rowsOf({"rrr.", "rar.", "rrr.", "...."}));
+    EXPECT_EQ(grid(s.e.picture, 50, 50, 4, 4), rowsOf({"rrr.", "rar.", "rrr.", "...."}));
     s.stroke(35, 1);
-    EXPECT_EQ(Grid(s.e.Picture, 50, 50, 5, 5), rowsOf({"rrrr.", "ra.r.", "r..r.", "rrrr.", "....."}));
+    EXPECT_EQ(grid(s.e.picture, 50, 50, 5, 5), rowsOf({"rrrr.", "ra.r.", "r..r.", "rrrr.", "....."}));
 }
 
 TEST(EngineStep, OtherScanPositionsOnlyRefreshCrossAndText)
@@ -306,12 +305,12 @@ TEST(EngineStep, OtherScanPositionsOnlyRefreshCrossAndText)
         s.placeCursor(0, 0);
         s.pressOn(2);
         s.pressOn(32);
-        s.e.ItemIndex = position;
-        const std::string before = Grid(s.e.Picture);
+        s.e.scanPosition = position;
+        const std::string before = grid(s.e.picture);
         s.drawSteps(2);
-        EXPECT_EQ(s.e.MarkerCross, 1) << position;
-        EXPECT_EQ(s.e.CoordinatesText, "0 , 0") << position;
-        EXPECT_TRUE(Grid(s.e.Picture) == before) << position;
+        EXPECT_EQ(s.e.markerCross, 1) << position;
+        EXPECT_EQ(s.e.coordinates, "0 , 0") << position;
+        EXPECT_TRUE(grid(s.e.picture) == before) << position;
         expectMarkerOverCursor(s.e);
     }
 }
@@ -328,11 +327,11 @@ TEST(EngineStep, MarkerFollowsTheCursorOnALongWalk)
         s.pressOn(direction);
         s.drawSteps(static_cast<int>((seed >> 8) % 40));
         expectMarkerOverCursor(s.e);
-        ASSERT_GE(s.e.CursorX, -1);
-        ASSERT_LE(s.e.CursorX, 561);
-        ASSERT_GE(s.e.CursorY, -1);
-        ASSERT_LE(s.e.CursorY, 417);
-        if (s.e.Timer1.Enabled())
+        ASSERT_GE(s.e.cursorX, -1);
+        ASSERT_LE(s.e.cursorX, 561);
+        ASSERT_GE(s.e.cursorY, -1);
+        ASSERT_LE(s.e.cursorY, 417);
+        if (s.e.drawTimer.enabled())
             s.press();
     }
 }
@@ -343,11 +342,11 @@ TEST(EngineStep, LinesAfterAFillUseTheWidthOfTheToolBefore)
     s.pressOn(7);
     s.pressOn(16);
     s.pressOn(3);
-    EXPECT_EQ(s.e.Picture.pixel(560, 416), clRed);
+    EXPECT_EQ(s.e.picture.pixel(560, 416), kRed);
     s.placeCursor(300, 300);
     s.pressOn(32);
     s.drawSteps(1);
-    EXPECT_EQ(Grid(s.e.Picture, 299, 298, 4, 5), rowsOf({"....", "rrrr", "rrrr", "rrrr", "...."}));
+    EXPECT_EQ(grid(s.e.picture, 299, 298, 4, 5), rowsOf({"....", "rrrr", "rrrr", "rrrr", "...."}));
 }
 
 } // namespace

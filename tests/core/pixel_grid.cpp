@@ -6,23 +6,23 @@
 namespace trazolo::test {
 
 namespace {
-constexpr std::array<std::pair<char, TColor>, 12> kLegend{{
-    {'.', clWhite},
-    {'#', clBlack},
-    {'r', clRed},
-    {'g', clLime},
-    {'n', clNavy},
-    {'p', clPurple},
-    {'m', clMaroon},
-    {'b', clBlue},
-    {'y', clYellow},
-    {'f', clFuchsia},
-    {'a', clAqua},
-    {'s', clSilver},
+constexpr std::array<std::pair<char, Colour>, 12> kLegend{{
+    {'.', kWhite},
+    {'#', kBlack},
+    {'r', kRed},
+    {'g', kLime},
+    {'n', kNavy},
+    {'p', kPurple},
+    {'m', kMaroon},
+    {'b', kBlue},
+    {'y', kYellow},
+    {'f', kFuchsia},
+    {'a', kAqua},
+    {'s', kSilver},
 }};
 } // namespace
 
-char charOf(TColor c)
+char charOf(Colour c)
 {
     for (const auto& [ch, color] : kLegend)
         if (color == c)
@@ -30,15 +30,15 @@ char charOf(TColor c)
     return '?';
 }
 
-TColor colorOf(char c)
+Colour colorOf(char c)
 {
     for (const auto& [ch, color] : kLegend)
         if (ch == c)
             return color;
-    return clGray;
+    return kGray;
 }
 
-std::string Grid(const Bitmap& b, int x, int y, int w, int h)
+std::string grid(const Bitmap& b, int x, int y, int w, int h)
 {
     std::string out;
     for (int row = y; row < y + h; ++row) {
@@ -49,9 +49,9 @@ std::string Grid(const Bitmap& b, int x, int y, int w, int h)
     return out;
 }
 
-std::string Grid(const Bitmap& b)
+std::string grid(const Bitmap& b)
 {
-    return Grid(b, 0, 0, b.width(), b.height());
+    return grid(b, 0, 0, b.width(), b.height());
 }
 
 std::string rowsOf(const std::vector<std::string_view>& rows)

@@ -13,12 +13,12 @@
 
 namespace trazolo::test {
 
-char charOf(TColor c);
-TColor colorOf(char c);
+char charOf(Colour c);
+Colour colorOf(char c);
 
 // The whole bitmap, or the part from (x, y) of size w x h.
-std::string Grid(const Bitmap& b);
-std::string Grid(const Bitmap& b, int x, int y, int w, int h);
+std::string grid(const Bitmap& b);
+std::string grid(const Bitmap& b, int x, int y, int w, int h);
 
 // Rows written as a list of strings, joined the way Grid prints them.
 std::string rowsOf(const std::vector<std::string_view>& rows);

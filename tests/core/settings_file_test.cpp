@@ -37,15 +37,15 @@ TEST_P(SettingsFile, GivesTheDefaultOfEachRefusedKeyAndOneLineForIt)
 {
     const FileCase& c = GetParam();
     const ParsedSettings parsed = parseSettings(c.text, knownKey);
-    EXPECT_EQ(parsed.Values.Switch, withChanges(c.expected));
+    EXPECT_EQ(parsed.values.switches, withChanges(c.expected));
     Settings others;
     if (c.expectedCuesAndDisplay)
         c.expectedCuesAndDisplay(others);
-    EXPECT_EQ(parsed.Values.Cues, others.Cues);
-    EXPECT_EQ(parsed.Values.Display, others.Display);
-    ASSERT_EQ(parsed.Warnings.size(), c.warnings.size());
+    EXPECT_EQ(parsed.values.cues, others.cues);
+    EXPECT_EQ(parsed.values.display, others.display);
+    ASSERT_EQ(parsed.warnings.size(), c.warnings.size());
     for (std::size_t i = 0; i < c.warnings.size(); ++i)
-        EXPECT_NE(parsed.Warnings[i].find(c.warnings[i]), std::string::npos) << parsed.Warnings[i];
+        EXPECT_NE(parsed.warnings[i].find(c.warnings[i]), std::string::npos) << parsed.warnings[i];
 }
 
 constexpr char kBinaryBytes[] = "\x7f"
@@ -61,19 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "ignore_repeat_ms=500\r\nhold_ms = 300\r\nmode = step\r\nadvance = enter, key:F5\r\n"
                  "long_press_ms = 1500\r\n# end\r\nlong_press_action = none\r\n",
                  [](SwitchSettings& s) {
-                     s.Inputs = {SwitchInput::Left,  SwitchInput::Space,      SwitchInput::Enter,
+                     s.inputs = {SwitchInput::Left,  SwitchInput::Space,      SwitchInput::Enter,
                                  SwitchInput::Right, SwitchInput::Controller, SwitchInput::Key};
-                     s.KeyName = "F5";
-                     s.IgnoreRepeatMs = 500;
-                     s.HoldMs = 300;
-                     s.Mode = ScanMode::Step;
-                     s.Advance = {SwitchInput::Enter, SwitchInput::Key};
-                     s.LongPressMs = 1500;
+                     s.keyName = "F5";
+                     s.ignoreRepeatMs = 500;
+                     s.holdMs = 300;
+                     s.mode = ScanMode::Step;
+                     s.advance = {SwitchInput::Enter, SwitchInput::Key};
+                     s.longPressMs = 1500;
                  },
                  {}},
         FileCase{"unknown key, unknown section, key outside any section",
                  "colour = red\n[switch]\nspeed = 3\nhold_ms = 100\n[cues]\nbeep = yes\n",
-                 [](SwitchSettings& s) { s.HoldMs = 100; },
+                 [](SwitchSettings& s) { s.holdMs = 100; },
                  {"ligne 1 : clé inconnue « colour » dans []",
                   "ligne 3 : clé inconnue « speed » dans [switch]",
                   "ligne 6 : clé inconnue « beep » dans [cues]"}},
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[switch]\nhold_ms = long\nignore_repeat_ms = 1e3\nlong_press_ms = 1000 ms\nmode = step\n"
                  "inputs = space\n",
                  [](SwitchSettings& s) {
-                     s.Mode = ScanMode::Step;
-                     s.Inputs.set(SwitchInput::Space);
+                     s.mode = ScanMode::Step;
+                     s.inputs.set(SwitchInput::Space);
                  },
                  {"ligne 2 : valeur refusée « long » pour hold_ms (0 à 2000), valeur par défaut « 0 »",
                   "ligne 3 : valeur refusée « 1e3 » pour ignore_repeat_ms",
@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"edges of the ranges are accepted",
                  "[switch]\nhold_ms = 2000\nignore_repeat_ms = 2000\nlong_press_ms = 5000\n",
                  [](SwitchSettings& s) {
-                     s.HoldMs = 2000;
-                     s.IgnoreRepeatMs = 2000;
-                     s.LongPressMs = 5000;
+                     s.holdMs = 2000;
+                     s.ignoreRepeatMs = 2000;
+                     s.longPressMs = 5000;
                  },
                  {}},
         FileCase{
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"step mode where every input advances falls back to automatic",
                  "[switch]\ninputs = space\nmode = step\nadvance = left, space\n",
                  [](SwitchSettings& s) {
-                     s.Inputs.set(SwitchInput::Space);
-                     s.Advance = {SwitchInput::Left, SwitchInput::Space};
+                     s.inputs.set(SwitchInput::Space);
+                     s.advance = {SwitchInput::Left, SwitchInput::Space};
                  },
                  {"mode = step demande"}},
         FileCase{"cues and display, every word",
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {},
                  [](Settings& s) {
-                     s.Cues.Sound = CueSound::Speech;
-                     s.Display = {HighlightLook::Large, HighlightColour::Black, 3};
+                     s.cues.sound = CueSound::Speech;
+                     s.display = {HighlightLook::Large, HighlightColour::Black, 3};
                  }},
         FileCase{"cues and display, refused values keep their defaults",
                  "[cues]\nsound = beep\nsound = click\n[display]\nhighlight = huge\nhighlight_colour = Red\n"
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "« Red » pour highlight_colour", "« 4 » pour zoom (1, 2 ou 3), valeur par défaut « 1 »",
                   "« 0 » pour zoom", "« 2x » pour zoom", "clé inconnue « zoom » dans [switch]"},
                  [](Settings& s) {
-                     s.Cues.Sound = CueSound::Click;
-                     s.Display.Colour = HighlightColour::Blue;
+                     s.cues.sound = CueSound::Click;
+                     s.display.colour = HighlightColour::Blue;
                  }},
         FileCase{"a binary file", kBinary, nullptr, {"fichier illisible"}},
         FileCase{"a cut UTF-8 sequence", "[switch]\nhold_ms = 3\xc3", nullptr, {"fichier illisible"}}),
@@ -154,8 +154,8 @@ TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
 {
     for (const Settings& settings : {Settings{}, test::everyKeyChanged()}) {
         const ParsedSettings back = parseSettings(formatSettings(settings), knownKey);
-        EXPECT_EQ(back.Values, settings);
-        EXPECT_TRUE(back.Warnings.empty());
+        EXPECT_EQ(back.values, settings);
+        EXPECT_TRUE(back.warnings.empty());
     }
 }
 

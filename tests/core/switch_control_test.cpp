@@ -21,13 +21,13 @@ struct Rig {
 
     explicit Rig(const SwitchSettings& s) : control(e, (e.start(), s))
     {
-        control.OnEvent = [this](const SwitchEvent& event) { told.push_back(event.Verdict); };
+        control.onEvent = [this](const SwitchEvent& event) { told.push_back(event.verdict); };
     }
     // Scan position and highlight as the scan leaves them on `entry`.
     void offer(int entry)
     {
-        e.ItemIndex = entry;
-        e.DownButton = buttonOfEntry(entry);
+        e.scanPosition = entry;
+        e.highlightedButton = buttonOfEntry(entry);
     }
     int count(SwitchVerdict v) const { return static_cast<int>(std::count(told.begin(), told.end(), v)); }
 };
@@ -36,7 +36,7 @@ SwitchSettings switches(std::initializer_list<SwitchInput> extra)
 {
     SwitchSettings s;
     for (SwitchInput input : extra)
-        s.Inputs.set(input);
+        s.inputs.set(input);
     return s;
 }
 
@@ -55,7 +55,7 @@ TEST_P(IgnoreRepeat, SecondPressCountsOnlyAfterTheSetting)
 {
     const RepeatCase& c = GetParam();
     SwitchSettings s = switches({SwitchInput::Space});
-    s.IgnoreRepeatMs = c.ignoreMs;
+    s.ignoreRepeatMs = c.ignoreMs;
     Rig r(s);
     r.offer(2); // "Trait": the first press jumps to the colour head
     r.control.down(c.input, 1000);
@@ -65,7 +65,7 @@ TEST_P(IgnoreRepeat, SecondPressCountsOnlyAfterTheSetting)
     r.control.up(c.input, 1040 + c.gapMs);
     EXPECT_EQ(r.count(SwitchVerdict::Pressed), c.presses);
     EXPECT_EQ(r.count(SwitchVerdict::IgnoredRepeat), 2 - c.presses);
-    EXPECT_EQ(r.e.ItemIndex, c.presses == 2 ? DirectionHead : 16);
+    EXPECT_EQ(r.e.scanPosition, c.presses == 2 ? kDirectionHead : 16);
     EXPECT_EQ(second == SwitchVerdict::IgnoredRepeat, c.presses == 1);
 }
 
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IgnoreRepeatRule, IgnoredPressesDoNotProlongTheWindow)
 {
     SwitchSettings s = switches({SwitchInput::Space});
-    s.IgnoreRepeatMs = 500;
+    s.ignoreRepeatMs = 500;
     Rig r(s);
     for (int t : {0, 200, 400, 550}) {
         r.control.down(SwitchInput::Space, t);
@@ -105,27 +105,27 @@ TEST_P(HoldDuration, ActsOnTheEntryOfferedWhenThePressBegan)
 {
     const HoldCase& c = GetParam();
     SwitchSettings s = switches({SwitchInput::Space, SwitchInput::Controller});
-    s.HoldMs = 300;
+    s.holdMs = 300;
     Rig r(s);
-    r.offer(4); // "Gomme", SpeedButton4 highlighted
+    r.offer(4); // "Gomme", scan button 4 highlighted
     EXPECT_EQ(r.control.down(c.input, 5000), SwitchVerdict::Waiting);
     if (c.tickDuringHold)
         r.e.scanStep(); // "Ellipse" on offer now
     EXPECT_EQ(r.control.up(c.input, 5000 + c.holdMs), c.verdict);
     if (c.verdict == SwitchVerdict::Pressed) {
-        EXPECT_EQ(r.e.ToolIndicator, 4);
-        EXPECT_EQ(r.e.Canvas.Pen.Width, 15);
-        EXPECT_EQ(r.e.ItemIndex, DirectionHead);
-        EXPECT_EQ(r.e.DownButton, 4);
+        EXPECT_EQ(r.e.toolIndicator, 4);
+        EXPECT_EQ(r.e.canvas.pen.width, 15);
+        EXPECT_EQ(r.e.scanPosition, kDirectionHead);
+        EXPECT_EQ(r.e.highlightedButton, 4);
     } else {
         // Nothing chosen; the scan goes on from where it is.
-        EXPECT_EQ(r.e.ToolIndicator, 2); // the pencil of the first showing
-        EXPECT_EQ(r.e.Canvas.Pen.Width, 1);
-        EXPECT_EQ(r.e.ItemIndex, c.tickDuringHold ? 5 : 4);
-        EXPECT_EQ(r.e.DownButton, c.tickDuringHold ? 5 : 4);
+        EXPECT_EQ(r.e.toolIndicator, 2); // the pencil of the first showing
+        EXPECT_EQ(r.e.canvas.pen.width, 1);
+        EXPECT_EQ(r.e.scanPosition, c.tickDuringHold ? 5 : 4);
+        EXPECT_EQ(r.e.highlightedButton, c.tickDuringHold ? 5 : 4);
         EXPECT_EQ(r.count(SwitchVerdict::IgnoredShort), 1);
     }
-    EXPECT_TRUE(r.e.Timer2.Enabled());
+    EXPECT_TRUE(r.e.scanTimer.enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HoldDurationRule, ShortPressChoosesNothingEvenWhenTheFillIsOnOffer)
 {
     SwitchSettings s = switches({SwitchInput::Space});
-    s.HoldMs = 300;
+    s.holdMs = 300;
     Rig r(s);
     r.offer(3); // a fill would paint the whole picture black
     r.control.down(SwitchInput::Space, 0);
     r.control.up(SwitchInput::Space, 100);
-    EXPECT_EQ(r.e.Picture.pixel(100, 100), clWhite);
-    EXPECT_EQ(r.e.ItemIndex, 3);
+    EXPECT_EQ(r.e.picture.pixel(100, 100), kWhite);
+    EXPECT_EQ(r.e.scanPosition, 3);
 }
 
 // --- auto-repeat of a held key ---
@@ -163,7 +163,7 @@ TEST_P(HeldKey, AutoRepeatIsNoNewPress)
 {
     const RepeatKeyCase& c = GetParam();
     SwitchSettings s = switches({SwitchInput::Space});
-    s.HoldMs = c.holdMs;
+    s.holdMs = c.holdMs;
     Rig r(s);
     r.offer(4); // "Gomme"
     EXPECT_EQ(r.control.down(SwitchInput::Space, 0), c.firstDown);
@@ -174,13 +174,13 @@ TEST_P(HeldKey, AutoRepeatIsNoNewPress)
     }
     EXPECT_EQ(r.control.up(SwitchInput::Space, 1500), c.release);
     EXPECT_EQ(r.count(SwitchVerdict::Pressed), 1);
-    EXPECT_EQ(r.e.Canvas.Pen.Width, 15);
+    EXPECT_EQ(r.e.canvas.pen.width, 15);
     // The next press is a new one.
     r.offer(16);
     r.control.down(SwitchInput::Space, 2000);
     r.control.up(SwitchInput::Space, 2000 + c.holdMs);
     EXPECT_EQ(r.count(SwitchVerdict::Pressed), 2);
-    EXPECT_EQ(r.e.CurrentColor(), clRed);
+    EXPECT_EQ(r.e.currentColour(), kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
 SwitchSettings twoSwitches()
 {
     SwitchSettings s = switches({SwitchInput::Space, SwitchInput::Enter});
-    s.Mode = ScanMode::Step;
-    s.Advance = {SwitchInput::Space};
+    s.mode = ScanMode::Step;
+    s.advance = {SwitchInput::Space};
     return s;
 }
 
@@ -210,14 +210,14 @@ TEST_P(StepMode, AdvanceFollowsTheScanRules)
 {
     const StepCase& c = GetParam();
     Rig r(twoSwitches());
-    r.e.ItemIndex = c.from;
-    r.e.DownButton = 7;
+    r.e.scanPosition = c.from;
+    r.e.highlightedButton = 7;
     EXPECT_EQ(r.control.down(SwitchInput::Space, 100), SwitchVerdict::Advanced);
     r.control.up(SwitchInput::Space, 150);
-    EXPECT_EQ(r.e.ItemIndex, c.to);
-    EXPECT_EQ(r.e.DownButton, c.down);
-    EXPECT_FALSE(r.e.Timer2.Enabled());
-    EXPECT_FALSE(r.e.Timer1.Enabled());
+    EXPECT_EQ(r.e.scanPosition, c.to);
+    EXPECT_EQ(r.e.highlightedButton, c.down);
+    EXPECT_FALSE(r.e.scanTimer.enabled());
+    EXPECT_FALSE(r.e.drawTimer.enabled());
 }
 
 // Every group edge, the end entry and the wrap.
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, StepMode,
 TEST(StepModeRule, AWholeStrokeWithTwoSwitchesAndNoScanTimer)
 {
     Rig r(twoSwitches());
-    EXPECT_FALSE(r.e.Timer2.Enabled());
+    EXPECT_FALSE(r.e.scanTimer.enabled());
     std::int64_t t = 0;
     const auto tap = [&](SwitchInput input) {
         t += 200;
@@ -237,65 +237,65 @@ TEST(StepModeRule, AWholeStrokeWithTwoSwitchesAndNoScanTimer)
         r.control.up(input, t + 50);
     };
     const auto advanceTo = [&](int entry) {
-        while (r.e.ItemIndex != entry)
+        while (r.e.scanPosition != entry)
             tap(SwitchInput::Space);
     };
     advanceTo(2);
     tap(SwitchInput::Enter); // "Trait"
-    EXPECT_EQ(r.e.ItemIndex, ColourHead);
+    EXPECT_EQ(r.e.scanPosition, kColourHead);
     advanceTo(16);
     tap(SwitchInput::Left); // the left click chooses too: "Rouge"
     advanceTo(32);
     tap(SwitchInput::Enter); // "Horizontal droit"
-    EXPECT_TRUE(r.e.Timer1.Enabled());
-    EXPECT_FALSE(r.e.Timer2.Enabled());
+    EXPECT_TRUE(r.e.drawTimer.enabled());
+    EXPECT_FALSE(r.e.scanTimer.enabled());
     for (int i = 0; i < 10; ++i)
         r.e.drawStep();
     tap(SwitchInput::Space); // the advancing switch stops the cursor too
-    EXPECT_FALSE(r.e.Timer1.Enabled());
-    EXPECT_FALSE(r.e.Timer2.Enabled());
-    EXPECT_EQ(r.e.ItemIndex, 32);
-    EXPECT_EQ(r.e.Picture.pixel(5, 0), clRed);
-    EXPECT_EQ(r.e.CursorX, 10);
+    EXPECT_FALSE(r.e.drawTimer.enabled());
+    EXPECT_FALSE(r.e.scanTimer.enabled());
+    EXPECT_EQ(r.e.scanPosition, 32);
+    EXPECT_EQ(r.e.picture.pixel(5, 0), kRed);
+    EXPECT_EQ(r.e.cursorX, 10);
     tap(SwitchInput::Space);
-    EXPECT_EQ(r.e.ItemIndex, 33);
-    EXPECT_EQ(r.e.Timer2.CountdownStarts(), 0u);
+    EXPECT_EQ(r.e.scanPosition, 33);
+    EXPECT_EQ(r.e.scanTimer.countdownStarts(), 0u);
 }
 
 TEST(StepModeRule, SwitchingModesStartsAndStopsTheScanTimer)
 {
     Rig r(SwitchSettings{});
-    EXPECT_TRUE(r.e.Timer2.Enabled());
-    EXPECT_EQ(r.e.Timer2.CountdownStarts(), 0u);
+    EXPECT_TRUE(r.e.scanTimer.enabled());
+    EXPECT_EQ(r.e.scanTimer.countdownStarts(), 0u);
     r.control.apply(twoSwitches());
-    EXPECT_FALSE(r.e.Timer2.Enabled());
+    EXPECT_FALSE(r.e.scanTimer.enabled());
     r.control.apply(SwitchSettings{});
-    EXPECT_TRUE(r.e.Timer2.Enabled());
+    EXPECT_TRUE(r.e.scanTimer.enabled());
     // Back to automatic while the cursor glides: the press that stops it
     // starts the scan.
     r.control.apply(twoSwitches());
     r.offer(32);
     r.control.down(SwitchInput::Enter, 0);
     r.control.apply(SwitchSettings{});
-    EXPECT_TRUE(r.e.Timer1.Enabled());
-    EXPECT_FALSE(r.e.Timer2.Enabled());
+    EXPECT_TRUE(r.e.drawTimer.enabled());
+    EXPECT_FALSE(r.e.scanTimer.enabled());
     r.control.down(SwitchInput::Left, 1000);
     r.control.up(SwitchInput::Left, 1050);
-    EXPECT_TRUE(r.e.Timer2.Enabled());
+    EXPECT_TRUE(r.e.scanTimer.enabled());
 }
 
 TEST(StepModeRule, HoldDurationAppliesToTheAdvancingSwitchToo)
 {
     SwitchSettings s = twoSwitches();
-    s.HoldMs = 200;
+    s.holdMs = 200;
     Rig r(s);
     r.offer(5);
     r.control.down(SwitchInput::Space, 0);
     r.control.up(SwitchInput::Space, 100);
-    EXPECT_EQ(r.e.ItemIndex, 5);
+    EXPECT_EQ(r.e.scanPosition, 5);
     r.control.down(SwitchInput::Space, 1000);
     r.control.up(SwitchInput::Space, 1250);
-    EXPECT_EQ(r.e.ItemIndex, 6);
+    EXPECT_EQ(r.e.scanPosition, 6);
 }
 
 // --- long press, clicks and inputs ---
@@ -303,11 +303,11 @@ TEST(StepModeRule, HoldDurationAppliesToTheAdvancingSwitchToo)
 TEST(LongPress, NoneActsAsANormalPressAndAnActionReplacesIt)
 {
     SwitchSettings s = switches({SwitchInput::Space});
-    s.LongPressMs = 1500;
+    s.longPressMs = 1500;
     for (const bool shellPerforms : {false, true}) {
         Rig r(s);
         std::vector<std::string> asked;
-        r.control.OnLongPress = [&](std::string_view action) {
+        r.control.onLongPress = [&](std::string_view action) {
             asked.emplace_back(action);
             return shellPerforms;
         };
@@ -318,13 +318,13 @@ TEST(LongPress, NoneActsAsANormalPressAndAnActionReplacesIt)
         EXPECT_EQ(r.control.up(SwitchInput::Space, 1500),
                   shellPerforms ? SwitchVerdict::LongPressed : SwitchVerdict::Pressed);
         EXPECT_EQ(asked, std::vector<std::string>{"none"});
-        EXPECT_EQ(r.e.ItemIndex, shellPerforms ? 2 : ColourHead);
+        EXPECT_EQ(r.e.scanPosition, shellPerforms ? 2 : kColourHead);
         // A shorter press is a normal one, on the entry of its beginning.
         r.offer(16);
         r.control.down(SwitchInput::Space, 5000);
         r.e.scanStep();
         EXPECT_EQ(r.control.up(SwitchInput::Space, 6499), SwitchVerdict::Pressed);
-        EXPECT_EQ(r.e.CurrentColor(), clRed);
+        EXPECT_EQ(r.e.currentColour(), kRed);
         EXPECT_EQ(asked.size(), 1u);
     }
 }
@@ -338,9 +338,9 @@ TEST(SwitchInputs, OnlyTheInputsSwitchedOnPress)
         EXPECT_EQ(r.control.down(input, 0), SwitchVerdict::NotASwitch);
         EXPECT_EQ(r.control.up(input, 10), SwitchVerdict::NotASwitch);
     }
-    EXPECT_EQ(r.e.ItemIndex, 2);
+    EXPECT_EQ(r.e.scanPosition, 2);
     EXPECT_EQ(r.control.down(SwitchInput::Enter, 100), SwitchVerdict::Pressed);
-    EXPECT_EQ(r.e.ItemIndex, ColourHead);
+    EXPECT_EQ(r.e.scanPosition, kColourHead);
 }
 
 TEST(SwitchInputs, ClickReleasedOutsideAndPressesDuringAWaitingPressDoNothing)
@@ -355,7 +355,7 @@ TEST(SwitchInputs, ClickReleasedOutsideAndPressesDuringAWaitingPressDoNothing)
     EXPECT_EQ(r.control.down(SwitchInput::Right, 100), SwitchVerdict::Waiting);
     r.control.cancel(); // the window lost the keyboard
     EXPECT_EQ(r.control.up(SwitchInput::Right, 140), SwitchVerdict::NotASwitch);
-    EXPECT_EQ(r.e.ItemIndex, 2);
+    EXPECT_EQ(r.e.scanPosition, 2);
     EXPECT_TRUE(r.told.empty());
 }
 

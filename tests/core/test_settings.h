@@ -22,12 +22,12 @@ inline SwitchSettings settingsUnderTest()
         std::stringstream text;
         text << in.rdbuf();
         const ParsedSettings parsed = parseSettings(text.str(), [](std::string_view) { return true; });
-        if (!in || !parsed.Warnings.empty()) {
+        if (!in || !parsed.warnings.empty()) {
             std::fprintf(stderr, "%s: %s\n", path,
-                         parsed.Warnings.empty() ? "unreadable" : parsed.Warnings.front().c_str());
+                         parsed.warnings.empty() ? "unreadable" : parsed.warnings.front().c_str());
             std::abort();
         }
-        return parsed.Values.Switch;
+        return parsed.values.switches;
     }();
     return settings;
 }
@@ -36,15 +36,15 @@ inline SwitchSettings settingsUnderTest()
 inline Settings everyKeyChanged()
 {
     Settings s;
-    s.Switch.Inputs = {SwitchInput::Left, SwitchInput::Enter, SwitchInput::Right, SwitchInput::Key};
-    s.Switch.KeyName = "F5";
-    s.Switch.IgnoreRepeatMs = 250;
-    s.Switch.HoldMs = 120;
-    s.Switch.Mode = ScanMode::Step;
-    s.Switch.Advance = {SwitchInput::Right};
-    s.Switch.LongPressMs = 2500;
-    s.Cues.Sound = CueSound::Speech;
-    s.Display = {HighlightLook::Large, HighlightColour::Green, 2};
+    s.switches.inputs = {SwitchInput::Left, SwitchInput::Enter, SwitchInput::Right, SwitchInput::Key};
+    s.switches.keyName = "F5";
+    s.switches.ignoreRepeatMs = 250;
+    s.switches.holdMs = 120;
+    s.switches.mode = ScanMode::Step;
+    s.switches.advance = {SwitchInput::Right};
+    s.switches.longPressMs = 2500;
+    s.cues.sound = CueSound::Speech;
+    s.display = {HighlightLook::Large, HighlightColour::Green, 2};
     return s;
 }
 

@@ -15,7 +15,7 @@
 #endif
 
 using namespace trazolo;
-using trazolo::test::Grid;
+using trazolo::test::grid;
 using trazolo::test::Session;
 
 namespace {
@@ -44,11 +44,11 @@ std::size_t differingBox(const Bitmap& a, const Bitmap& b)
 
 // A picture of w x h with a diagonal of colours, so that a wrong pixel put
 // back anywhere shows.
-Bitmap patterned(int w, int h, TColor base)
+Bitmap patterned(int w, int h, Colour base)
 {
     Bitmap b(w, h, base);
     for (int i = 0; i < std::min(w, h); i += 3)
-        b.setPixel(i, i, static_cast<TColor>(0x102030u * static_cast<unsigned>(i % 7 + 1)));
+        b.setPixel(i, i, static_cast<Colour>(0x102030u * static_cast<unsigned>(i % 7 + 1)));
     return b;
 }
 
@@ -56,15 +56,15 @@ Bitmap patterned(int w, int h, TColor base)
 void pasteAtOrigin(Engine& e, const Bitmap& graphic)
 {
     CommandStep step(e);
-    e.Canvas.Draw(0, 0, graphic);
+    e.canvas.draw(0, 0, graphic);
 }
 
-void whiten(Engine& e, TRect r)
+void whiten(Engine& e, PixelBox r)
 {
     CommandStep step(e);
-    e.Canvas.CopyMode = cmWhiteness;
-    e.Canvas.CopyRect(r, e.Picture, r);
-    e.Canvas.CopyMode = cmSrcCopy;
+    e.canvas.copyMode = CopyMode::Whiteness;
+    e.canvas.copyRect(r, e.picture, r);
+    e.canvas.copyMode = CopyMode::SourceCopy;
 }
 
 struct StepCase {
@@ -87,14 +87,14 @@ void drawSomething(Session& s)
 void roughCorner(Session& s)
 {
     // Content reaching the picture's edges, where New and Cut differ.
-    s.e.Canvas.Pen.Color = clNavy;
-    s.e.Canvas.Pen.Width = 1;
-    s.e.History.Begin({});
-    for (int y = 0; y < PictureHeight; y += 5) {
-        s.e.Canvas.MoveTo(0, y);
-        s.e.Canvas.LineTo(PictureWidth, y);
+    s.e.canvas.pen.colour = kNavy;
+    s.e.canvas.pen.width = 1;
+    s.e.history.beginStep({});
+    for (int y = 0; y < kPictureHeight; y += 5) {
+        s.e.canvas.moveTo(0, y);
+        s.e.canvas.lineTo(kPictureWidth, y);
     }
-    s.e.History.End({});
+    s.e.history.endStep({});
 }
 
 const StepCase kSteps[] = {
@@ -123,9 +123,9 @@ const StepCase kSteps[] = {
          s.pressOn(19);
          s.pressOn(33);
          s.drawSteps(30);
-         s.e.ItemIndex = 34; // a straight part inside the same stroke
+         s.e.scanPosition = 34; // a straight part inside the same stroke
          s.drawSteps(7);
-         s.e.ItemIndex = 35;
+         s.e.scanPosition = 35;
          s.drawSteps(12);
          s.e.press();
      }},
@@ -144,16 +144,16 @@ const StepCase kSteps[] = {
          s.pressOn(3);
      }},
     {"PasteSmallerThanThePicture", drawSomething,
-     [](Session& s) { pasteAtOrigin(s.e, patterned(100, 50, clYellow)); }},
+     [](Session& s) { pasteAtOrigin(s.e, patterned(100, 50, kYellow)); }},
     {"PasteLargerThanThePicture", drawSomething,
-     [](Session& s) { pasteAtOrigin(s.e, patterned(800, 600, clAqua)); }},
+     [](Session& s) { pasteAtOrigin(s.e, patterned(800, 600, kAqua)); }},
     {"Cut", roughCorner,
      [](Session& s) {
-         whiten(s.e, {0, 0, PictureWidth, PictureHeight});
+         whiten(s.e, {0, 0, kPictureWidth, kPictureHeight});
      }},
     {"NewWhitening", roughCorner,
      [](Session& s) {
-         whiten(s.e, {1, 1, PictureWidth - 2, PictureHeight - 2});
+         whiten(s.e, {1, 1, kPictureWidth - 2, kPictureHeight - 2});
      }},
 };
 
@@ -163,27 +163,28 @@ TEST_P(EveryStep, UndoAndRedoGiveBackEachPictureExactly)
 {
     Session s;
     GetParam().prepare(s);
-    s.e.PictureSaved();
-    const Bitmap before = s.e.Picture;
-    const std::size_t stepsBefore = s.e.History.UndoCount();
-    const std::size_t bytesBefore = s.e.History.Bytes();
+    s.e.pictureSaved();
+    const Bitmap before = s.e.picture;
+    const std::size_t stepsBefore = s.e.history.undoCount();
+    const std::size_t bytesBefore = s.e.history.bytes();
 
     GetParam().step(s);
-    const Bitmap after = s.e.Picture;
+    const Bitmap after = s.e.picture;
     ASSERT_FALSE(samePixels(before, after)) << "the step must change the picture";
-    EXPECT_TRUE(s.e.Picture.Modified);
-    ASSERT_EQ(s.e.History.UndoCount(), stepsBefore + 1) << "one thing done, one step";
+    EXPECT_TRUE(s.e.picture.modified);
+    ASSERT_EQ(s.e.history.undoCount(), stepsBefore + 1) << "one thing done, one step";
     // Only the box of what changed is kept.
-    EXPECT_EQ(s.e.History.Bytes() - bytesBefore, differingBox(before, after) * 4 + UndoHistory::StepOverhead);
+    EXPECT_EQ(s.e.history.bytes() - bytesBefore,
+              differingBox(before, after) * 4 + UndoHistory::kStepOverhead);
 
-    ASSERT_TRUE(s.e.Undo());
-    EXPECT_TRUE(samePixels(s.e.Picture, before));
-    EXPECT_FALSE(s.e.Picture.Modified) << "back at the saved picture";
-    ASSERT_TRUE(s.e.Redo());
-    EXPECT_TRUE(samePixels(s.e.Picture, after));
-    EXPECT_TRUE(s.e.Picture.Modified);
-    ASSERT_TRUE(s.e.Undo());
-    EXPECT_TRUE(samePixels(s.e.Picture, before));
+    ASSERT_TRUE(s.e.undo());
+    EXPECT_TRUE(samePixels(s.e.picture, before));
+    EXPECT_FALSE(s.e.picture.modified) << "back at the saved picture";
+    ASSERT_TRUE(s.e.redo());
+    EXPECT_TRUE(samePixels(s.e.picture, after));
+    EXPECT_TRUE(s.e.picture.modified);
+    ASSERT_TRUE(s.e.undo());
+    EXPECT_TRUE(samePixels(s.e.picture, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(History, EveryStep, ::testing::ValuesIn(kSteps),
@@ -194,16 +195,16 @@ INSTANTIATE_TEST_SUITE_P(History, EveryStep, ::testing::ValuesIn(kSteps),
 TEST(History, PasteOnALargerPictureKeepsItsSizeThroughUndo)
 {
     Session s;
-    s.e.Picture = patterned(700, 500, clSilver);
-    s.e.PictureOpened();
-    const Bitmap opened = s.e.Picture;
-    pasteAtOrigin(s.e, patterned(900, 450, clLime));
-    EXPECT_EQ(s.e.Picture.pixel(650, 300), clLime);
-    ASSERT_TRUE(s.e.Undo());
-    EXPECT_EQ(s.e.Picture.width(), 700);
-    EXPECT_EQ(s.e.Picture.height(), 500);
-    EXPECT_TRUE(samePixels(s.e.Picture, opened));
-    EXPECT_FALSE(s.e.CanUndo()) << "the opened picture is where its history starts";
+    s.e.picture = patterned(700, 500, kSilver);
+    s.e.pictureOpened();
+    const Bitmap opened = s.e.picture;
+    pasteAtOrigin(s.e, patterned(900, 450, kLime));
+    EXPECT_EQ(s.e.picture.pixel(650, 300), kLime);
+    ASSERT_TRUE(s.e.undo());
+    EXPECT_EQ(s.e.picture.width(), 700);
+    EXPECT_EQ(s.e.picture.height(), 500);
+    EXPECT_TRUE(samePixels(s.e.picture, opened));
+    EXPECT_FALSE(s.e.canUndo()) << "the opened picture is where its history starts";
 }
 
 // The listener hears of a command's change once its step is closed, never
@@ -213,21 +214,21 @@ TEST(History, TellsItsListenerOfEachChangeOnceItsStepIsClosed)
 {
     Session s;
     std::vector<bool> heard; // whether a step was open when told
-    s.e.History.SetChangeListener([&] { heard.push_back(s.e.History.IsOpen()); });
+    s.e.history.setChangeListener([&] { heard.push_back(s.e.history.isOpen()); });
     {
         CommandStep step(s.e);
-        s.e.Canvas.Draw(0, 0, patterned(40, 30, clLime));
+        s.e.canvas.draw(0, 0, patterned(40, 30, kLime));
         EXPECT_TRUE(heard.empty()) << "told while the paste's step is open";
     }
     EXPECT_EQ(heard, std::vector<bool>{false});
     {
         CommandStep step(s.e);
-        s.e.Canvas.Draw(0, 0, patterned(40, 30, clLime));
+        s.e.canvas.draw(0, 0, patterned(40, 30, kLime));
     }
     EXPECT_EQ(heard.size(), 1u) << "a paste that changed nothing";
-    ASSERT_TRUE(s.e.Undo());
-    ASSERT_TRUE(s.e.Redo());
-    s.e.PictureOpened();
+    ASSERT_TRUE(s.e.undo());
+    ASSERT_TRUE(s.e.redo());
+    s.e.pictureOpened();
     EXPECT_EQ(heard, (std::vector<bool>{false, false, false, false}));
 }
 
@@ -239,18 +240,18 @@ TEST(History, AStrokeMayBeUndoneWhileItRunsAndGoesOnFromItsStart)
     s.pressOn(10);
     s.pressOn(32);
     s.drawSteps(20);
-    ASSERT_TRUE(s.e.CanUndo());
-    ASSERT_TRUE(s.e.Undo());
-    EXPECT_EQ(s.e.Picture.pixel(110, 100), clWhite);
-    EXPECT_EQ(s.e.CursorX, 100) << "the pen goes back to where the stroke began";
-    EXPECT_EQ(s.e.MarkerLeft, Image1Left + 100 - 4);
-    EXPECT_TRUE(s.e.Timer1.Enabled()) << "the stroke runs on";
+    ASSERT_TRUE(s.e.canUndo());
+    ASSERT_TRUE(s.e.undo());
+    EXPECT_EQ(s.e.picture.pixel(110, 100), kWhite);
+    EXPECT_EQ(s.e.cursorX, 100) << "the pen goes back to where the stroke began";
+    EXPECT_EQ(s.e.markerLeft, kPictureLeft + 100 - 4);
+    EXPECT_TRUE(s.e.drawTimer.enabled()) << "the stroke runs on";
     s.drawSteps(5);
     s.e.press();
-    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::rowsOf({".#####.."}));
-    ASSERT_TRUE(s.e.Undo());
-    EXPECT_EQ(Grid(s.e.Picture, 99, 100, 8, 1), test::rowsOf({"........"}));
-    EXPECT_FALSE(s.e.CanUndo());
+    EXPECT_EQ(grid(s.e.picture, 99, 100, 8, 1), test::rowsOf({".#####.."}));
+    ASSERT_TRUE(s.e.undo());
+    EXPECT_EQ(grid(s.e.picture, 99, 100, 8, 1), test::rowsOf({"........"}));
+    EXPECT_FALSE(s.e.canUndo());
 }
 
 // After an undone rectangle the next stroke of the same tool erases nothing
@@ -263,7 +264,7 @@ TEST(History, RubberBandStartsAgainFromTheUndoneShape)
     undone.pressOn(6);
     undone.pressOn(10);
     undone.stroke(35, 12);
-    ASSERT_TRUE(undone.e.Undo());
+    ASSERT_TRUE(undone.e.undo());
     undone.stroke(35, 6);
 
     Session fresh;
@@ -271,7 +272,7 @@ TEST(History, RubberBandStartsAgainFromTheUndoneShape)
     fresh.pressOn(6);
     fresh.pressOn(10);
     fresh.stroke(35, 6);
-    EXPECT_EQ(Grid(undone.e.Picture, 40, 40, 30, 30), Grid(fresh.e.Picture, 40, 40, 30, 30));
+    EXPECT_EQ(grid(undone.e.picture, 40, 40, 30, 30), grid(fresh.e.picture, 40, 40, 30, 30));
 }
 
 // One stroke as the user makes it: a colour, a tool, a direction and the
@@ -291,8 +292,8 @@ struct Seen {
     int cursorX, cursorY, markerLeft, markerTop, cross;
 
     explicit Seen(const Engine& e)
-        : picture(e.Picture), cursorX(e.CursorX), cursorY(e.CursorY), markerLeft(e.MarkerLeft),
-          markerTop(e.MarkerTop), cross(e.MarkerCross)
+        : picture(e.picture), cursorX(e.cursorX), cursorY(e.cursorY), markerLeft(e.markerLeft),
+          markerTop(e.markerTop), cross(e.markerCross)
     {
     }
 };
@@ -337,20 +338,20 @@ TEST_P(Sequence, PutsBackThePenWithThePicture)
     }
     std::size_t at = c.strokes.size();
     for (const char* m = c.moves; *m; ++m) {
-        ASSERT_TRUE(*m == 'u' ? s.e.Undo() : s.e.Redo()) << m;
+        ASSERT_TRUE(*m == 'u' ? s.e.undo() : s.e.redo()) << m;
         at = *m == 'u' ? at - 1 : at + 1;
         const Seen& want = states[at];
         const std::string step = std::string(c.moves, m + 1) + " (state " + std::to_string(at) + ")";
-        EXPECT_TRUE(samePixels(s.e.Picture, want.picture)) << step;
-        EXPECT_EQ(s.e.CursorX, want.cursorX) << step;
-        EXPECT_EQ(s.e.CursorY, want.cursorY) << step;
-        EXPECT_EQ(s.e.MarkerLeft, want.markerLeft) << step;
-        EXPECT_EQ(s.e.MarkerTop, want.markerTop) << step;
-        EXPECT_EQ(s.e.MarkerCross, want.cross) << step;
-        EXPECT_EQ(s.e.CoordinatesText, std::to_string(want.cursorX) + " , " + std::to_string(want.cursorY))
+        EXPECT_TRUE(samePixels(s.e.picture, want.picture)) << step;
+        EXPECT_EQ(s.e.cursorX, want.cursorX) << step;
+        EXPECT_EQ(s.e.cursorY, want.cursorY) << step;
+        EXPECT_EQ(s.e.markerLeft, want.markerLeft) << step;
+        EXPECT_EQ(s.e.markerTop, want.markerTop) << step;
+        EXPECT_EQ(s.e.markerCross, want.cross) << step;
+        EXPECT_EQ(s.e.coordinates, std::to_string(want.cursorX) + " , " + std::to_string(want.cursorY))
             << step;
     }
-    EXPECT_EQ(s.e.CoordinatesText, c.stoppedAt);
+    EXPECT_EQ(s.e.coordinates, c.stoppedAt);
 
     Session fresh;
     fresh.placeCursor(200, 150);
@@ -362,9 +363,9 @@ TEST_P(Sequence, PutsBackThePenWithThePicture)
     }
     s.stroke(33, 9);
     fresh.stroke(33, 9);
-    EXPECT_TRUE(samePixels(s.e.Picture, fresh.e.Picture)) << Grid(s.e.Picture, 150, 100, 140, 120);
-    EXPECT_EQ(s.e.CursorX, fresh.e.CursorX);
-    EXPECT_EQ(s.e.CursorY, fresh.e.CursorY);
+    EXPECT_TRUE(samePixels(s.e.picture, fresh.e.picture)) << grid(s.e.picture, 150, 100, 140, 120);
+    EXPECT_EQ(s.e.cursorX, fresh.e.cursorX);
+    EXPECT_EQ(s.e.cursorY, fresh.e.cursorY);
 }
 
 // Tools: 2 pencil, 3 fill, 4 eraser, 5 ellipse, 6 rectangle, 7 wide pen, 8
@@ -416,7 +417,7 @@ class ModifiedMark : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(ModifiedMark, IsClearExactlyAtTheSavedPicture)
 {
     Session s;
-    s.e.PictureSaved();
+    s.e.pictureSaved();
     s.pressOn(2);
     s.pressOn(10);
     int y = 20;
@@ -427,22 +428,22 @@ TEST_P(ModifiedMark, IsClearExactlyAtTheSavedPicture)
             s.stroke(32, 30);
             break;
         case 's':
-            s.e.PictureSaved();
+            s.e.pictureSaved();
             break;
         case 'u':
-            s.e.Undo();
+            s.e.undo();
             break;
         case 'r':
-            s.e.Redo();
+            s.e.redo();
             break;
         case 'n':
-            whiten(s.e, {1, 1, PictureWidth - 2, PictureHeight - 2});
-            s.e.PictureSaved();
+            whiten(s.e, {1, 1, kPictureWidth - 2, kPictureHeight - 2});
+            s.e.pictureSaved();
             break;
         }
     }
-    EXPECT_EQ(s.e.Picture.Modified, GetParam().modified);
-    EXPECT_EQ(s.e.CanRedo(), GetParam().canRedo);
+    EXPECT_EQ(s.e.picture.modified, GetParam().modified);
+    EXPECT_EQ(s.e.canRedo(), GetParam().canRedo);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, ModifiedMark,
@@ -465,11 +466,11 @@ TEST(History, PaintingOutsideAStepForgetsTheHistory)
     s.placeCursor(20, 20);
     s.pressOn(2);
     s.stroke(32, 10);
-    ASSERT_TRUE(s.e.CanUndo());
-    s.e.Canvas.MoveTo(5, 5);
-    s.e.Canvas.LineTo(9, 5);
-    EXPECT_FALSE(s.e.CanUndo());
-    EXPECT_EQ(s.e.Picture.pixel(7, 5), clBlack);
+    ASSERT_TRUE(s.e.canUndo());
+    s.e.canvas.moveTo(5, 5);
+    s.e.canvas.lineTo(9, 5);
+    EXPECT_FALSE(s.e.canUndo());
+    EXPECT_EQ(s.e.picture.pixel(7, 5), kBlack);
 }
 
 TEST(History, AStepThatChangedNothingIsNoStep)
@@ -478,7 +479,7 @@ TEST(History, AStepThatChangedNothingIsNoStep)
     s.pressOn(1); // move only
     s.stroke(32, 10);
     s.pressOn(3); // a fill in the colour already there
-    EXPECT_FALSE(s.e.CanUndo());
+    EXPECT_FALSE(s.e.canUndo());
 }
 
 // Heap in use, where the C library tells it; 0 when it does not.
@@ -507,26 +508,26 @@ TEST_P(Limits, KeepTheNewestStepsWithinTheBudget)
 {
     const LimitCase& c = GetParam();
     Session s;
-    s.e.Picture = Bitmap(c.width, c.height);
-    s.e.PictureOpened();
+    s.e.picture = Bitmap(c.width, c.height);
+    s.e.pictureOpened();
     const std::size_t heapBefore = heapInUse();
     const std::size_t whole = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4;
     for (int i = 0; i < c.wholeSteps; ++i) {
         CommandStep step(s.e);
-        s.e.Canvas.Pen.Color = i % 2 ? clRed : clBlue;
-        s.e.Canvas.Brush.setColor(s.e.Canvas.Pen.Color);
-        s.e.Canvas.Rectangle(0, 0, c.width, c.height);
+        s.e.canvas.pen.colour = i % 2 ? kRed : kBlue;
+        s.e.canvas.brush.setColour(s.e.canvas.pen.colour);
+        s.e.canvas.rectangle(0, 0, c.width, c.height);
     }
-    EXPECT_GE(s.e.History.UndoCount(), c.atLeast);
-    EXPECT_LE(s.e.History.Bytes(), UndoHistory::DefaultBudget);
-    EXPECT_EQ(s.e.History.UndoCount(), UndoHistory::DefaultBudget / (whole + UndoHistory::StepOverhead));
+    EXPECT_GE(s.e.history.undoCount(), c.atLeast);
+    EXPECT_LE(s.e.history.bytes(), UndoHistory::kDefaultBudget);
+    EXPECT_EQ(s.e.history.undoCount(), UndoHistory::kDefaultBudget / (whole + UndoHistory::kStepOverhead));
     if (const std::size_t heapAfter = heapInUse(); heapAfter != 0) {
         // Measured: the kept steps and nothing else grow the heap.
-        EXPECT_LE(heapAfter - std::min(heapAfter, heapBefore), UndoHistory::DefaultBudget + (1u << 20));
+        EXPECT_LE(heapAfter - std::min(heapAfter, heapBefore), UndoHistory::kDefaultBudget + (1u << 20));
     }
     // The newest step undoes exactly.
-    ASSERT_TRUE(s.e.Undo());
-    EXPECT_EQ(s.e.Picture.pixel(c.width / 2, c.height / 2), c.wholeSteps % 2 ? clRed : clBlue);
+    ASSERT_TRUE(s.e.undo());
+    EXPECT_EQ(s.e.picture.pixel(c.width / 2, c.height / 2), c.wholeSteps % 2 ? kRed : kBlue);
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Limits,
@@ -537,18 +538,18 @@ INSTANTIATE_TEST_SUITE_P(History, Limits,
 TEST(History, ManyShortStrokesOnALargePictureAllStay)
 {
     Session s;
-    s.e.Picture = Bitmap(4000, 3000);
-    s.e.PictureOpened();
+    s.e.picture = Bitmap(4000, 3000);
+    s.e.pictureOpened();
     s.pressOn(2);
     s.pressOn(10);
     for (int i = 0; i < 300; ++i) {
         s.placeCursor(20, i);
         s.stroke(32, 20);
     }
-    EXPECT_EQ(s.e.History.UndoCount(), 300u);
-    EXPECT_LT(s.e.History.Bytes(), std::size_t{300} * (20 * 4 + UndoHistory::StepOverhead) + 1);
-    while (s.e.Undo()) {}
-    EXPECT_TRUE(samePixels(s.e.Picture, Bitmap(4000, 3000)));
+    EXPECT_EQ(s.e.history.undoCount(), 300u);
+    EXPECT_LT(s.e.history.bytes(), std::size_t{300} * (20 * 4 + UndoHistory::kStepOverhead) + 1);
+    while (s.e.undo()) {}
+    EXPECT_TRUE(samePixels(s.e.picture, Bitmap(4000, 3000)));
 }
 
 } // namespace

@@ -13,10 +13,10 @@ namespace {
 // copy keeps the pixels of the moment it was taken.
 TEST(BitmapImage, ViewSharesPixelsCopyKeepsThem)
 {
-    Bitmap bitmap(3, 2, clRed);
+    Bitmap bitmap(3, 2, kRed);
     const QImage view = viewOf(bitmap);
     const QImage copy = copyOf(bitmap);
-    bitmap.setPixel(2, 1, clBlue);
+    bitmap.setPixel(2, 1, kBlue);
 
     EXPECT_EQ(view.constBits(), reinterpret_cast<const uchar*>(bitmap.data()));
     EXPECT_EQ(view.format(), QImage::Format_RGBX8888);
@@ -30,23 +30,23 @@ TEST(BitmapImage, ViewSharesPixelsCopyKeepsThem)
 // one takes a private copy at the first write.
 TEST(BitmapImage, OnlyThePaintableViewWritesTheBitmap)
 {
-    Bitmap bitmap(4, 3, clWhite);
+    Bitmap bitmap(4, 3, kWhite);
     {
         QImage readOnly = viewOf(bitmap);
         QPainter painter(&readOnly);
         painter.fillRect(0, 0, 4, 3, Qt::black);
     }
-    EXPECT_EQ(bitmap.pixel(0, 0), clWhite);
+    EXPECT_EQ(bitmap.pixel(0, 0), kWhite);
     {
         QImage paintable = paintableViewOf(bitmap);
         QPainter painter(&paintable);
         painter.fillRect(1, 1, 2, 1, QColor(0, 0, 255));
     }
-    EXPECT_EQ(bitmap.pixel(1, 1), clBlue);
-    EXPECT_EQ(bitmap.pixel(2, 1), clBlue);
-    EXPECT_EQ(bitmap.pixel(3, 1), clWhite);
+    EXPECT_EQ(bitmap.pixel(1, 1), kBlue);
+    EXPECT_EQ(bitmap.pixel(2, 1), kBlue);
+    EXPECT_EQ(bitmap.pixel(3, 1), kWhite);
     // Painting keeps the stored 0xFF byte the bitmap's words carry.
-    EXPECT_EQ(bitmap.row(1)[1], Bitmap::stored(clBlue));
+    EXPECT_EQ(bitmap.row(1)[1], Bitmap::stored(kBlue));
 }
 
 // The bitmap an owning view shows lives on in the view's copies.
@@ -54,7 +54,7 @@ TEST(BitmapImage, OwningViewKeepsItsBitmap)
 {
     QImage kept;
     {
-        auto bitmap = std::make_unique<Bitmap>(2, 2, clLime);
+        auto bitmap = std::make_unique<Bitmap>(2, 2, kLime);
         const uchar* pixels = reinterpret_cast<const uchar*>(bitmap->data());
         const QImage view = viewOwning(std::move(bitmap));
         EXPECT_EQ(view.constBits(), pixels);

@@ -66,7 +66,7 @@ protected:
     test::TempFolder folder_;
 };
 
-const std::map<char, TColor> kLegend = {{'k', clBlack}, {'r', clRed}, {'g', clLime}, {'b', clBlue}};
+const std::map<char, Colour> kLegend = {{'k', kBlack}, {'r', kRed}, {'g', kLime}, {'b', kBlue}};
 const std::vector<std::uint32_t> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}; // k r g b
 
 // Rows are stored bottom-up: the first run fills the bottom row. A jump and
@@ -84,10 +84,10 @@ TEST_F(BmpEdge, RunLengthJumpsEarlyEndAndOverrunsAreSafe)
     const Bitmap expected = bitmapFromRows({"kkkk", "kgbg", "kkkk", "rrrr"}, kLegend);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(p.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
-    ASSERT_TRUE(p.Format.has_value());
-    EXPECT_EQ(p.Format->BitCount, 8);
-    EXPECT_EQ(p.Format->Palette.size(), 4u);
+            EXPECT_EQ(p.picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    ASSERT_TRUE(p.format.has_value());
+    EXPECT_EQ(p.format->bitCount, 8);
+    EXPECT_EQ(p.format->palette.size(), 4u);
 }
 
 TEST_F(BmpEdge, RunLengthDataCutShortIsAReadError)

@@ -30,11 +30,11 @@ TEST_P(GoodBitmap, DecodesToTheReferencePixels)
 {
     const GoodCase& c = GetParam();
     const LoadedPicture loaded = readPictureFile(testData(c.file));
-    EXPECT_EQ(loaded.Kind, PictureKind::Bitmap);
-    EXPECT_FALSE(loaded.Picture.Modified);
-    EXPECT_TRUE(samePixels(loaded.Picture, QImage(QString::fromStdString(testData(c.reference)))));
-    ASSERT_TRUE(loaded.Format.has_value());
-    EXPECT_EQ(loaded.Format->BitCount, c.bitCount);
+    EXPECT_EQ(loaded.kind, PictureKind::Bitmap);
+    EXPECT_FALSE(loaded.picture.modified);
+    EXPECT_TRUE(samePixels(loaded.picture, QImage(QString::fromStdString(testData(c.reference)))));
+    ASSERT_TRUE(loaded.format.has_value());
+    EXPECT_EQ(loaded.format->bitCount, c.bitCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +95,7 @@ TEST_P(BrokenBitmap, IsRefusedOrDecodedSafely)
     std::string message;
     try {
         const LoadedPicture loaded = readPictureFile(test::testData(c.file));
-        EXPECT_FALSE(loaded.Picture.empty());
+        EXPECT_FALSE(loaded.picture.empty());
     } catch (const Exception& e) {
         message = e.what();
     }
@@ -138,10 +138,10 @@ TEST_P(QuestionableBitmap, DecodesToTheReferencePixels)
 {
     const GoodCase& c = GetParam();
     const LoadedPicture loaded = readPictureFile(test::testData(c.file));
-    EXPECT_TRUE(test::samePixels(loaded.Picture, QImage(QString::fromStdString(test::testData(c.reference))),
+    EXPECT_TRUE(test::samePixels(loaded.picture, QImage(QString::fromStdString(test::testData(c.reference))),
                                  c.tolerance));
-    ASSERT_TRUE(loaded.Format.has_value());
-    EXPECT_EQ(loaded.Format->BitCount, c.bitCount);
+    ASSERT_TRUE(loaded.format.has_value());
+    EXPECT_EQ(loaded.format->bitCount, c.bitCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,19 +27,19 @@ TEST_P(BmpRoundTrip, KeepsPixelFormatAndPixels)
 {
     const LoadedPicture original = readPictureFile(testData(GetParam()));
     const std::string copy = folder_.path("copy.bmp");
-    writeBitmapFile(copy, original.Picture, original.Format);
+    writeBitmapFile(copy, original.picture, original.format);
     const LoadedPicture again = readPictureFile(copy);
-    ASSERT_TRUE(again.Format.has_value());
-    EXPECT_EQ(again.Format->BitCount, original.Format->BitCount);
-    EXPECT_EQ(again.Format->Palette, original.Format->Palette);
-    EXPECT_EQ(again.Format->RedMask, original.Format->RedMask);
-    EXPECT_EQ(again.Format->GreenMask, original.Format->GreenMask);
-    EXPECT_EQ(again.Format->BlueMask, original.Format->BlueMask);
-    ASSERT_EQ(again.Picture.width(), original.Picture.width());
-    ASSERT_EQ(again.Picture.height(), original.Picture.height());
-    EXPECT_TRUE(std::equal(original.Picture.data(),
-                           original.Picture.data() + original.Picture.width() * original.Picture.height(),
-                           again.Picture.data()));
+    ASSERT_TRUE(again.format.has_value());
+    EXPECT_EQ(again.format->bitCount, original.format->bitCount);
+    EXPECT_EQ(again.format->palette, original.format->palette);
+    EXPECT_EQ(again.format->redMask, original.format->redMask);
+    EXPECT_EQ(again.format->greenMask, original.format->greenMask);
+    EXPECT_EQ(again.format->blueMask, original.format->blueMask);
+    ASSERT_EQ(again.picture.width(), original.picture.width());
+    ASSERT_EQ(again.picture.height(), original.picture.height());
+    EXPECT_TRUE(std::equal(original.picture.data(),
+                           original.picture.data() + original.picture.width() * original.picture.height(),
+                           again.picture.data()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "bmp/other/ba-bm.bmp", "bmp/questionable/pal2.bmp", "bmp/questionable/rgb16-231.bmp",
                       "bmp/questionable/rgb32-7187.bmp", "bmp/questionable/rgba32-1010102.bmp"));
 
-const std::map<char, TColor> kLegend = {{'k', clBlack},  {'w', clWhite}, {'r', clRed},
-                                        {'s', clSilver}, {'n', clNavy},  {'y', clYellow}};
+const std::map<char, Colour> kLegend = {{'k', kBlack},  {'w', kWhite}, {'r', kRed},
+                                        {'s', kSilver}, {'n', kNavy},  {'y', kYellow}};
 
 // A drawing in colours the file's palette lacks takes the nearest ones.
 TEST(BmpWrite, PalettePicturesTakeTheNearestColour)
@@ -64,14 +64,14 @@ TEST(BmpWrite, PalettePicturesTakeTheNearestColour)
     test::TempFolder folder;
     const Bitmap drawn = test::bitmapFromRows({"krsw", "nyks"}, kLegend);
     BmpFormat twoColours;
-    twoColours.BitCount = 1;
-    twoColours.Palette = {clBlack, clWhite};
+    twoColours.bitCount = 1;
+    twoColours.palette = {kBlack, kWhite};
     writeBitmapFile(folder.path("two.bmp"), drawn, twoColours);
     const LoadedPicture back = readPictureFile(folder.path("two.bmp"));
     const Bitmap expected = test::bitmapFromRows({"kkww", "kwkw"}, kLegend);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(back.Picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+            EXPECT_EQ(back.picture.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
 
 // A picture begun in the program is written as 24 bits, bottom-up, with a
@@ -89,9 +89,9 @@ TEST(BmpWrite, NewPictureIs24BitsWithPaddedRows)
     EXPECT_EQ(static_cast<unsigned char>(file[54]), 0x80);
     EXPECT_EQ(static_cast<unsigned char>(file[56]), 0x00);
     const LoadedPicture back = readPictureFile(folder.path("new.bmp"));
-    EXPECT_EQ(back.Format->BitCount, 24);
-    EXPECT_EQ(back.Picture.pixel(1, 0), clRed);
-    EXPECT_EQ(back.Picture.pixel(1, 1), clYellow);
+    EXPECT_EQ(back.format->bitCount, 24);
+    EXPECT_EQ(back.picture.pixel(1, 0), kRed);
+    EXPECT_EQ(back.picture.pixel(1, 1), kYellow);
 }
 
 class BmpWriteFailure : public ::testing::Test {
@@ -110,7 +110,7 @@ protected:
     }
     test::TempFolder folder_;
     std::string old_;
-    Bitmap picture_ = Bitmap(64, 64, clRed);
+    Bitmap picture_ = Bitmap(64, 64, kRed);
 };
 
 struct CreateCase {
@@ -183,7 +183,7 @@ TEST_F(BmpWriteFailure, ReplacingKeepsPermissionsAndLinks)
     struct stat st {};
     ASSERT_EQ(::stat(old_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(readPictureFile(old_).Picture.pixel(63, 63), clRed);
+    EXPECT_EQ(readPictureFile(old_).picture.pixel(63, 63), kRed);
     EXPECT_EQ(filesInFolder(), 2u);
 }
 

@@ -95,7 +95,7 @@ TEST_P(MisbehavingDecoder, EndsInTheMessageOfTheFilesKind)
     EXPECT_EQ(got.message, GetParam().message);
     EXPECT_EQ(got.reason, GetParam().reason);
     if (got.message.empty()) {
-        EXPECT_EQ(got.loaded.Picture.pixel(1, 1), clRed);
+        EXPECT_EQ(got.loaded.picture.pixel(1, 1), kRed);
     }
     // Processor time stops a spinning process long before the deadline.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
@@ -161,7 +161,7 @@ TEST(DecoderProgram, StandardErrorIsCappedAndPassedThroughTheProgram)
     LoadedPicture loaded;
     const std::string first =
         standardErrorOf([&] { loaded = readPictureIsolated(kMisbehaving, path, testLimits()); });
-    EXPECT_EQ(loaded.Picture.pixel(1, 1), clRed);
+    EXPECT_EQ(loaded.picture.pixel(1, 1), kRed);
     EXPECT_GT(first.size(), 1000u);
     EXPECT_LT(first.size(), 8192u);
     EXPECT_EQ(first.rfind("trazolo-decode: line 0 of a decoder that says too much\n", 0), 0u)
@@ -256,14 +256,14 @@ TEST(DecoderProgram, MissingOrNotExecutableCannotBeStarted)
         return ::testing::AssertionFailure()
                << "in process \"" << inside.message << "\" (" << inside.reason << "), isolated \""
                << isolated.message << "\" (" << isolated.reason << ")";
-    const Bitmap &a = inside.loaded.Picture, &b = isolated.loaded.Picture;
+    const Bitmap &a = inside.loaded.picture, &b = isolated.loaded.picture;
     if (a.width() != b.width() || a.height() != b.height() ||
         !std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data()))
         return ::testing::AssertionFailure() << "other pixels";
-    const auto &f = inside.loaded.Format, &g = isolated.loaded.Format;
-    if (inside.loaded.Kind != isolated.loaded.Kind || f.has_value() != g.has_value() ||
-        (f && (f->BitCount != g->BitCount || f->Palette != g->Palette || f->RedMask != g->RedMask ||
-               f->GreenMask != g->GreenMask || f->BlueMask != g->BlueMask)))
+    const auto &f = inside.loaded.format, &g = isolated.loaded.format;
+    if (inside.loaded.kind != isolated.loaded.kind || f.has_value() != g.has_value() ||
+        (f && (f->bitCount != g->bitCount || f->palette != g->palette || f->redMask != g->redMask ||
+               f->greenMask != g->greenMask || f->blueMask != g->blueMask)))
         return ::testing::AssertionFailure() << "other kind or pixel format";
     return ::testing::AssertionSuccess();
 }
@@ -380,14 +380,14 @@ TEST(DecoderProgram, PreviewIsFittedAndKnowsTheFullSize)
         DecodeJob job(kDecoder, test::testData(c.file), c.side, defaultDecodeLimits());
         const DecodedPicture got = job.take();
         const LoadedPicture whole = readPictureFile(test::testData(c.file));
-        EXPECT_EQ(got.loaded.Picture.width(), c.width) << c.file;
-        EXPECT_EQ(got.loaded.Picture.height(), c.height) << c.file;
-        EXPECT_EQ(got.fullWidth, c.fullWidth ? c.fullWidth : whole.Picture.width()) << c.file;
-        EXPECT_EQ(got.fullHeight, c.fullHeight ? c.fullHeight : whole.Picture.height()) << c.file;
-        EXPECT_FALSE(got.loaded.Format.has_value());
-        if (c.width == whole.Picture.width()) {
-            EXPECT_TRUE(std::equal(whole.Picture.data(), whole.Picture.data() + c.width * c.height,
-                                   got.loaded.Picture.data()));
+        EXPECT_EQ(got.loaded.picture.width(), c.width) << c.file;
+        EXPECT_EQ(got.loaded.picture.height(), c.height) << c.file;
+        EXPECT_EQ(got.fullWidth, c.fullWidth ? c.fullWidth : whole.picture.width()) << c.file;
+        EXPECT_EQ(got.fullHeight, c.fullHeight ? c.fullHeight : whole.picture.height()) << c.file;
+        EXPECT_FALSE(got.loaded.format.has_value());
+        if (c.width == whole.picture.width()) {
+            EXPECT_TRUE(std::equal(whole.picture.data(), whole.picture.data() + c.width * c.height,
+                                   got.loaded.picture.data()));
         }
     }
 }

@@ -127,7 +127,7 @@ public:
     // A file holding kOld, owned by `owner`:`group` with `mode`.
     std::string make(const std::string& name, mode_t mode, uid_t owner, gid_t group)
     {
-        const std::string path = folder_.path(name);
+        const std::string path = tempFolder.path(name);
         test::writeText(path, kOld);
         EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
         EXPECT_EQ(::chmod(path.c_str(), mode), 0);
@@ -139,19 +139,19 @@ public:
     }
     std::string link(const std::string& name, const std::string& to)
     {
-        std::filesystem::create_symlink(to, folder_.path(name));
-        return folder_.path(name);
+        std::filesystem::create_symlink(to, tempFolder.path(name));
+        return tempFolder.path(name);
     }
     // A small file system of our own in the folder, owned by the saver.
     bool mountSmall(const std::string& sub)
     {
-        mounted_ = folder_.path(sub);
-        std::filesystem::create_directory(mounted_);
+        mountedPath = tempFolder.path(sub);
+        std::filesystem::create_directory(mountedPath);
         const std::string options =
             "size=64k,mode=0755,uid=" + std::to_string(saver()) + ",gid=" + std::to_string(saverGroup());
-        if (::mount("tmpfs", mounted_.c_str(), "tmpfs", 0, options.c_str()) == 0)
+        if (::mount("tmpfs", mountedPath.c_str(), "tmpfs", 0, options.c_str()) == 0)
             return true;
-        mounted_.clear();
+        mountedPath.clear();
         return false;
     }
     void fill(const std::string& folder)
@@ -164,14 +164,14 @@ public:
     }
     std::string readOnlyFolder(const std::string& folder)
     {
-        readOnly_ = folder;
+        readOnlyPath = folder;
         return folder;
     }
 
-    test::TempFolder folder_;
-    std::string file_;     // the file checked, when not the name saved under
-    std::string readOnly_; // made 0555 just before the save
-    std::string mounted_;
+    test::TempFolder tempFolder;
+    std::string checkedFile;  // the file checked, when not the name saved under
+    std::string readOnlyPath; // made 0555 just before the save
+    std::string mountedPath;
 
 protected:
     void SetUp() override
@@ -180,15 +180,15 @@ protected:
             GTEST_SKIP() << "needs root to make another user's file or a file system";
         }
         if (runningAsRoot()) {
-            ASSERT_EQ(::chown(folder_.path("").c_str(), kNobody, kNoGroup), 0);
+            ASSERT_EQ(::chown(tempFolder.path("").c_str(), kNobody, kNoGroup), 0);
         }
     }
     void TearDown() override
     {
-        if (!readOnly_.empty())
-            ::chmod(readOnly_.c_str(), 0755);
-        if (!mounted_.empty())
-            ::umount2(mounted_.c_str(), MNT_DETACH);
+        if (!readOnlyPath.empty())
+            ::chmod(readOnlyPath.c_str(), 0755);
+        if (!mountedPath.empty())
+            ::umount2(mountedPath.c_str(), MNT_DETACH);
     }
 };
 
@@ -207,14 +207,14 @@ TEST_P(SaveOver, KeepsWhatItMustAndRefusesWhatItMay)
     if (path.empty()) {
         GTEST_SKIP() << "this system cannot make the fixture";
     }
-    const std::string file = file_.empty() ? path : file_;
+    const std::string file = checkedFile.empty() ? path : checkedFile;
     const std::string folder = std::filesystem::path(file).parent_path().string();
-    if (!readOnly_.empty()) {
-        ASSERT_EQ(::chmod(readOnly_.c_str(), 0555), 0);
+    if (!readOnlyPath.empty()) {
+        ASSERT_EQ(::chmod(readOnlyPath.c_str(), 0555), 0);
     }
     const FileState before = stateOf(file);
     const std::vector<std::string> entries = entriesOf(folder);
-    const Bitmap picture(64, 64, clRed);
+    const Bitmap picture(64, 64, kRed);
 
     const std::string message = messageAsSaver([&] { writeBitmapFile(path, picture, std::nullopt); });
 
@@ -231,7 +231,7 @@ TEST_P(SaveOver, KeepsWhatItMustAndRefusesWhatItMay)
     case Outcome::InPlace:
     case Outcome::Created:
         EXPECT_EQ(message, "");
-        EXPECT_EQ(readPictureFile(file).Picture.pixel(63, 63), clRed);
+        EXPECT_EQ(readPictureFile(file).picture.pixel(63, 63), kRed);
         if (GetParam().outcome == Outcome::InPlace) {
             EXPECT_EQ(after.inode, before.inode);
         }
@@ -270,20 +270,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::InPlace},
         ReplaceCase{"SymbolicLinkToAReadOnlyFile",
                     [](SaveOver& fixture) {
-                        fixture.file_ = fixture.ours("cible.bmp", 0444);
+                        fixture.checkedFile = fixture.ours("cible.bmp", 0444);
                         return fixture.link("lien.bmp", "cible.bmp");
                     },
                     false, Outcome::Refused},
         ReplaceCase{"DanglingSymbolicLink",
                     [](SaveOver& fixture) {
-                        fixture.file_ = fixture.folder_.path("nouveau.bmp");
+                        fixture.checkedFile = fixture.tempFolder.path("nouveau.bmp");
                         return fixture.link("lien.bmp", "nouveau.bmp");
                     },
                     false, Outcome::Created},
         ReplaceCase{"HardLinkedFile",
                     [](SaveOver& fixture) {
                         const std::string file = fixture.ours("dessin.bmp");
-                        std::filesystem::create_hard_link(file, fixture.folder_.path("autre-nom.bmp"));
+                        std::filesystem::create_hard_link(file, fixture.tempFolder.path("autre-nom.bmp"));
                         return file;
                     },
                     false, Outcome::InPlace},
@@ -301,9 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false, Outcome::Renamed},
         ReplaceCase{"WritableFileInAReadOnlyFolder",
                     [](SaveOver& fixture) {
-                        std::filesystem::create_directory(fixture.folder_.path("fige"));
-                        (void)!::chown(fixture.folder_.path("fige").c_str(), saver(), saverGroup());
-                        fixture.readOnlyFolder(fixture.folder_.path("fige"));
+                        std::filesystem::create_directory(fixture.tempFolder.path("fige"));
+                        (void)!::chown(fixture.tempFolder.path("fige").c_str(), saver(), saverGroup());
+                        fixture.readOnlyFolder(fixture.tempFolder.path("fige"));
                         return fixture.ours("fige/dessin.bmp");
                     },
                     false, Outcome::InPlace},
@@ -312,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
                         if (!fixture.mountSmall("plein"))
                             return std::string();
                         const std::string file = fixture.ours("plein/dessin.bmp");
-                        fixture.fill(fixture.folder_.path("plein"));
-                        fixture.readOnlyFolder(fixture.folder_.path("plein"));
+                        fixture.fill(fixture.tempFolder.path("plein"));
+                        fixture.readOnlyFolder(fixture.tempFolder.path("plein"));
                         return file;
                     },
                     true, Outcome::WriteError}),

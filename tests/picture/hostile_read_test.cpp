@@ -53,8 +53,8 @@ TEST_P(HostileFile, OpensOrIsRefusedWithinItsBudget)
     EXPECT_EQ(reason, c.reason);
     EXPECT_LE(work, c.most);
     if (message.empty()) {
-        EXPECT_EQ(loaded.Picture.width(), c.width);
-        EXPECT_EQ(loaded.Picture.height(), c.height);
+        EXPECT_EQ(loaded.picture.width(), c.width);
+        EXPECT_EQ(loaded.picture.height(), c.height);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(HostileFile, RunsPastTheEdgeLeaveTheRestOfThePicture)
         readPictureFile(std::string(TRAZOLO_HOSTILE_DIR) + "/bmp-rle-runs-outside.bmp");
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            ASSERT_EQ(loaded.Picture.pixel(x, y), y == 63 ? clBlue : clWhite) << x << "," << y;
+            ASSERT_EQ(loaded.picture.pixel(x, y), y == 63 ? kBlue : kWhite) << x << "," << y;
 }
 
 } // namespace

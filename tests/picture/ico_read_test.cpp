@@ -30,10 +30,10 @@ TEST_P(Icon, OpensItsLargestImage)
 {
     const IconCase& c = GetParam();
     const LoadedPicture loaded = readPictureFile(testData(c.file));
-    EXPECT_EQ(loaded.Kind, PictureKind::Icon);
-    EXPECT_EQ(loaded.Picture.width(), c.width);
-    EXPECT_EQ(loaded.Picture.height(), c.height);
-    EXPECT_FALSE(loaded.Format.has_value());
+    EXPECT_EQ(loaded.kind, PictureKind::Icon);
+    EXPECT_EQ(loaded.picture.width(), c.width);
+    EXPECT_EQ(loaded.picture.height(), c.height);
+    EXPECT_FALSE(loaded.format.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Icon,
@@ -56,17 +56,17 @@ TEST(IconPixels, MaskedPixelsBecomeWhite)
     QImage onWhite(reference.size(), QImage::Format_RGB32);
     onWhite.fill(Qt::white);
     QPainter(&onWhite).drawImage(0, 0, reference);
-    EXPECT_TRUE(test::samePixels(loaded.Picture, onWhite, 1));
+    EXPECT_TRUE(test::samePixels(loaded.picture, onWhite, 1));
 }
 
 TEST(IconPixels, AlphaIsBlendedOverWhite)
 {
     const LoadedPicture loaded = readPictureFile(testData("ico/python.ico"));
-    EXPECT_EQ(loaded.Picture.pixel(0, 0), clWhite);
+    EXPECT_EQ(loaded.picture.pixel(0, 0), kWhite);
     bool coloured = false;
-    for (int y = 0; y < loaded.Picture.height(); ++y)
-        for (int x = 0; x < loaded.Picture.width(); ++x)
-            coloured = coloured || loaded.Picture.pixel(x, y) != clWhite;
+    for (int y = 0; y < loaded.picture.height(); ++y)
+        for (int x = 0; x < loaded.picture.width(); ++x)
+            coloured = coloured || loaded.picture.pixel(x, y) != kWhite;
     EXPECT_TRUE(coloured);
 }
 
@@ -128,8 +128,8 @@ TEST_F(PngIcon, LargePngWithinTheLimitOpens)
     const std::string path = folder_.path("grande.ico");
     test::writeText(path, iconWithPng(png));
     const LoadedPicture loaded = readPictureFile(path);
-    EXPECT_EQ(loaded.Picture.width(), 5800);
-    EXPECT_EQ(loaded.Picture.pixel(5799, 5799), clBlue);
+    EXPECT_EQ(loaded.picture.width(), 5800);
+    EXPECT_EQ(loaded.picture.pixel(5799, 5799), kBlue);
 }
 
 // Its header alone tells the size: the rest of the PNG is never read.

@@ -35,12 +35,12 @@ TEST_P(Metafile, OpensAtItsOwnSizeWithSomethingDrawn)
 {
     const MetafileCase& c = GetParam();
     const LoadedPicture loaded = readPictureFile(testData(c.file));
-    EXPECT_EQ(loaded.Kind, c.kind);
-    EXPECT_NEAR(loaded.Picture.width(), c.width, c.width * c.leeway);
-    EXPECT_NEAR(loaded.Picture.height(), c.height, c.height * c.leeway);
-    const std::uint32_t* px = loaded.Picture.data();
-    const auto count = static_cast<std::ptrdiff_t>(loaded.Picture.width()) * loaded.Picture.height();
-    EXPECT_TRUE(std::any_of(px, px + count, [](std::uint32_t v) { return Bitmap::colorOf(v) != clWhite; }));
+    EXPECT_EQ(loaded.kind, c.kind);
+    EXPECT_NEAR(loaded.picture.width(), c.width, c.width * c.leeway);
+    EXPECT_NEAR(loaded.picture.height(), c.height, c.height * c.leeway);
+    const std::uint32_t* px = loaded.picture.data();
+    const auto count = static_cast<std::ptrdiff_t>(loaded.picture.width()) * loaded.picture.height();
+    EXPECT_TRUE(std::any_of(px, px + count, [](std::uint32_t v) { return Bitmap::colourOf(v) != kWhite; }));
 }
 
 constexpr auto kEmf = PictureKind::EnhancedMetafile;
@@ -145,8 +145,8 @@ TEST_F(HandMadeMetafile, HugeCoordinatesStillDraw)
     const std::string path = folder_.path("loin.emf");
     test::writeText(path, content);
     const LoadedPicture loaded = readPictureFile(path);
-    EXPECT_EQ(loaded.Picture.width(), 110);
-    EXPECT_EQ(loaded.Picture.height(), 110);
+    EXPECT_EQ(loaded.picture.width(), 110);
+    EXPECT_EQ(loaded.picture.height(), 110);
 }
 
 // The player sized a buffer from the header's largest-record field: a lie
@@ -156,10 +156,10 @@ TEST_F(HandMadeMetafile, LargestRecordFieldIsNotTrusted)
     const std::string path = patched("wmf/drawing.wmf", 22 + 12, 0x7FFFFFFF, "record.wmf");
     const LoadedPicture lied = readPictureFile(path);
     const LoadedPicture original = readPictureFile(testData("wmf/drawing.wmf"));
-    ASSERT_EQ(lied.Picture.width(), original.Picture.width());
-    ASSERT_EQ(lied.Picture.height(), original.Picture.height());
-    const auto count = static_cast<std::ptrdiff_t>(original.Picture.width()) * original.Picture.height();
-    EXPECT_TRUE(std::equal(original.Picture.data(), original.Picture.data() + count, lied.Picture.data()));
+    ASSERT_EQ(lied.picture.width(), original.picture.width());
+    ASSERT_EQ(lied.picture.height(), original.picture.height());
+    const auto count = static_cast<std::ptrdiff_t>(original.picture.width()) * original.picture.height();
+    EXPECT_TRUE(std::equal(original.picture.data(), original.picture.data() + count, lied.picture.data()));
 }
 
 TEST_F(HandMadeMetafile, WmfRecordRunningPastTheEndIsRefused)

@@ -60,8 +60,8 @@ bool listsFolder(const char* path)
 bool answerPicture(const DecodeOrder& order, int answerFd)
 {
     LoadedPicture small;
-    small.Picture = Bitmap(2, 2, clRed);
-    small.Kind = static_cast<PictureKind>(order.kind);
+    small.picture = Bitmap(2, 2, kRed);
+    small.kind = static_cast<PictureKind>(order.kind);
     return writePicture(answerFd, order, small, 2, 2);
 }
 
@@ -123,7 +123,7 @@ bool misbehave(const DecodeOrder& order, int fileFd, int answerFd)
     if (what == "huge") {
         // A size the answer does not hold.
         LoadedPicture one;
-        one.Picture = Bitmap(1, 1);
+        one.picture = Bitmap(1, 1);
         if (!writePicture(answerFd, order, one, 1, 1))
             return false;
         const std::int32_t wide = 30000;

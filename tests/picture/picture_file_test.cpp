@@ -36,9 +36,9 @@ protected:
 TEST_F(PictureFile, ExtensionIsComparedWithoutRegardToCase)
 {
     const LoadedPicture loaded = readPictureFile(copyOf("bmp/good/pal8.bmp", "DESSIN.BMP"));
-    EXPECT_EQ(loaded.Kind, PictureKind::Bitmap);
-    EXPECT_EQ(loaded.Picture.width(), 127);
-    EXPECT_EQ(readPictureFile(copyOf("ico/python.ico", "Icone.Ico")).Kind, PictureKind::Icon);
+    EXPECT_EQ(loaded.kind, PictureKind::Bitmap);
+    EXPECT_EQ(loaded.picture.width(), 127);
+    EXPECT_EQ(readPictureFile(copyOf("ico/python.ico", "Icone.Ico")).kind, PictureKind::Icon);
 }
 
 struct ExtensionCase {
@@ -51,11 +51,11 @@ void PrintTo(const ExtensionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class unknownExtension : public PictureFile, public ::testing::WithParamInterface<ExtensionCase> {};
+class UnknownExtension : public PictureFile, public ::testing::WithParamInterface<ExtensionCase> {};
 
 // Refused by name alone, whether or not the file exists: the extension
 // is shown as written.
-TEST_P(unknownExtension, IsRefusedByName)
+TEST_P(UnknownExtension, IsRefusedByName)
 {
     const std::string path = copyOf("bmp/good/pal8.bmp", GetParam().name);
     EXPECT_EQ(messageOf([&] { readPictureFile(path); }), GetParam().message);
@@ -64,7 +64,7 @@ TEST_P(unknownExtension, IsRefusedByName)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, unknownExtension,
+    Names, UnknownExtension,
     ::testing::Values(ExtensionCase{"dessin.xyz", "Extension de fichier graphique inconnue (.xyz)"},
                       ExtensionCase{"dessin.Png", "Extension de fichier graphique inconnue (.Png)"},
                       ExtensionCase{"dessin", "Extension de fichier graphique inconnue (.)"},
@@ -144,7 +144,7 @@ TEST_F(PictureFile, DotInAFolderNameIsNotAnExtension)
 TEST_F(PictureFile, BitmapSavedUnderAnIconNameDoesNotReadBack)
 {
     const std::string path = folder_.path("dessin.ico");
-    writeBitmapFile(path, Bitmap(8, 8, clRed), std::nullopt);
+    writeBitmapFile(path, Bitmap(8, 8, kRed), std::nullopt);
     EXPECT_EQ(messageOf([&] { readPictureFile(path); }), "Image icône incorrecte");
 }
 

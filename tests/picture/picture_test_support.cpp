@@ -41,7 +41,7 @@ Refusal refusalOf(const std::function<void()>& call)
     return {};
 }
 
-bool close(TColor a, TColor b, int tolerance)
+bool close(Colour a, Colour b, int tolerance)
 {
     return std::abs(redOf(a) - redOf(b)) <= tolerance && std::abs(greenOf(a) - greenOf(b)) <= tolerance &&
            std::abs(blueOf(a) - blueOf(b)) <= tolerance;
@@ -63,7 +63,7 @@ bool close(TColor a, TColor b, int tolerance)
             const QRgb want = ref.pixel(x, y);
             if (qAlpha(want) == 0)
                 continue;
-            const TColor expected =
+            const Colour expected =
                 rgb(static_cast<std::uint8_t>(qRed(want)), static_cast<std::uint8_t>(qGreen(want)),
                     static_cast<std::uint8_t>(qBlue(want)));
             if (!close(picture.pixel(x, y), expected, tolerance) && wrong++ == 0)
@@ -75,7 +75,7 @@ bool close(TColor a, TColor b, int tolerance)
     return ::testing::AssertionFailure() << wrong << " pixels differ, first " << first.str();
 }
 
-Bitmap bitmapFromRows(const std::vector<std::string>& rows, const std::map<char, TColor>& legend)
+Bitmap bitmapFromRows(const std::vector<std::string>& rows, const std::map<char, Colour>& legend)
 {
     Bitmap b(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
     for (int y = 0; y < b.height(); ++y)

@@ -33,7 +33,7 @@ Refusal refusalOf(const std::function<void()>& call);
 ::testing::AssertionResult samePixels(const Bitmap& picture, const QImage& reference, int tolerance = 0);
 
 // A bitmap from rows of characters, each character a colour of `legend`.
-Bitmap bitmapFromRows(const std::vector<std::string>& rows, const std::map<char, TColor>& legend);
+Bitmap bitmapFromRows(const std::vector<std::string>& rows, const std::map<char, Colour>& legend);
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class TempFolder {

@@ -38,14 +38,14 @@ protected:
 RecoveryCopy sample()
 {
     RecoveryCopy copy;
-    copy.Picture = Bitmap(7, 5, clWhite);
+    copy.picture = Bitmap(7, 5, kWhite);
     for (int i = 0; i < 5; ++i)
-        copy.Picture.setPixel(i, i,
-                              static_cast<TColor>(0x123456u * static_cast<unsigned>(i + 1) & 0xFFFFFFu));
-    copy.Name = "/home/léa/Images/chat [1].bmp";
-    copy.Kind = PictureKind::Bitmap;
-    copy.Format = BmpFormat{4, {clBlack, clRed, clWhite}, 0, 0, 0};
-    copy.SavedAt = 1797500000;
+        copy.picture.setPixel(i, i,
+                              static_cast<Colour>(0x123456u * static_cast<unsigned>(i + 1) & 0xFFFFFFu));
+    copy.name = "/home/léa/Images/chat [1].bmp";
+    copy.kind = PictureKind::Bitmap;
+    copy.format = BmpFormat{4, {kBlack, kRed, kWhite}, 0, 0, 0};
+    copy.savedAt = 1797500000;
     return copy;
 }
 
@@ -66,17 +66,17 @@ TEST_F(RecoveryFolder, GivesBackPixelsNameAndFormatExactly)
     writeRecoveryFile(path("a.secours"), written);
     EXPECT_FALSE(fs::exists(path("a.secours.nouvelle"))) << "the temporary file is renamed";
     const RecoveryCopy read = readRecoveryFile(path("a.secours"));
-    ASSERT_EQ(read.Picture.width(), 7);
-    ASSERT_EQ(read.Picture.height(), 5);
+    ASSERT_EQ(read.picture.width(), 7);
+    ASSERT_EQ(read.picture.height(), 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(read.Picture.pixel(x, y), written.Picture.pixel(x, y)) << x << "," << y;
-    EXPECT_EQ(read.Name, written.Name);
-    EXPECT_EQ(read.Kind, PictureKind::Bitmap);
-    ASSERT_TRUE(read.Format);
-    EXPECT_EQ(read.Format->BitCount, 4);
-    EXPECT_EQ(read.Format->Palette, written.Format->Palette);
-    EXPECT_EQ(read.SavedAt, written.SavedAt);
+            EXPECT_EQ(read.picture.pixel(x, y), written.picture.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(read.name, written.name);
+    EXPECT_EQ(read.kind, PictureKind::Bitmap);
+    ASSERT_TRUE(read.format);
+    EXPECT_EQ(read.format->bitCount, 4);
+    EXPECT_EQ(read.format->palette, written.format->palette);
+    EXPECT_EQ(read.savedAt, written.savedAt);
 }
 
 // Written a megabyte at a time: every byte of a picture of a few megabytes,
@@ -84,15 +84,15 @@ TEST_F(RecoveryFolder, GivesBackPixelsNameAndFormatExactly)
 TEST_F(RecoveryFolder, APictureOfSeveralMegabytesComesBackWhole)
 {
     RecoveryCopy written = sample();
-    written.Picture = Bitmap(1001, 703);
+    written.picture = Bitmap(1001, 703);
     for (int y = 0; y < 703; ++y)
         for (int x = 0; x < 1001; ++x)
-            written.Picture.setPixel(x, y, static_cast<TColor>((x * 7919u + y * 104729u) & 0xFFFFFFu));
+            written.picture.setPixel(x, y, static_cast<Colour>((x * 7919u + y * 104729u) & 0xFFFFFFu));
     writeRecoveryFile(path("big.secours"), written);
     const RecoveryCopy read = readRecoveryFile(path("big.secours"));
-    ASSERT_EQ(read.Picture.width(), 1001);
-    ASSERT_EQ(read.Picture.height(), 703);
-    EXPECT_TRUE(std::equal(read.Picture.data(), read.Picture.data() + 1001 * 703, written.Picture.data()));
+    ASSERT_EQ(read.picture.width(), 1001);
+    ASSERT_EQ(read.picture.height(), 703);
+    EXPECT_TRUE(std::equal(read.picture.data(), read.picture.data() + 1001 * 703, written.picture.data()));
 }
 
 struct BadCase {
@@ -140,9 +140,9 @@ TEST_F(RecoveryFolder, ACheckGivesAllButThePixels)
 {
     writeRecoveryFile(path("d.secours"), sample());
     const RecoveryCopy checked = checkRecoveryFile(path("d.secours"));
-    EXPECT_TRUE(checked.Picture.empty());
-    EXPECT_EQ(checked.Name, sample().Name);
-    EXPECT_EQ(checked.SavedAt, sample().SavedAt);
+    EXPECT_TRUE(checked.picture.empty());
+    EXPECT_EQ(checked.name, sample().name);
+    EXPECT_EQ(checked.savedAt, sample().savedAt);
 }
 
 // Anything but a plain file is refused at once: a FIFO would block.
@@ -163,7 +163,7 @@ TEST_F(RecoveryFolder, NotEnoughMemoryIsNoDamage)
 #endif
     {
         RecoveryCopy big = sample();
-        big.Picture = Bitmap(2048, 2048, clRed); // 16 MB
+        big.picture = Bitmap(2048, 2048, kRed); // 16 MB
         writeRecoveryFile(path("big.secours"), big);
     }
     long pages = 0;
@@ -182,11 +182,11 @@ TEST_F(RecoveryFolder, NotEnoughMemoryIsNoDamage)
     } catch (...) {
     }
     try {
-        checked = !checkRecoveryFile(path("big.secours")).Name.empty();
+        checked = !checkRecoveryFile(path("big.secours")).name.empty();
     } catch (...) {
     }
     ::setrlimit(RLIMIT_AS, &before);
-    EXPECT_EQ(message, messages::NoMemoryForRecoveryCopy);
+    EXPECT_EQ(message, messages::kNoMemoryForRecoveryCopy);
     EXPECT_TRUE(checked);
 }
 
@@ -195,9 +195,9 @@ TEST_F(RecoveryFolder, AFailedWriteLeavesTheOldCopyWhole)
     writeRecoveryFile(path("c.secours"), sample());
     fs::create_directory(path("c.secours.nouvelle")); // the temporary cannot be made
     RecoveryCopy other = sample();
-    other.Name = "autre";
+    other.name = "autre";
     EXPECT_THROW(writeRecoveryFile(path("c.secours"), other), Exception);
-    EXPECT_EQ(readRecoveryFile(path("c.secours")).Name, sample().Name);
+    EXPECT_EQ(readRecoveryFile(path("c.secours")).name, sample().name);
 }
 
 } // namespace

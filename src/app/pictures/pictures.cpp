@@ -14,7 +14,7 @@
 namespace trazolo::pictures {
 namespace {
 
-// Glyph file of SpeedButton<n> is kGlyphFiles[n - 1].
+// Glyph file of scan button <n> is kGlyphFiles[n - 1].
 constexpr std::array<const char*, 33> kGlyphFiles = {
     "01_compass",   "02_pencil",    "03_bucket",         "04_eraser",  "05_ellipse",
     "06_rectangle", "07_wide_line", "08_very_wide_line", "09_black",   "10_gray",

@@ -7,7 +7,7 @@
 // cursor crosses, the About banner and the program icon.
 namespace trazolo::pictures {
 
-// The 64 x 16 glyph strip of SpeedButton<button> (1..33): four 16 x 16
+// The 64 x 16 glyph strip of scan button <button> (1..33): four 16 x 16
 // images, up, disabled, held, down. Opaque; see-through not applied.
 QImage glyph(int button);
 
@@ -15,11 +15,11 @@ QImage glyph(int button);
 // the pixels of that image's bottom-left colour made transparent.
 QImage glyphLook(int button, int look);
 
-// Tool-bar image `index` (0..6) of ImageList1 (normal) or ImageList2 (hot),
+// Tool-bar image `index` (0..6) of the normal or the hot set,
 // 16 x 16 with transparency.
 QImage toolBarImage(int index, bool hot);
 
-// ImageList3 picture `index` (0 black, 1 red, 2 lime): 16 x 16, transparent
+// Cross picture `index` (0 black, 1 red, 2 lime): 16 x 16, transparent
 // but for the nine-pixel plus sign centred on (7, 7).
 QImage cross(int index);
 

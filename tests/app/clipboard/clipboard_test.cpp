@@ -1,10 +1,10 @@
-#include "application.h"
 #include "bitmap_image.h"
-#include "clipboard.h"
-#include "main_window.h"
 #include "engine.h"
 #include "errors.h"
+#include "application.h"
+#include "clipboard.h"
 #include "test_seams.h"
+#include "main_window.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,25 +19,25 @@ namespace {
 
 // Pixel grids: one character a pixel, rows top to bottom.
 // '.' white, 'K' black, 'R' red, 'G' green, 'B' blue, 'Y' yellow.
-TColor colorOf(char c)
+Colour colorOf(char c)
 {
     switch (c) {
     case 'K':
-        return clBlack;
+        return kBlack;
     case 'R':
-        return clRed;
+        return kRed;
     case 'G':
-        return clLime;
+        return kLime;
     case 'B':
-        return clBlue;
+        return kBlue;
     case 'Y':
-        return clYellow;
+        return kYellow;
     default:
-        return clWhite;
+        return kWhite;
     }
 }
 
-char charOf(TColor c)
+char charOf(Colour c)
 {
     for (char ch : QByteArray("KRGBY."))
         if (colorOf(ch) == c)
@@ -51,7 +51,7 @@ Bitmap bitmapOf(const QStringList& grid)
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
             b.setPixel(x, y, colorOf(grid[y][x].toLatin1()));
-    b.Modified = false;
+    b.modified = false;
     return b;
 }
 
@@ -75,7 +75,7 @@ QImage imageOfGrid(const QStringList& grid, QImage::Format format)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const char ch = grid[y][x].toLatin1();
-            const TColor c = colorOf(ch);
+            const Colour c = colorOf(ch);
             image.setPixel(x, y, ch == ' ' ? qRgba(0, 0, 0, 0) : qRgb(redOf(c), greenOf(c), blueOf(c)));
         }
     return image.convertToFormat(format);
@@ -91,18 +91,18 @@ bool sameImage(const QImage& a, const Bitmap& b)
 // question and the read.
 class FakeClipboard : public ClipboardPort {
 public:
-    bool Refuses = false;
-    bool ImageVanishes = false;
-    std::optional<QImage> Held;
-    bool SetImage(const QImage& image) override
+    bool refuses = false;
+    bool imageVanishes = false;
+    std::optional<QImage> held;
+    bool setImage(const QImage& image) override
     {
-        if (Refuses)
+        if (refuses)
             return false;
-        Held = image;
+        held = image;
         return true;
     }
-    bool HasImage() override { return Held.has_value(); }
-    QImage Image() override { return ImageVanishes ? QImage() : Held.value_or(QImage()); }
+    bool hasImage() override { return held.has_value(); }
+    QImage image() override { return imageVanishes ? QImage() : held.value_or(QImage()); }
 };
 
 std::optional<std::string> run(const std::function<void()>& command)
@@ -121,10 +121,10 @@ struct DrawnPicture {
     DrawnPicture()
     {
         engine.start();
-        engine.Canvas.Pen.Color = clRed;
-        engine.Canvas.MoveTo(10, 10);
-        engine.Canvas.LineTo(300, 200);
-        engine.Picture.Modified = false;
+        engine.canvas.pen.colour = kRed;
+        engine.canvas.moveTo(10, 10);
+        engine.canvas.lineTo(300, 200);
+        engine.picture.modified = false;
     }
 };
 
@@ -184,12 +184,12 @@ void ClipboardTest::paste()
     QFETCH(QStringList, expected);
 
     Bitmap bitmap = bitmapOf(picture);
-    TCanvas canvas(bitmap);
+    Canvas canvas(bitmap);
     SystemClipboard clipboard;
     QGuiApplication::clipboard()->setImage(imageOfGrid(image, format));
     pastePicture(clipboard, canvas);
     QCOMPARE(gridOf(bitmap), expected);
-    QVERIFY(bitmap.Modified);
+    QVERIFY(bitmap.modified);
 }
 
 void ClipboardTest::pasteWithoutImageDoesNothing_data()
@@ -208,9 +208,9 @@ void ClipboardTest::pasteWithoutImageDoesNothing()
     DrawnPicture before;
     DrawnPicture p;
     SystemClipboard clipboard;
-    QCOMPARE(run([&] { pastePicture(clipboard, p.engine.Canvas); }), std::nullopt);
-    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
-    QVERIFY(!p.engine.Picture.Modified);
+    QCOMPARE(run([&] { pastePicture(clipboard, p.engine.canvas); }), std::nullopt);
+    QCOMPARE(copyOf(p.engine.picture), copyOf(before.engine.picture));
+    QVERIFY(!p.engine.picture.modified);
 }
 
 namespace {
@@ -281,26 +281,26 @@ void ClipboardTest::pasteRefusalLosesNothing()
     SystemClipboard system;
     ClipboardPort* clipboard = &fake;
     if (offered == "vanished") {
-        fake.Held = QImage(10, 10, QImage::Format_RGB32);
-        fake.ImageVanishes = true;
+        fake.held = QImage(10, 10, QImage::Format_RGB32);
+        fake.imageVanishes = true;
     } else if (offered == "32769x1") {
-        fake.Held = QImage(32769, 1, QImage::Format_RGB32);
-        fake.Held->fill(Qt::blue);
+        fake.held = QImage(32769, 1, QImage::Format_RGB32);
+        fake.held->fill(Qt::blue);
     } else {
         const QStringList size = offered.mid(4).split(QLatin1Char('x'));
         QGuiApplication::clipboard()->setMimeData(undecodablePng(size[0].toUInt(), size[1].toUInt()));
         clipboard = &system;
     }
-    QCOMPARE(run([&] { pastePicture(*clipboard, p.engine.Canvas); }),
+    QCOMPARE(run([&] { pastePicture(*clipboard, p.engine.canvas); }),
              std::optional<std::string>(message.toStdString()));
-    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
-    QVERIFY(!p.engine.Picture.Modified);
+    QCOMPARE(copyOf(p.engine.picture), copyOf(before.engine.picture));
+    QVERIFY(!p.engine.picture.modified);
 }
 
 void ClipboardTest::copyPutsWholeBitmap_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("fresh 561 x 417 picture") << QSize(PictureWidth, PictureHeight);
+    QTest::newRow("fresh 561 x 417 picture") << QSize(kPictureWidth, kPictureHeight);
     QTest::newRow("larger picture opened from a file") << QSize(900, 700);
 }
 
@@ -309,17 +309,17 @@ void ClipboardTest::copyPutsWholeBitmap()
     QFETCH(QSize, size);
     Engine engine;
     engine.start(); // white, in a one-pixel black frame
-    if (size != QSize(PictureWidth, PictureHeight)) {
-        engine.Picture = Bitmap(size.width(), size.height(), clBlue);
-        engine.Picture.setPixel(size.width() - 1, size.height() - 1, clRed);
+    if (size != QSize(kPictureWidth, kPictureHeight)) {
+        engine.picture = Bitmap(size.width(), size.height(), kBlue);
+        engine.picture.setPixel(size.width() - 1, size.height() - 1, kRed);
     }
-    engine.Picture.Modified = false;
+    engine.picture.modified = false;
     SystemClipboard clipboard;
-    copyPicture(clipboard, engine.Picture);
+    copyPicture(clipboard, engine.picture);
     const QImage held = QGuiApplication::clipboard()->image();
-    QVERIFY(sameImage(held, engine.Picture));
-    QVERIFY(!engine.Picture.Modified);
-    if (size == QSize(PictureWidth, PictureHeight)) {
+    QVERIFY(sameImage(held, engine.picture));
+    QVERIFY(!engine.picture.modified);
+    if (size == QSize(kPictureWidth, kPictureHeight)) {
         QCOMPARE(held.pixel(0, 0), qRgb(0, 0, 0));
         QCOMPARE(held.pixel(1, 1), qRgb(255, 255, 255));
         QCOMPARE(held.pixel(560, 416), qRgb(0, 0, 0));
@@ -331,17 +331,17 @@ void ClipboardTest::cutThenPasteRestores()
     DrawnPicture before;
     DrawnPicture p;
     SystemClipboard clipboard;
-    cutPicture(clipboard, p.engine.Canvas);
-    QVERIFY(p.engine.Picture.Modified);
-    QImage white(PictureWidth, PictureHeight, QImage::Format_RGBX8888);
+    cutPicture(clipboard, p.engine.canvas);
+    QVERIFY(p.engine.picture.modified);
+    QImage white(kPictureWidth, kPictureHeight, QImage::Format_RGBX8888);
     white.fill(Qt::white);
-    QCOMPARE(copyOf(p.engine.Picture), white);
-    QCOMPARE(p.engine.Canvas.CopyMode, cmSrcCopy);
+    QCOMPARE(copyOf(p.engine.picture), white);
+    QCOMPARE(p.engine.canvas.copyMode, CopyMode::SourceCopy);
 
-    p.engine.Picture.Modified = false;
-    pastePicture(clipboard, p.engine.Canvas);
-    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
-    QVERIFY(p.engine.Picture.Modified);
+    p.engine.picture.modified = false;
+    pastePicture(clipboard, p.engine.canvas);
+    QCOMPARE(copyOf(p.engine.picture), copyOf(before.engine.picture));
+    QVERIFY(p.engine.picture.modified);
 }
 
 void ClipboardTest::refusedClipboardLosesNothing_data()
@@ -359,17 +359,17 @@ void ClipboardTest::refusedClipboardLosesNothing()
     DrawnPicture before;
     DrawnPicture p;
     FakeClipboard clipboard;
-    clipboard.Refuses = true;
+    clipboard.refuses = true;
     const auto failure = run([&] {
         if (cut)
-            cutPicture(clipboard, p.engine.Canvas);
+            cutPicture(clipboard, p.engine.canvas);
         else
-            copyPicture(clipboard, p.engine.Picture);
+            copyPicture(clipboard, p.engine.picture);
     });
     QVERIFY(failure.has_value());
     QVERIFY(failure->find("presse-papiers n'a pas pu recevoir le dessin") != std::string::npos);
-    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
-    QVERIFY(!p.engine.Picture.Modified);
+    QCOMPARE(copyOf(p.engine.picture), copyOf(before.engine.picture));
+    QVERIFY(!p.engine.picture.modified);
 }
 
 void ClipboardTest::copyThenPasteOnlySetsMark()
@@ -377,11 +377,11 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
     DrawnPicture before;
     DrawnPicture p;
     SystemClipboard clipboard;
-    copyPicture(clipboard, p.engine.Picture);
-    pastePicture(clipboard, p.engine.Canvas);
-    QCOMPARE(copyOf(p.engine.Picture), copyOf(before.engine.Picture));
-    QVERIFY(p.engine.Picture.Modified);
-    QCOMPARE(p.engine.Picture.width(), PictureWidth);
+    copyPicture(clipboard, p.engine.picture);
+    pastePicture(clipboard, p.engine.canvas);
+    QCOMPARE(copyOf(p.engine.picture), copyOf(before.engine.picture));
+    QVERIFY(p.engine.picture.modified);
+    QCOMPARE(p.engine.picture.width(), kPictureWidth);
 }
 
 // Through the window's menu: the caption, the file and the picture's size
@@ -389,29 +389,29 @@ void ClipboardTest::copyThenPasteOnlySetsMark()
 void ClipboardTest::windowCommandsKeepDocument()
 {
     QStringList shown;
-    testSeams().FailureDisplay = [&](const QString& text) { shown << text; };
-    TForm1 form;
+    testSeams().failureDisplay = [&](const QString& text) { shown << text; };
+    MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QString caption = form.windowTitle();
-    const QString file = form.CurrentFile;
-    const Bitmap before = form.Engine.Picture;
+    const QString file = form.currentFile;
+    const Bitmap before = form.engine.picture;
 
-    form.Couper1->trigger();
-    QCOMPARE(form.Engine.Picture.pixel(0, 0), clWhite);
+    form.cutAction->trigger();
+    QCOMPARE(form.engine.picture.pixel(0, 0), kWhite);
     QGuiApplication::clipboard()->setImage(
         imageOfGrid({"RRRRRRRRRRRR"}, QImage::Format_RGB32).scaled(2000, 1000));
-    form.Coller1->trigger();
-    QCOMPARE(form.Engine.Picture.pixel(560, 416), clRed);
-    QCOMPARE(form.Engine.Picture.width(), PictureWidth);
-    QCOMPARE(form.Engine.Picture.height(), PictureHeight);
-    form.Copier1->trigger();
-    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(PictureWidth, PictureHeight));
+    form.pasteAction->trigger();
+    QCOMPARE(form.engine.picture.pixel(560, 416), kRed);
+    QCOMPARE(form.engine.picture.width(), kPictureWidth);
+    QCOMPARE(form.engine.picture.height(), kPictureHeight);
+    form.copyAction->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(kPictureWidth, kPictureHeight));
     QVERIFY(shown.isEmpty());
     QCOMPARE(form.windowTitle(), caption);
-    QCOMPARE(form.CurrentFile, file);
-    QCOMPARE(before.pixel(0, 0), clBlack);
-    testSeams().FailureDisplay = nullptr;
+    QCOMPARE(form.currentFile, file);
+    QCOMPARE(before.pixel(0, 0), kBlack);
+    testSeams().failureDisplay = nullptr;
 }
 
 QTEST_MAIN(ClipboardTest)

@@ -21,17 +21,17 @@ using trazolo::Bitmap;
 namespace {
 
 // incr_owner.py's parts.
-constexpr qint64 Part = 200 * 1024;
+constexpr qint64 kPart = 200 * 1024;
 
 // As the failure box shows it.
-const QString Unsupported = QStringLiteral("Format Presse-papiers non supporté.");
+const QString kUnsupported = QStringLiteral("Format Presse-papiers non supporté.");
 
 // `picture` with `image` pasted on it at (0, 0), as a user would expect it.
 Bitmap withPasted(const Bitmap& picture, const QImage& image)
 {
     Bitmap expected = picture;
-    trazolo::TCanvas canvas(expected);
-    canvas.Draw(0, 0, trazolo::bitmapOf(image, picture.width(), picture.height()));
+    trazolo::Canvas canvas(expected);
+    canvas.draw(0, 0, trazolo::bitmapOf(image, picture.width(), picture.height()));
     return expected;
 }
 
@@ -168,8 +168,8 @@ private:
     // Paste as the user asks for it, to its end.
     bool pasteAndWait()
     {
-        form_->Coller1Click();
-        return QTest::qWaitFor([this] { return !form_->PastePending(); }, 120000);
+        form_->paste();
+        return QTest::qWaitFor([this] { return !form_->pastePending(); }, 120000);
     }
 
     std::optional<QProcess> owner_;
@@ -208,10 +208,10 @@ void PasteDecodingTest::paste_data()
         << "image/png" << encoded(longSide, "PNG")
         << "Image trop grande (40000 x 16 pixels, au plus 32768 pixels de côté)" << QImage();
     QTest::newRow("BMP whose header claims 6000 x 5000 over 100 bytes")
-        << "image/bmp" << lyingBitmap(6000, 5000, 100) << Unsupported << QImage();
+        << "image/bmp" << lyingBitmap(6000, 5000, 100) << kUnsupported << QImage();
     QTest::newRow("text offered as an image")
-        << "image/png" << QByteArray("bonjour") << Unsupported << QImage();
-    QTest::newRow("image offered, nothing sent") << "image/png" << QByteArray() << Unsupported << QImage();
+        << "image/png" << QByteArray("bonjour") << kUnsupported << QImage();
+    QTest::newRow("image offered, nothing sent") << "image/png" << QByteArray() << kUnsupported << QImage();
     // No image offered: nothing happens and nothing is said.
     QTest::newRow("text only") << "text/plain" << QByteArray("bonjour") << QString() << QImage();
 }
@@ -222,53 +222,53 @@ void PasteDecodingTest::paste()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, failure);
     QFETCH(QImage, pasted);
-    const Bitmap before = form_->Engine.Picture;
+    const Bitmap before = form_->engine.picture;
     QVERIFY(offer(mime, bytes));
 
     QVERIFY(pasteAndWait());
 
     QCOMPARE(script_->failures, failure.isEmpty() ? QStringList() : QStringList{failure});
-    const Bitmap& now = form_->Engine.Picture;
+    const Bitmap& now = form_->engine.picture;
     if (pasted.isNull()) {
         QVERIFY(samePixels(now, before));
         return;
     }
     QVERIFY(samePixels(now, withPasted(before, pasted)));
     // One step: Undo brings back the picture from before.
-    form_->Undo();
-    QVERIFY(samePixels(form_->Engine.Picture, before));
+    form_->undo();
+    QVERIFY(samePixels(form_->engine.picture, before));
 }
 
 void PasteDecodingTest::aSecondPasteWhilePendingIsTheSamePaste()
 {
-    const Bitmap before = form_->Engine.Picture;
+    const Bitmap before = form_->engine.picture;
     const QImage image = pattern(4000, 3000);
     QVERIFY(offer(QStringLiteral("image/png"), encoded(image, "PNG")));
-    form_->Coller1Click();
-    QVERIFY(form_->PastePending());
-    form_->Coller1Click();
-    QVERIFY(QTest::qWaitFor([this] { return !form_->PastePending(); }, 120000));
+    form_->paste();
+    QVERIFY(form_->pastePending());
+    form_->paste();
+    QVERIFY(QTest::qWaitFor([this] { return !form_->pastePending(); }, 120000));
     QVERIFY(script_->failures.isEmpty());
-    const Bitmap& now = form_->Engine.Picture;
+    const Bitmap& now = form_->engine.picture;
     QVERIFY(samePixels(now, withPasted(before, image)));
-    form_->Undo();
-    QVERIFY(samePixels(form_->Engine.Picture, before));
+    form_->undo();
+    QVERIFY(samePixels(form_->engine.picture, before));
 }
 
 void PasteDecodingTest::aPasteOnItsWayIsDroppedByNew()
 {
     QVERIFY(offer(QStringLiteral("image/png"), encoded(pattern(4000, 3000), "PNG")));
-    form_->Coller1Click();
-    QVERIFY(form_->PastePending());
-    form_->Nouveau1Click();
+    form_->paste();
+    QVERIFY(form_->pastePending());
+    form_->newPicture();
     // Nothing left to land later on the new drawing.
-    QVERIFY(!form_->PastePending());
+    QVERIFY(!form_->pastePending());
     QVERIFY(script_->failures.isEmpty());
-    const Bitmap& now = form_->Engine.Picture;
+    const Bitmap& now = form_->engine.picture;
     int coloured = 0;
     for (int y = 1; y < now.height() - 2; ++y)
         for (int x = 1; x < now.width() - 2; ++x)
-            coloured += now.pixel(x, y) != trazolo::clWhite;
+            coloured += now.pixel(x, y) != trazolo::kWhite;
     QCOMPARE(coloured, 0);
 }
 
@@ -282,11 +282,11 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed_data()
     const qint64 cap = qint64(trazolo::picture::kMaxClipboardBytes);
     // Refused from the announcement: the first part, asked for by taking
     // the announcement, is never read.
-    QTest::newRow("300 MB announced") << qint64(300'000'000) << qint64(300'000'000) << qint64(0) << Part;
+    QTest::newRow("300 MB announced") << qint64(300'000'000) << qint64(300'000'000) << qint64(0) << kPart;
     // The announced size proves nothing: the bytes are counted as they come,
     // taken up to the cap however long they take, and not beyond.
     QTest::newRow("1 kB announced, 800 MB sent")
-        << qint64(1024) << qint64(800'000'000) << cap << cap + 2 * Part;
+        << qint64(1024) << qint64(800'000'000) << cap << cap + 2 * kPart;
 }
 
 void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
@@ -295,7 +295,7 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
     QFETCH(qint64, sent);
     QFETCH(qint64, leastSent);
     QFETCH(qint64, mostSent);
-    const Bitmap before = form_->Engine.Picture;
+    const Bitmap before = form_->engine.picture;
     const QString sentFile = path(QStringLiteral("sent"));
     const QString ready = path(QStringLiteral("ready"));
     QVERIFY(startOwner(QStringLiteral("/usr/bin/python3"),
@@ -308,8 +308,8 @@ void PasteDecodingTest::transferBeyondTheCapIsRefusedAndFreed()
 
     QVERIFY(pasteAndWait());
 
-    QCOMPARE(script_->failures, QStringList{Unsupported});
-    QVERIFY(samePixels(form_->Engine.Picture, before));
+    QCOMPARE(script_->failures, QStringList{kUnsupported});
+    QVERIFY(samePixels(form_->engine.picture, before));
     const qint64 sentBeforeStop = contents(sentFile).toLongLong();
     QVERIFY2(sentBeforeStop >= leastSent && sentBeforeStop <= mostSent, contents(sentFile).constData());
     QCOMPARE(clipboardMemoryFiles(), 0);

@@ -3,14 +3,14 @@
 // A main window whose questions and file dialogs answer from a script, and
 // small helpers to look at picture files on disk.
 
-#include "app_paths.h"
-#include "application.h"
-#include "errors.h"
-#include "main_window.h"
 #include "message_boxes.h"
 #include "picture_dialogs.h"
+#include "errors.h"
 #include "picture_read.h"
+#include "app_paths.h"
+#include "application.h"
 #include "test_seams.h"
+#include "main_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(trazolo::Answer)
 
 namespace fixture {
 
-inline const QString TestData = QStringLiteral(TRAZOLO_TESTDATA);
+inline const QString kTestData = QStringLiteral(TRAZOLO_TESTDATA);
 
 // What a file dialog was like when it came up.
 struct DialogSeen {
@@ -49,7 +49,7 @@ public:
 
     void install()
     {
-        trazolo::testSeams().Confirmation = [this](const QString& text) {
+        trazolo::testSeams().confirmation = [this](const QString& text) {
             asked << text;
             if (answers.empty()) {
                 ranOut = true;
@@ -59,7 +59,7 @@ public:
             answers.pop_front();
             return a;
         };
-        trazolo::testSeams().PictureDialog = [this](QFileDialog& dialog) {
+        trazolo::testSeams().pictureDialog = [this](QFileDialog& dialog) {
             dialogs.push_back(
                 {dialog.acceptMode(), dialog.directory().absolutePath(), dialog.selectedFiles()});
             if (paths.empty()) {
@@ -73,14 +73,14 @@ public:
             dialog.selectFile(path);
             return true;
         };
-        trazolo::testSeams().FailureDisplay = [this](const QString& text) { failures << text; };
+        trazolo::testSeams().failureDisplay = [this](const QString& text) { failures << text; };
     }
 
     static void uninstall()
     {
-        trazolo::testSeams().Confirmation = nullptr;
-        trazolo::testSeams().PictureDialog = nullptr;
-        trazolo::testSeams().FailureDisplay = nullptr;
+        trazolo::testSeams().confirmation = nullptr;
+        trazolo::testSeams().pictureDialog = nullptr;
+        trazolo::testSeams().failureDisplay = nullptr;
     }
 };
 
@@ -91,7 +91,7 @@ QString outcome(Command&& command)
 {
     try {
         command();
-    } catch (const trazolo::EAbort&) {
+    } catch (const trazolo::SilentAbort&) {
         return QStringLiteral("abort");
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
@@ -113,9 +113,9 @@ inline void isolateHome()
 
 // Waits until an Open under way has ended; a failure it ended with has gone
 // to the failure display.
-inline bool settled(TForm1& form)
+inline bool settled(MainWindow& form)
 {
-    return QTest::qWaitFor([&form] { return !form.OpenPending(); }, 60000);
+    return QTest::qWaitFor([&form] { return !form.openPending(); }, 60000);
 }
 
 inline QByteArray contents(const QString& path)
@@ -162,14 +162,14 @@ inline bool samePixels(const trazolo::Bitmap& a, const trazolo::Bitmap& b)
 }
 
 // A stroke of the user's: a red line across the picture, setting the mark.
-inline void drawSomething(TForm1& form)
+inline void drawSomething(MainWindow& form)
 {
-    auto& canvas = form.Engine.Canvas;
-    canvas.Pen.Color = trazolo::clRed;
-    canvas.Pen.Width = 1;
-    canvas.Pen.Mode = trazolo::pmCopy;
-    canvas.MoveTo(2, 2);
-    canvas.LineTo(40, 30);
+    auto& canvas = form.engine.canvas;
+    canvas.pen.colour = trazolo::kRed;
+    canvas.pen.width = 1;
+    canvas.pen.mode = trazolo::PenMode::Copy;
+    canvas.moveTo(2, 2);
+    canvas.lineTo(40, 30);
 }
 
 // A fresh main window in each test, its questions and dialogs answered from a
@@ -183,7 +183,7 @@ protected:
         QVERIFY(dir_->isValid());
         script_ = std::make_unique<Script>();
         script_->install();
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
     }
 
@@ -208,7 +208,7 @@ protected:
     }
 
     template <class Command>
-    QString openOutcome(TForm1& form, Command&& command)
+    QString openOutcome(MainWindow& form, Command&& command)
     {
         const int shownBefore = int(script_->failures.size());
         const QString result = outcome(std::forward<Command>(command));
@@ -220,7 +220,7 @@ protected:
     }
 
     std::unique_ptr<Script> script_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int Width = 561;
-constexpr int Height = 417;
+constexpr int kWidth = 561;
+constexpr int kHeight = 417;
 
 int fail(const QString& why)
 {
@@ -58,8 +58,8 @@ int replayedScanPosition(const QString& log, bool& scanning)
                 engine.press();
         }
     }
-    scanning = engine.Timer2.Enabled();
-    return engine.ItemIndex;
+    scanning = engine.scanTimer.enabled();
+    return engine.scanPosition;
 }
 
 int scanWait(const QString& log, int entry, int seconds)
@@ -97,8 +97,8 @@ int frame(const QImage& shot)
                 ++run;
                 continue;
             }
-            if (run == Width) {
-                std::printf("%d %d\n", x - Width, y);
+            if (run == kWidth) {
+                std::printf("%d %d\n", x - kWidth, y);
                 return 0;
             }
             run = 0;
@@ -117,8 +117,8 @@ QRgb rgb(QRgb c)
 int same(const QImage& shot, int x0, int y0, const QImage& file)
 {
     int wrong = 0;
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
             const QRgb want = x < file.width() && y < file.height() ? rgb(file.pixel(x, y)) : 0xFFFFFF;
             wrong += rgb(shot.pixel(x0 + x, y0 + y)) != want;
         }
@@ -130,8 +130,8 @@ int same(const QImage& shot, int x0, int y0, const QImage& file)
 int afterNew(const QImage& shot, int x0, int y0, const QImage& before, int cx, int cy)
 {
     int wrong = 0;
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
             if (std::abs(x - cx) <= 4 && std::abs(y - cy) <= 4)
                 continue; // under the cursor marker
             const bool inside = x >= 1 && x <= 558 && y >= 1 && y <= 414;

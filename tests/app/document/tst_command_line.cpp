@@ -123,43 +123,43 @@ void CommandLineTest::namedFileOpensAsOpenWould()
     if (source == "@dir")
         QVERIFY(QDir().mkdir(file));
     else if (!source.isEmpty())
-        QVERIFY(QFile::copy(TestData + "/" + source, file));
+        QVERIFY(QFile::copy(kTestData + "/" + source, file));
 
     script_->paths = {file};
-    const QString throughDialog = openOutcome([&] { form_->Ouvrir1Click(); });
+    const QString throughDialog = openOutcome([&] { form_->open(); });
     QCOMPARE(throughDialog, trazolo::failureText(message.arg(file)));
 
-    TForm1 named;
+    MainWindow named;
     named.show();
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
-    const QString fromCommandLine = openOutcome(named, [&] { named.OpenNamedFile("./sous/../" + name); });
+    const QString fromCommandLine = openOutcome(named, [&] { named.openNamedFile("./sous/../" + name); });
     QDir::setCurrent(before);
 
     QCOMPARE(fromCommandLine, throughDialog);
-    QCOMPARE(named.CurrentFile, form_->CurrentFile);
+    QCOMPARE(named.currentFile, form_->currentFile);
     QCOMPARE(named.windowHandle()->title(), form_->windowHandle()->title());
-    QCOMPARE(named.Engine.Picture.Modified, form_->Engine.Picture.Modified);
-    QVERIFY(samePixels(named.Engine.Picture, form_->Engine.Picture));
+    QCOMPARE(named.engine.picture.modified, form_->engine.picture.modified);
+    QVERIFY(samePixels(named.engine.picture, form_->engine.picture));
     if (message.isEmpty())
-        QCOMPARE(named.CurrentFile, file);
+        QCOMPARE(named.currentFile, file);
 }
 
 // What start-up does with a file it refuses: the box with the message over
 // the untitled start-up picture, no question on closing.
 void CommandLineTest::refusedFileLeavesTheStartUpPicture()
 {
-    TForm1 fresh;
+    MainWindow fresh;
     fresh.show();
-    const Bitmap startUp = form_->Engine.Picture;
+    const Bitmap startUp = form_->engine.picture;
     const QString file = path("absent.bmp");
-    trazolo::runGuarded([&] { fresh.OpenNamedFile(file); });
+    trazolo::runGuarded([&] { fresh.openNamedFile(file); });
     QVERIFY(settled(fresh));
     QCOMPARE(script_->failures, QStringList{"Ne peut ouvrir le fichier " + file + "."});
     QCOMPARE(fresh.windowHandle()->title(), QStringLiteral("Trazolo : Sans titre"));
-    QCOMPARE(fresh.CurrentFile, QStringLiteral("Sans titre"));
-    QVERIFY(!fresh.Engine.Picture.Modified);
-    QVERIFY(samePixels(fresh.Engine.Picture, startUp));
+    QCOMPARE(fresh.currentFile, QStringLiteral("Sans titre"));
+    QVERIFY(!fresh.engine.picture.modified);
+    QVERIFY(samePixels(fresh.engine.picture, startUp));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -47,7 +47,7 @@ private:
 QString DocumentCommandsTest::copyOf(const QString& testFile, const QString& name)
 {
     const QString target = path(name.isEmpty() ? QFileInfo(testFile).fileName() : name);
-    QFile::copy(TestData + QLatin1Char('/') + testFile, target);
+    QFile::copy(kTestData + QLatin1Char('/') + testFile, target);
     return target;
 }
 
@@ -73,21 +73,21 @@ void DocumentCommandsTest::caption()
 {
     QFETCH(QString, name);
     QFETCH(QString, shown);
-    form_->SetDocumentName(name);
-    QCOMPARE(form_->CurrentFile, name);
+    form_->setDocumentName(name);
+    QCOMPARE(form_->currentFile, name);
     QCOMPARE(form_->windowHandle()->title(), shown);
 }
 
 void DocumentCommandsTest::freshStartAsksNothing()
 {
     QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : Sans titre"));
-    QCOMPARE(form_->CurrentFile, QStringLiteral("Sans titre"));
-    QVERIFY(!form_->Engine.Picture.Modified);
+    QCOMPARE(form_->currentFile, QStringLiteral("Sans titre"));
+    QVERIFY(!form_->engine.picture.modified);
     script_->paths = {""};
-    form_->Ouvrir1Click();
-    form_->Nouveau1Click();
+    form_->open();
+    form_->newPicture();
     bool canClose = true;
-    form_->FormCloseQuery(canClose);
+    form_->askToClose(canClose);
     QVERIFY(canClose);
     QVERIFY(script_->asked.isEmpty());
 }
@@ -129,10 +129,10 @@ void DocumentCommandsTest::question()
 
     QVERIFY(writeFile(path("existe.bmp"), "ancien"));
     if (titled)
-        form_->SetDocumentName(path("titre.bmp"));
-    const QString before = form_->CurrentFile;
+        form_->setDocumentName(path("titre.bmp"));
+    const QString before = form_->currentFile;
     drawSomething(*form_);
-    const Bitmap drawing = form_->Engine.Picture;
+    const Bitmap drawing = form_->engine.picture;
     script_->answers.assign(answers.begin(), answers.end());
     for (const QString& name : dialogNames)
         script_->paths.push_back(name.isEmpty() ? QString() : path(name));
@@ -142,13 +142,13 @@ void DocumentCommandsTest::question()
     QString result;
     bool closed = false;
     if (command == "new") {
-        result = outcome([&] { form_->Nouveau1Click(); });
+        result = outcome([&] { form_->newPicture(); });
     } else if (command == "open") {
-        result = outcome([&] { form_->Ouvrir1Click(); });
+        result = outcome([&] { form_->open(); });
     } else if (command == "close") {
         closed = form_->close();
     } else {
-        form_->Quitter1->trigger();
+        form_->quitAction->trigger();
         closed = !form_->isVisible();
     }
 
@@ -159,25 +159,25 @@ void DocumentCommandsTest::question()
     if (writtenTo.isEmpty()) {
         QVERIFY(!QFile::exists(path("sauve.bmp")) && !QFile::exists(path("titre.bmp")));
     } else {
-        QVERIFY(samePixels(readBack(path(writtenTo)).Picture, drawing));
+        QVERIFY(samePixels(readBack(path(writtenTo)).picture, drawing));
     }
 
     const bool openDialogShown =
         !script_->dialogs.empty() && script_->dialogs.back().mode == QFileDialog::AcceptOpen;
     if (command == "new")
-        QCOMPARE(form_->Engine.Picture.pixel(2, 2) == trazolo::clWhite, goesOn);
+        QCOMPARE(form_->engine.picture.pixel(2, 2) == trazolo::kWhite, goesOn);
     else if (command == "open")
         QCOMPARE(openDialogShown, goesOn);
     else
         QCOMPARE(closed, goesOn);
     if (!goesOn) {
-        QCOMPARE(form_->CurrentFile, before);
-        QVERIFY(form_->Engine.Picture.Modified);
-        QVERIFY(samePixels(form_->Engine.Picture, drawing));
+        QCOMPARE(form_->currentFile, before);
+        QVERIFY(form_->engine.picture.modified);
+        QVERIFY(samePixels(form_->engine.picture, drawing));
     }
 }
 
-// New paints white the inside of Image1's 561 x 417 rectangle less a
+// New paints white the inside of pictureView's 561 x 417 rectangle less a
 // one-pixel edge on the left and top and two on the right and bottom,
 // whatever the size of the picture, and keeps that size.
 void DocumentCommandsTest::newWhitens_data()
@@ -192,28 +192,28 @@ void DocumentCommandsTest::newWhitens_data()
 void DocumentCommandsTest::newWhitens()
 {
     QFETCH(QSize, size);
-    form_->Engine.Picture = Bitmap(size.width(), size.height(), trazolo::clNavy);
-    form_->SetDocumentName(path("avant.bmp"));
+    form_->engine.picture = Bitmap(size.width(), size.height(), trazolo::kNavy);
+    form_->setDocumentName(path("avant.bmp"));
     script_->answers = {Answer::Non};
     drawSomething(*form_);
-    form_->Nouveau1Click();
+    form_->newPicture();
 
-    const Bitmap& p = form_->Engine.Picture;
+    const Bitmap& p = form_->engine.picture;
     QCOMPARE(QSize(p.width(), p.height()), size);
     int wrong = 0;
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x) {
             const bool inside = x >= 1 && x <= 558 && y >= 1 && y <= 414;
-            const bool white = p.pixel(x, y) == trazolo::clWhite;
-            const bool kept = p.pixel(x, y) == trazolo::clNavy;
+            const bool white = p.pixel(x, y) == trazolo::kWhite;
+            const bool kept = p.pixel(x, y) == trazolo::kNavy;
             if (inside ? !white : !kept)
                 ++wrong;
         }
     QCOMPARE(wrong, 0);
-    QCOMPARE(form_->CurrentFile, QStringLiteral("Sans titre"));
+    QCOMPARE(form_->currentFile, QStringLiteral("Sans titre"));
     QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : Sans titre"));
-    QVERIFY(!p.Modified);
-    QCOMPARE(form_->Engine.Canvas.CopyMode, trazolo::cmSrcCopy);
+    QVERIFY(!p.modified);
+    QCOMPARE(form_->engine.canvas.copyMode, trazolo::CopyMode::SourceCopy);
 }
 
 void DocumentCommandsTest::openThenSaveKeepsThePixelFormat_data()
@@ -254,25 +254,25 @@ void DocumentCommandsTest::openThenSaveKeepsThePixelFormat()
     QFETCH(int, bits);
     const QString copy = copyOf(file, name);
     QCOMPARE(bitCountOnDisk(copy), bits);
-    const Bitmap expected = readBack(copy).Picture;
+    const Bitmap expected = readBack(copy).picture;
 
     script_->paths = {copy};
-    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), QString());
-    QCOMPARE(form_->CurrentFile, copy);
+    QCOMPARE(openOutcome([&] { form_->open(); }), QString());
+    QCOMPARE(form_->currentFile, copy);
     QCOMPARE(form_->windowHandle()->title(), "Trazolo : " + QFileInfo(copy).fileName());
-    QVERIFY(!form_->Engine.Picture.Modified);
-    QVERIFY(samePixels(form_->Engine.Picture, expected));
+    QVERIFY(!form_->engine.picture.modified);
+    QVERIFY(samePixels(form_->engine.picture, expected));
 
     // Unchanged, the picture comes back pixel for pixel in its own format.
-    form_->Enregistrer1Click();
+    form_->save();
     QCOMPARE(bitCountOnDisk(copy), bits);
-    QVERIFY(samePixels(readBack(copy).Picture, expected));
+    QVERIFY(samePixels(readBack(copy).picture, expected));
 
     drawSomething(*form_);
-    form_->Enregistrer1Click();
+    form_->save();
     QCOMPARE(bitCountOnDisk(copy), bits);
-    QVERIFY(!form_->Engine.Picture.Modified);
-    QCOMPARE(form_->CurrentFile, copy);
+    QVERIFY(!form_->engine.picture.modified);
+    QCOMPARE(form_->currentFile, copy);
     QCOMPARE(form_->windowHandle()->title(), "Trazolo : " + QFileInfo(copy).fileName());
     QVERIFY(script_->asked.isEmpty());
     QCOMPARE(script_->dialogs.size(), std::size_t(1));
@@ -296,32 +296,32 @@ void DocumentCommandsTest::saveOfIconOrMetafileGoesThroughSaveAs()
     const QByteArray originalBytes = contents(original);
     const QString proposed = original.chopped(3) + "bmp";
     script_->paths = {original, confirm ? proposed : QString()};
-    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), QString());
-    QCOMPARE(form_->CurrentFile, original);
+    QCOMPARE(openOutcome([&] { form_->open(); }), QString());
+    QCOMPARE(form_->currentFile, original);
     drawSomething(*form_);
-    const Bitmap drawing = form_->Engine.Picture;
+    const Bitmap drawing = form_->engine.picture;
 
-    form_->Enregistrer1Click();
+    form_->save();
     QCOMPARE(script_->dialogs.size(), std::size_t(2));
     QCOMPARE(script_->dialogs[1].mode, QFileDialog::AcceptSave);
     QCOMPARE(script_->dialogs[1].proposed, QStringList{proposed});
     QCOMPARE(contents(original), originalBytes);
     if (!confirm) {
         QVERIFY(!QFile::exists(proposed));
-        QCOMPARE(form_->CurrentFile, original);
-        QVERIFY(form_->Engine.Picture.Modified);
+        QCOMPARE(form_->currentFile, original);
+        QVERIFY(form_->engine.picture.modified);
         return;
     }
     QCOMPARE(bitCountOnDisk(proposed), 24);
-    QVERIFY(samePixels(readBack(proposed).Picture, drawing));
-    QCOMPARE(form_->CurrentFile, proposed);
-    QVERIFY(!form_->Engine.Picture.Modified);
+    QVERIFY(samePixels(readBack(proposed).picture, drawing));
+    QCOMPARE(form_->currentFile, proposed);
+    QVERIFY(!form_->engine.picture.modified);
 
     // The picture now belongs to a bitmap file: Save rewrites it directly.
     drawSomething(*form_);
-    form_->Enregistrer1Click();
+    form_->save();
     QCOMPARE(script_->dialogs.size(), std::size_t(2));
-    QVERIFY(!form_->Engine.Picture.Modified);
+    QVERIFY(!form_->engine.picture.modified);
 }
 
 void DocumentCommandsTest::saveAsFinalName_data()
@@ -361,12 +361,12 @@ void DocumentCommandsTest::saveAsFinalName()
     QDir(dir_->path()).mkdir("v1.2");
     drawSomething(*form_);
     script_->paths = {path(typed)};
-    form_->Enregistrersous1Click();
-    QCOMPARE(form_->CurrentFile, path(final));
+    form_->saveAs();
+    QCOMPARE(form_->currentFile, path(final));
     QCOMPARE(bitCountOnDisk(path(final)), 24);
     if (typed != final)
         QVERIFY(!QFile::exists(path(typed)));
-    QVERIFY(!form_->Engine.Picture.Modified);
+    QVERIFY(!form_->engine.picture.modified);
     QVERIFY(script_->asked.isEmpty());
 }
 
@@ -391,20 +391,20 @@ void DocumentCommandsTest::saveAsOverwriteQuestion()
     QFETCH(QString, existing);
     QFETCH(Answer, answer);
     QVERIFY(writeFile(path(existing), "ancien"));
-    form_->SetDocumentName(path("avant.bmp"));
+    form_->setDocumentName(path("avant.bmp"));
     drawSomething(*form_);
     script_->paths = {path(typed)};
     script_->answers = {answer};
-    QCOMPARE(outcome([&] { form_->Enregistrersous1Click(); }), QString());
+    QCOMPARE(outcome([&] { form_->saveAs(); }), QString());
     QCOMPARE(script_->asked, QStringList{path(existing) + " existe déjà. Ecraser ?"});
     if (answer == Answer::Oui) {
         QCOMPARE(bitCountOnDisk(path(existing)), 24);
-        QCOMPARE(form_->CurrentFile, path(existing));
-        QVERIFY(!form_->Engine.Picture.Modified);
+        QCOMPARE(form_->currentFile, path(existing));
+        QVERIFY(!form_->engine.picture.modified);
     } else {
         QCOMPARE(contents(path(existing)), QByteArray("ancien"));
-        QCOMPARE(form_->CurrentFile, path("avant.bmp"));
-        QVERIFY(form_->Engine.Picture.Modified);
+        QCOMPARE(form_->currentFile, path("avant.bmp"));
+        QVERIFY(form_->engine.picture.modified);
     }
 }
 
@@ -425,12 +425,12 @@ void DocumentCommandsTest::saveAsPixelFormat()
     QFETCH(bool, thenNew);
     QFETCH(int, bits);
     if (!opened.isEmpty())
-        QCOMPARE(openOutcome([&] { form_->OpenPicture(copyOf(opened)); }), QString());
+        QCOMPARE(openOutcome([&] { form_->openPicture(copyOf(opened)); }), QString());
     if (thenNew)
-        form_->Nouveau1Click();
+        form_->newPicture();
     drawSomething(*form_);
     script_->paths = {path("copie.bmp")};
-    form_->Enregistrersous1Click();
+    form_->saveAs();
     QCOMPARE(bitCountOnDisk(path("copie.bmp")), bits);
 }
 
@@ -440,8 +440,8 @@ void DocumentCommandsTest::dialogsStartInThePicturesFolder()
     if (!QFileInfo(folder).isDir())
         QSKIP("no pictures folder beside this test program");
     script_->paths = {"", ""};
-    form_->Ouvrir1Click();
-    form_->Enregistrersous1Click();
+    form_->open();
+    form_->saveAs();
     QCOMPARE(script_->dialogs.size(), std::size_t(2));
     for (const DialogSeen& seen : script_->dialogs)
         QCOMPARE(QDir(seen.directory).canonicalPath(), QDir(folder).canonicalPath());

@@ -78,10 +78,10 @@ private:
 QString DocumentFailuresTest::openAndDraw(const QString& folder)
 {
     const QString file = QDir(folder).filePath("avant.bmp");
-    QFile::copy(TestData + "/bmp/good/pal8.bmp", file);
+    QFile::copy(kTestData + "/bmp/good/pal8.bmp", file);
     // The test data is read-only; a picture of the user's own is not.
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    form_->OpenPicture(file);
+    form_->openPicture(file);
     settled(*form_);
     drawSomething(*form_);
     return file;
@@ -135,12 +135,12 @@ void DocumentFailuresTest::openFailureChangesNothing()
     QFETCH(QString, content);
     QFETCH(QString, message);
     const QString before = openAndDraw(dir_->path());
-    const Bitmap drawing = form_->Engine.Picture;
+    const Bitmap drawing = form_->engine.picture;
     const QString target = path(name);
     if (content == "@dir") {
         QVERIFY(QDir().mkdir(target));
     } else if (content.startsWith("@head:")) {
-        QVERIFY(writeFile(target, contents(TestData + "/bmp/good/pal8.bmp").left(content.mid(6).toInt())));
+        QVERIFY(writeFile(target, contents(kTestData + "/bmp/good/pal8.bmp").left(content.mid(6).toInt())));
     } else if (content == "@noperm") {
         if (geteuid() == 0)
             QSKIP("permission bits do not stop root");
@@ -152,14 +152,14 @@ void DocumentFailuresTest::openFailureChangesNothing()
 
     script_->answers = {Answer::Non};
     script_->paths = {target};
-    QCOMPARE(openOutcome([&] { form_->Ouvrir1Click(); }), trazolo::failureText(message.arg(target)));
+    QCOMPARE(openOutcome([&] { form_->open(); }), trazolo::failureText(message.arg(target)));
     QVERIFY(script_->failures.isEmpty());
-    QCOMPARE(form_->CurrentFile, before);
+    QCOMPARE(form_->currentFile, before);
     QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : avant.bmp"));
-    QVERIFY(form_->Engine.Picture.Modified);
-    QVERIFY(samePixels(form_->Engine.Picture, drawing));
+    QVERIFY(form_->engine.picture.modified);
+    QVERIFY(samePixels(form_->engine.picture, drawing));
     // The failed read left the remembered file format alone too.
-    form_->Enregistrer1Click();
+    form_->save();
     QCOMPARE(bitCountOnDisk(before), 8);
 }
 
@@ -194,7 +194,7 @@ void DocumentFailuresTest::writeFailureChangesNothing()
 
     const QString file = openAndDraw(folder);
     const QByteArray bytes = contents(file);
-    const Bitmap drawing = form_->Engine.Picture;
+    const Bitmap drawing = form_->engine.picture;
     if (where == "full")
         fill(folder);
     if (where == "readonly")
@@ -208,14 +208,13 @@ void DocumentFailuresTest::writeFailureChangesNothing()
         target = where == "file-parent" ? file + "/neuf.bmp" : QDir(folder).filePath("neuf.bmp");
         script_->paths = {target};
     }
-    QCOMPARE(outcome([&] { saveAs ? form_->Enregistrersous1Click() : form_->Enregistrer1Click(); }),
-             message.arg(target));
+    QCOMPARE(outcome([&] { saveAs ? form_->saveAs() : form_->save(); }), message.arg(target));
 
     QCOMPARE(contents(file), bytes);
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
-    QCOMPARE(form_->CurrentFile, file);
-    QVERIFY(form_->Engine.Picture.Modified);
-    QVERIFY(samePixels(form_->Engine.Picture, drawing));
+    QCOMPARE(form_->currentFile, file);
+    QVERIFY(form_->engine.picture.modified);
+    QVERIFY(samePixels(form_->engine.picture, drawing));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -224,7 +223,7 @@ void DocumentFailuresTest::writeFailureChangesNothing()
 void DocumentFailuresTest::closeKeepsTheWindowWhenTheSaveFails()
 {
     QVERIFY(writeFile(path("fichier"), "x"));
-    form_->SetDocumentName(path("fichier/dessin.bmp"));
+    form_->setDocumentName(path("fichier/dessin.bmp"));
     drawSomething(*form_);
     script_->answers = {Answer::Oui, Answer::Annuler};
     QVERIFY(!form_->close());
@@ -233,7 +232,7 @@ void DocumentFailuresTest::closeKeepsTheWindowWhenTheSaveFails()
     QVERIFY(!form_->close());
     QVERIFY(form_->isVisible());
     QCOMPARE(script_->failures.size(), 1);
-    QVERIFY(form_->Engine.Picture.Modified);
+    QVERIFY(form_->engine.picture.modified);
 }
 
 // A folder the user may not write holds a file they may: Save rewrites that
@@ -249,11 +248,11 @@ void DocumentFailuresTest::readOnlyFolderStillSavesItsFile()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
-    QCOMPARE(outcome([&] { form_->Enregistrer1Click(); }), QString());
+    QCOMPARE(outcome([&] { form_->save(); }), QString());
 
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
-    QVERIFY(!form_->Engine.Picture.Modified);
+    QVERIFY(!form_->engine.picture.modified);
     QCOMPARE(bitCountOnDisk(file), 8);
     QVERIFY(contents(file) != before);
 }
@@ -282,24 +281,24 @@ void DocumentFailuresTest::saveAsRefusesControlCharacters()
     const QString folder = path("dossier");
     QVERIFY(QDir().mkpath(folder));
     const QString file = openAndDraw(folder);
-    const Bitmap drawing = form_->Engine.Picture;
+    const Bitmap drawing = form_->engine.picture;
     const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     const QString target = QDir(folder).filePath(name);
     script_->paths = {target};
 
-    QCOMPARE(outcome([&] { form_->Enregistrersous1Click(); }),
+    QCOMPARE(outcome([&] { form_->saveAs(); }),
              refused ? QStringLiteral("Nom de fichier incorrect") : QString());
 
     if (refused) {
         QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
-        QCOMPARE(form_->CurrentFile, file);
+        QCOMPARE(form_->currentFile, file);
         QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : avant.bmp"));
-        QVERIFY(form_->Engine.Picture.Modified);
-        QVERIFY(samePixels(form_->Engine.Picture, drawing));
+        QVERIFY(form_->engine.picture.modified);
+        QVERIFY(samePixels(form_->engine.picture, drawing));
     } else {
-        QCOMPARE(form_->CurrentFile, target);
+        QCOMPARE(form_->currentFile, target);
         QCOMPARE(form_->windowHandle()->title(), "Trazolo : " + name);
-        QVERIFY(!form_->Engine.Picture.Modified);
+        QVERIFY(!form_->engine.picture.modified);
         QVERIFY(QFileInfo(target).isFile());
     }
 }

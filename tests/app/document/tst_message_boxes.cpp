@@ -129,13 +129,13 @@ void MessageBoxesTest::centredOnTheScreen()
 void MessageBoxesTest::hookAnswersInsteadOfTheBox()
 {
     QString asked;
-    trazolo::testSeams().Confirmation = [&asked](const QString& text) {
+    trazolo::testSeams().confirmation = [&asked](const QString& text) {
         asked = text;
         return Answer::Non;
     };
     QCOMPARE(trazolo::askConfirmation(nullptr, QStringLiteral("texte")), Answer::Non);
     QCOMPARE(asked, QStringLiteral("texte"));
-    trazolo::testSeams().Confirmation = nullptr;
+    trazolo::testSeams().confirmation = nullptr;
     QCOMPARE(askAndAct([](QMessageBox* box) { buttonLabelled(box, "Annuler")->click(); }), Answer::Annuler);
 }
 

@@ -55,23 +55,23 @@ private:
 
 void OpenPendingTest::scanGoesOnWhileAFileThatNeverAnswersIsRefused()
 {
-    form_->SetDocumentName(path("avant.bmp"));
-    form_->Engine.setScanSpeed(50); // a scan step every 100 ms
-    form_->Timer2->follow();
+    form_->setDocumentName(path("avant.bmp"));
+    form_->engine.setScanSpeed(50); // a scan step every 100 ms
+    form_->scanTimerBacking->follow();
     drawSomething(*form_);
-    const Bitmap drawing = form_->Engine.Picture;
+    const Bitmap drawing = form_->engine.picture;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     int ticks = 0;
     sinceTick.start();
-    connect(&form_->Timer2->timer(), &QTimer::timeout, this, [&] {
+    connect(&form_->scanTimerBacking->timer(), &QTimer::timeout, this, [&] {
         longestGap = std::max(longestGap, sinceTick.restart());
         ++ticks;
     });
     script_->answers = {Answer::Non};
     script_->paths = {file("muet.bmp", "sleep")};
-    QCOMPARE(outcome([&] { form_->Ouvrir1Click(); }), QString());
-    QVERIFY(form_->OpenPending());
+    QCOMPARE(outcome([&] { form_->open(); }), QString());
+    QVERIFY(form_->openPending());
     QVERIFY(QApplication::overrideCursor());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     sinceTick.restart();
@@ -81,10 +81,10 @@ void OpenPendingTest::scanGoesOnWhileAFileThatNeverAnswersIsRefused()
     QVERIFY(settled(*form_));
     QCOMPARE(script_->failures, QStringList{"Image bitmap incorrecte."});
     QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(form_->CurrentFile, path("avant.bmp"));
+    QCOMPARE(form_->currentFile, path("avant.bmp"));
     QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Trazolo : avant.bmp"));
-    QVERIFY(form_->Engine.Picture.Modified);
-    QVERIFY(samePixels(form_->Engine.Picture, drawing));
+    QVERIFY(form_->engine.picture.modified);
+    QVERIFY(samePixels(form_->engine.picture, drawing));
     // The scan ran through the whole wait at its own pace.
     QVERIFY2(ticks > 0, "the scan stood still while the file was decoded");
     QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
@@ -103,26 +103,26 @@ void OpenPendingTest::laterCommandTakesThePlaceOfAPendingOpen()
 {
     QFETCH(QString, later);
     script_->paths = {file("lent.bmp", "late")};
-    form_->Ouvrir1Click();
-    QVERIFY(form_->OpenPending());
+    form_->open();
+    QVERIFY(form_->openPending());
     if (later == "new") {
-        form_->Nouveau1Click();
-        QVERIFY(!form_->OpenPending());
+        form_->newPicture();
+        QVERIFY(!form_->openPending());
         QVERIFY(!QApplication::overrideCursor());
     } else {
         script_->paths = {file("autre.bmp", "picture")};
-        form_->Ouvrir1Click();
+        form_->open();
         QVERIFY(settled(*form_));
     }
     QTest::qWait(600); // longer than the first file takes
     QVERIFY(script_->failures.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
     if (later == "new") {
-        QCOMPARE(form_->CurrentFile, QStringLiteral("Sans titre"));
-        QCOMPARE(form_->Engine.Picture.width(), 561);
+        QCOMPARE(form_->currentFile, QStringLiteral("Sans titre"));
+        QCOMPARE(form_->engine.picture.width(), 561);
     } else {
-        QCOMPARE(form_->CurrentFile, path("autre.bmp"));
-        QCOMPARE(form_->Engine.Picture.width(), 2);
+        QCOMPARE(form_->currentFile, path("autre.bmp"));
+        QCOMPARE(form_->engine.picture.width(), 2);
     }
 }
 
@@ -131,15 +131,15 @@ void OpenPendingTest::laterCommandTakesThePlaceOfAPendingOpen()
 void OpenPendingTest::drawingDuringAPendingOpenIsReplacedWithoutAQuestion()
 {
     script_->paths = {file("lent.bmp", "late")};
-    form_->Ouvrir1Click();
+    form_->open();
     drawSomething(*form_);
-    QVERIFY(form_->Engine.Picture.Modified);
+    QVERIFY(form_->engine.picture.modified);
     QVERIFY(settled(*form_));
     QVERIFY(script_->failures.isEmpty());
     QVERIFY(script_->asked.isEmpty());
-    QCOMPARE(form_->CurrentFile, path("lent.bmp"));
-    QCOMPARE(form_->Engine.Picture.pixel(1, 1), trazolo::clRed);
-    QVERIFY(!form_->Engine.Picture.Modified);
+    QCOMPARE(form_->currentFile, path("lent.bmp"));
+    QCOMPARE(form_->engine.picture.pixel(1, 1), trazolo::kRed);
+    QVERIFY(!form_->engine.picture.modified);
 }
 
 QTEST_MAIN(OpenPendingTest)

@@ -28,7 +28,7 @@ private slots:
     void init();
     void cleanup()
     {
-        trazolo::testSeams().PictureDialog = nullptr;
+        trazolo::testSeams().pictureDialog = nullptr;
         trazolo::setDecoderProgram(QStringLiteral(TRAZOLO_DECODER));
     }
     void settings_data();
@@ -56,7 +56,7 @@ private:
 
 namespace {
 
-const QString TestData = QStringLiteral(TRAZOLO_TESTDATA);
+const QString kTestData = QStringLiteral(TRAZOLO_TESTDATA);
 
 // Types `typed` in the name field as a person would and confirms.
 std::function<bool(QFileDialog&)> typing(const QString& typed)
@@ -149,7 +149,7 @@ void PictureDialogsTest::typedNames()
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
     PictureDialog picture(purpose);
-    trazolo::testSeams().PictureDialog = typing(typed);
+    trazolo::testSeams().pictureDialog = typing(typed);
     QCOMPARE(picture.exec(nullptr, dir_.path()), QDir(dir_.path()).filePath(chosen));
 }
 
@@ -158,7 +158,7 @@ void PictureDialogsTest::remembersTheLastConfirmedChoice()
     PictureDialog open(Purpose::Open);
     PictureDialog save(Purpose::Save);
     const QString chosen = QDir(dir_.path()).filePath("dessin.bmp");
-    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
+    trazolo::testSeams().pictureDialog = [&](QFileDialog& dialog) {
         dialog.selectNameFilter(QStringLiteral("Icônes (*.ico)"));
         dialog.selectFile(chosen);
         return true;
@@ -179,9 +179,9 @@ void PictureDialogsTest::remembersTheLastConfirmedChoice()
 void PictureDialogsTest::cancelKeepsTheLastChoice()
 {
     PictureDialog open(Purpose::Open);
-    trazolo::testSeams().PictureDialog = typing("premier.bmp");
+    trazolo::testSeams().pictureDialog = typing("premier.bmp");
     open.exec(nullptr, dir_.path());
-    trazolo::testSeams().PictureDialog = [](QFileDialog& dialog) {
+    trazolo::testSeams().pictureDialog = [](QFileDialog& dialog) {
         dialog.selectNameFilter(QStringLiteral("MetaFichiers (*.wmf)"));
         dialog.selectFile(QStringLiteral("second.wmf"));
         return false;
@@ -242,15 +242,15 @@ void PictureDialogsTest::preview_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("sizeText");
-    QTest::newRow("bitmap") << TestData + "/bmp/good/pal8.bmp"
+    QTest::newRow("bitmap") << kTestData + "/bmp/good/pal8.bmp"
                             << "127 x 64 pixels";
-    QTest::newRow("icon") << TestData + "/ico/48x48_one_entry_1bit.ico"
+    QTest::newRow("icon") << kTestData + "/ico/48x48_one_entry_1bit.ico"
                           << "48 x 48 pixels";
-    QTest::newRow("not a bitmap") << TestData + "/bmp/bad/badbitcount.bmp"
+    QTest::newRow("not a bitmap") << kTestData + "/bmp/bad/badbitcount.bmp"
                                   << "";
-    QTest::newRow("folder") << TestData + "/bmp"
+    QTest::newRow("folder") << kTestData + "/bmp"
                             << "";
-    QTest::newRow("missing") << TestData + "/absent.bmp"
+    QTest::newRow("missing") << kTestData + "/absent.bmp"
                              << "";
     QTest::newRow("device") << "/dev/zero"
                             << "";
@@ -263,7 +263,7 @@ void PictureDialogsTest::preview()
     QFETCH(QString, path);
     QFETCH(QString, sizeText);
     trazolo::PicturePreview preview;
-    preview.showFile(TestData + "/bmp/good/rgb24.bmp"); // a previous picture must go
+    preview.showFile(kTestData + "/bmp/good/rgb24.bmp"); // a previous picture must go
     QVERIFY(previewSettled(preview));
     preview.showFile(path);
     QVERIFY(previewSettled(preview));
@@ -274,10 +274,10 @@ void PictureDialogsTest::preview()
 void PictureDialogsTest::previewFollowsTheSelection()
 {
     PictureDialog open(Purpose::Open);
-    auto dialog = open.create(nullptr, TestData + "/bmp/good");
+    auto dialog = open.create(nullptr, kTestData + "/bmp/good");
     auto* preview = dialog->findChild<trazolo::PicturePreview*>();
     QVERIFY(preview);
-    emit dialog->currentChanged(TestData + "/bmp/good/pal8w124.bmp");
+    emit dialog->currentChanged(kTestData + "/bmp/good/pal8w124.bmp");
     QVERIFY(previewSettled(*preview));
     QCOMPARE(preview->sizeText(), QStringLiteral("124 x 61 pixels"));
 }
@@ -300,14 +300,14 @@ void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain()
     QFETCH(QString, sizeText);
     const QString path = QDir(dir_.path()).filePath(QString(QTest::currentDataTag()) + ".bmp");
     QFile::remove(path);
-    QVERIFY(QFile::copy(TestData + "/" + source, path));
+    QVERIFY(QFile::copy(kTestData + "/" + source, path));
     trazolo::PicturePreview preview;
     preview.showFile(path);
     QVERIFY(preview.isBusy());
     QVERIFY(previewSettled(preview));
     QCOMPARE(preview.sizeText(), sizeText);
 
-    preview.showFile(TestData + "/bmp/good/pal8w124.bmp");
+    preview.showFile(kTestData + "/bmp/good/pal8w124.bmp");
     preview.showFile(path);
     QVERIFY(!preview.isBusy());
     QCOMPARE(preview.sizeText(), sizeText);
@@ -316,7 +316,7 @@ void PictureDialogsTest::previewOfAnUnchangedFileIsNotDecodedAgain()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write([] {
-        QFile in(TestData + "/bmp/good/pal8w124.bmp");
+        QFile in(kTestData + "/bmp/good/pal8w124.bmp");
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }());
     file.close();
@@ -360,7 +360,7 @@ void PictureDialogsTest::previewStaysNarrowInTheProgramsFont()
     trazolo::PicturePreview preview;
     QVERIFY2(preview.minimumSizeHint().width() <= 200,
              qPrintable(QString::number(preview.minimumSizeHint().width())));
-    preview.showFile(TestData + "/bmp/good/pal8.bmp");
+    preview.showFile(kTestData + "/bmp/good/pal8.bmp");
     QVERIFY(previewSettled(preview));
     QVERIFY(preview.hasPicture());
     QVERIFY(preview.minimumSizeHint().width() <= 200);
@@ -374,7 +374,7 @@ void PictureDialogsTest::closingReleasesWhatItDrewFromThePixmapCache()
     const QString before = QStringLiteral("trazolo-test-before");
     QPixmapCache::insert(before, QPixmap(8, 8));
     QString drawn;
-    trazolo::testSeams().PictureDialog = [&drawn](QFileDialog& dialog) {
+    trazolo::testSeams().pictureDialog = [&drawn](QFileDialog& dialog) {
         dialog.resize(640, 400);
         QPixmap shot = dialog.grab();
         drawn = QStringLiteral("trazolo-test-drawn");
@@ -394,11 +394,11 @@ void PictureDialogsTest::closingReleasesWhatItDrewFromThePixmapCache()
 // in it must not come back, and the proposed picture is previewed.
 void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
 {
-    const QString folder = QDir(TestData + "/bmp/good").absolutePath();
+    const QString folder = QDir(kTestData + "/bmp/good").absolutePath();
     PictureDialog open(Purpose::Open);
     QFileDialog* first = nullptr;
     bool listed = false;
-    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
+    trazolo::testSeams().pictureDialog = [&](QFileDialog& dialog) {
         first = &dialog;
         dialog.selectFile(folder + "/pal8.bmp");
         // Pointed at in the list, once the folder is read.
@@ -418,7 +418,7 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
     QString typed;
     bool previewShown = true;
     bool selected = true;
-    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
+    trazolo::testSeams().pictureDialog = [&](QFileDialog& dialog) {
         second = &dialog;
         typed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         previewShown = dialog.findChild<trazolo::PicturePreview*>()->hasPicture();
@@ -438,7 +438,7 @@ void PictureDialogsTest::showingAgainForgetsWhatACancelLeft()
     QVERIFY(!selected);
 
     QString previewed;
-    trazolo::testSeams().PictureDialog = [&](QFileDialog& dialog) {
+    trazolo::testSeams().pictureDialog = [&](QFileDialog& dialog) {
         const auto* preview = dialog.findChild<trazolo::PicturePreview*>();
         previewSettled(*preview);
         previewed = preview->sizeText();

@@ -30,10 +30,10 @@ log="$E2E_TMP/events.log"
 e2e_start_program env PATH="$E2E_TMP/bin:$PATH" TRAZOLO_EVENT_LOG="$log" "$program"
 shot="$E2E_TMP/shot.png"
 
-# Picture origin in the client area: Panel3 (208, 88) + Image1 (8, 8).
+# Picture origin in the client area: pictureFrame (208, 88) + pictureView (8, 8).
 PX=216
 PY=96
-# Scan buttons: Panel1 (8, 176) + the button's place.
+# Scan buttons: scanPanel (8, 176) + the button's place.
 declare -A BUTTON=([2]="40 8" [15]="64 120" [30]="88 264" [33]="88 296")
 
 pixel_is() { # FILE X Y "R G B" (client coordinates)
@@ -57,23 +57,23 @@ background_click() { e2e_click_client 3 300; }
 e2e_shot "$shot"
 cp "$shot" "$E2E_TMP/start.png"
 checks=(
-    "208 48 255 255 255"   # Panel4, raised: light top-left
-    "784 80 160 160 160"   # Panel4, dark bottom-right
-    "208 88 160 160 160"   # Panel3, lowered twice
+    "208 48 255 255 255"   # targetPanel, raised: light top-left
+    "784 80 160 160 160"   # targetPanel, dark bottom-right
+    "208 88 160 160 160"   # pictureFrame, lowered twice
     "209 89 160 160 160"
     "784 520 255 255 255"
-    "8 176 255 255 255"    # Panel1, raised
+    "8 176 255 255 255"    # scanPanel, raised
     "200 520 160 160 160"
-    "144 184 160 160 160"  # Panel2 (136, 8) in Panel1, lowered
-    "0 0 160 160 160"      # ToolBar1: etched line along its top
+    "144 184 160 160 160"  # selectionsPanel (136, 8) in scanPanel, lowered
+    "0 0 160 160 160"      # toolBar: etched line along its top
     "0 1 255 255 255"
     "216 96 0 0 0"         # the picture's black frame, top-left pixel
     "217 97 255 255 255"   # white inside
     "776 512 0 0 0"        # bottom-right pixel of the frame (560, 416)
     "775 511 255 255 255"
     "216 88 160 160 160"   # frame above the picture
-    "152 296 0 0 0"        # the black swatch (Panel2 + (8, 112))
-    "300 60 240 240 240"   # Panel4 at rest
+    "152 296 0 0 0"        # the black swatch (selectionsPanel + (8, 112))
+    "300 60 240 240 240"   # targetPanel at rest
     "4 300 240 240 240"    # background
 )
 for c in "${checks[@]}"; do
@@ -83,7 +83,7 @@ for c in "${checks[@]}"; do
 done
 grep -q "^Trazolo : Sans titre" <(xdotool getwindowname "$E2E_WID") || e2e_fail "caption"
 
-# --- the scan sped up from the keyboard: TrackBar1 has the focus. End
+# --- the scan sped up from the keyboard: scanSpeedSlider has the focus. End
 # gives 500 ms; back to 5, 1000 ms, leaves room for a loaded machine
 # between the highlight seen on the screen and the click.
 xdotool windowfocus --sync "$E2E_WID"
@@ -125,13 +125,13 @@ row_of_picture() { # y first-x count: the colours of a run of picture pixels
 # The cross over the cursor: red, since the pixel under it was black.
 pixel_is "$shot" $((PX + steps)) $((PY + 3)) "255 0 0" || e2e_fail "cursor cross"
 [ "$(row_of_picture 5 $((steps - 1)) 3)" = "3:255,255,255 " ] || e2e_fail "the cross is 9 pixels long"
-pixel_is "$shot" 300 60 "240 240 240" || e2e_fail "Panel4 changed during the stroke"
+pixel_is "$shot" 300 60 "240 240 240" || e2e_fail "targetPanel changed during the stroke"
 
 # --- which clicks are switch presses ---
 presses="$(count press)"
-e2e_click_client 30 62             # Label1
-e2e_click_client 60 118            # Label2
-e2e_click_client 190 90            # TrackBar1
+e2e_click_client 30 62             # scanSpeedLabel
+e2e_click_client 60 118            # drawSpeedLabel
+e2e_click_client 190 90            # scanSpeedSlider
 e2e_click_client 600 20            # tool bar ground
 e2e_click_client 300 537           # status bar
 e2e_click_client 600 -8            # menu bar, right of the menus
@@ -139,8 +139,8 @@ e2e_click_client 500 300           # the drawing
 e2e_click_client 3 300 3           # background, right button
 sleep 0.3
 [ "$(count press)" = "$presses" ] || e2e_fail "a click on a control was taken as a press"
-e2e_click_client 500 64            # Panel4
-e2e_wait_for 5 count_is press $((presses + 1)) || e2e_fail "Panel4 click is no press"
+e2e_click_client 500 64            # targetPanel
+e2e_wait_for 5 count_is press $((presses + 1)) || e2e_fail "targetPanel click is no press"
 background_click
 e2e_wait_for 5 count_is press $((presses + 2)) || e2e_fail "background click is no press"
 
@@ -148,7 +148,7 @@ e2e_wait_for 5 count_is press $((presses + 2)) || e2e_fail "background click is 
 e2e_move_client 400 60
 e2e_move_client 402 62
 red_panel() { e2e_shot "$shot"; pixel_is "$shot" 230 64 "255 0 0"; }
-e2e_wait_for 5 red_panel || e2e_fail "no greeting over Panel4"
+e2e_wait_for 5 red_panel || e2e_fail "no greeting over targetPanel"
 cp "$shot" "$E2E_TMP/greeting.png"
 e2e_move_client 500 300            # the drawing: the greeting stays
 sleep 0.2
@@ -156,7 +156,7 @@ red_panel || e2e_fail "greeting left over the drawing"
 e2e_move_client 4 300
 e2e_move_client 5 301
 rest_panel() { e2e_shot "$shot"; pixel_is "$shot" 230 64 "240 240 240"; }
-e2e_wait_for 5 rest_panel || e2e_fail "Panel4 not back at rest"
+e2e_wait_for 5 rest_panel || e2e_fail "targetPanel not back at rest"
 
 # --- help: F1 opens the page in the browser ---
 xdotool windowfocus --sync "$E2E_WID"

@@ -47,7 +47,7 @@ class HelpLauncherTest : public QObject {
 private slots:
     void cleanup()
     {
-        testSeams().FailureDisplay = nullptr;
+        testSeams().failureDisplay = nullptr;
         qputenv("PATH", path_);
         qunsetenv("BROWSER");
     }
@@ -113,9 +113,9 @@ void HelpLauncherTest::launch()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QStringList messages;
-    testSeams().FailureDisplay = [&messages](const QString& text) { messages << text; };
+    testSeams().failureDisplay = [&messages](const QString& text) { messages << text; };
 
-    LaunchFile(page);
+    launchFile(page);
     QTRY_VERIFY(noOpenerRunning());
     QString recorded;
     for (const QString& who : {QStringLiteral("xdg-open"), QStringLiteral("browser")}) {

@@ -1,11 +1,11 @@
-# Reads the scan panel (Panel1) off a screenshot and checks every scan button
+# Reads the scan panel (scanPanel) off a screenshot and checks every scan button
 # and both indicators against the glyph strips.
 #
 # Input files: the strips as "button x y R G B" lines (x 0..63 over the four
 # images), then the panel as one "R G B" line per pixel, row by row, 193
 # pixels a row.
-# Variables: places = "button:left:top ..." (button places in Panel1),
-# tool, direction = the buttons Image5 and Image6 must show (0: unchecked).
+# Variables: places = "button:left:top ..." (button places in scanPanel),
+# tool, direction = the buttons toolIndicator and directionIndicator must show (0: unchecked).
 # Prints "down B..." (the buttons seen down), then one "bad ..." line per
 # wrong pixel.
 #
@@ -105,9 +105,9 @@ END {
         else
             upLook(b, left[b], top[b])
     }
-    # Panel2 at (136, 8); Image5 at (16, 16) and Image6 at (17, 264) in it.
+    # selectionsPanel at (136, 8); toolIndicator at (16, 16) and directionIndicator at (17, 264) in it.
     if (tool > 0)
-        indicator("Image5", tool, 152, 24)
+        indicator("toolIndicator", tool, 152, 24)
     if (direction > 0)
-        indicator("Image6", direction, 153, 272)
+        indicator("directionIndicator", direction, 153, 272)
 }

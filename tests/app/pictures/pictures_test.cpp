@@ -91,7 +91,7 @@ void addButtonRows()
 {
     QTest::addColumn<int>("button");
     for (int b = 1; b <= 33; ++b)
-        QTest::addRow("SpeedButton%d", b) << b;
+        QTest::addRow("scan button %d", b) << b;
 }
 
 } // namespace
@@ -118,8 +118,8 @@ private slots:
     void crosses();
     void toolBarImages_data();
     void toolBarImages();
-    void banner_();
-    void programIcon_();
+    void bannerArt();
+    void programIconArt();
     void programIconRequests_data();
     void programIconRequests();
 };
@@ -174,7 +174,7 @@ void PicturesTest::colourBlock_data()
                             kGreen, kTeal, kNavy,   kPurple, kLime,  kAqua,   kBlue, kFuchsia};
     for (int i = 0; i < 16; ++i) {
         const QRgb c = colours[i];
-        QTest::addRow("SpeedButton%d", 9 + i) << 9 + i << c << (c == kRed ? kLime : kRed) << (c == kYellow);
+        QTest::addRow("scan button %d", 9 + i) << 9 + i << c << (c == kRed ? kLime : kRed) << (c == kYellow);
     }
 }
 
@@ -235,7 +235,7 @@ void PicturesTest::outlineColours_data()
     QTest::addRow("ellipse") << 5;
     QTest::addRow("rectangle") << 6;
     for (int b = 25; b <= 33; ++b)
-        QTest::addRow("SpeedButton%d", b) << b;
+        QTest::addRow("scan button %d", b) << b;
 }
 
 // Outline glyphs: navy on a see-through white ground, the down look in red,
@@ -406,7 +406,7 @@ void PicturesTest::toolBarImages()
     QVERIFY(!greys.contains(opaqueColours(hot)));
 }
 
-void PicturesTest::banner_()
+void PicturesTest::bannerArt()
 {
     const QImage image = banner();
     QCOMPARE(image.size(), QSize(200, 32));
@@ -429,7 +429,7 @@ void PicturesTest::banner_()
 }
 
 // 32 x 32 art, plus whole-number enlargements that repeat each pixel.
-void PicturesTest::programIcon_()
+void PicturesTest::programIconArt()
 {
     const QIcon icon = programIcon();
     QVERIFY(icon.availableSizes().contains(QSize(32, 32)));

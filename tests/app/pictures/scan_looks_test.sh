@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: the real program under Xvfb, read from screenshots. The scan
 # buttons show their glyphs, the highlighted one in its down look and every
-# other one in its up look; the indicators Image5 and Image6 show the up
+# other one in its up look; the indicators toolIndicator and directionIndicator show the up
 # image of the chosen tool and direction. Expected pixels come straight from
 # the XPM strips, read by ImageMagick, not by the program's own loader.
 # Usage: scan_looks_test.sh PATH/TO/trazolo GLYPH_FOLDER
@@ -22,7 +22,7 @@ strips="$E2E_TMP/strips.txt"
 : >"$strips"
 for b in $(seq 1 33); do
     files=("$glyphs/$(printf %02d "$b")"_*.xpm)
-    [ -f "${files[0]}" ] || e2e_fail "no strip for SpeedButton$b in $glyphs"
+    [ -f "${files[0]}" ] || e2e_fail "no strip for scan button $b in $glyphs"
     [ "$(identify -format %wx%h "${files[0]}")" = 64x16 ] || e2e_fail "${files[0]} is not 64 x 16"
     convert "${files[0]}" -depth 8 rgb:- | rgb_lines |
         awk -v b="$b" '{ i = NR - 1; print b, i % 64, int(i / 64), $1, $2, $3 }' >>"$strips"
@@ -33,7 +33,7 @@ log="$E2E_TMP/events.log"
 : >"$log"
 e2e_start_program env TRAZOLO_EVENT_LOG="$log" "$program"
 
-# SpeedButton1..33 in Panel1, which is 193 x 345 at (8, 176) in the client area.
+# Scan buttons 1..33 in scanPanel, which is 193 x 345 at (8, 176) in the client area.
 places="1:8:8 2:40:8 3:72:8 4:104:8 5:8:40 6:40:40 7:72:40 8:104:40
 9:16:96 10:40:96 11:64:96 12:88:96 13:16:120 14:40:120 15:64:120 16:88:120
 17:16:152 18:40:152 19:64:152 20:88:152 21:16:176 22:40:176 23:64:176 24:88:176
@@ -50,7 +50,7 @@ button_of_entry() { # scan entry -> its button (entries without one give 0)
     else echo 0; fi
 }
 
-# One screenshot of Panel1, checked whole. Sets DOWN (the buttons seen down)
+# One screenshot of scanPanel, checked whole. Sets DOWN (the buttons seen down)
 # and BAD (the wrong pixels, empty when all are right).
 panel_rgb="$E2E_TMP/panel.rgb"
 read_panel() { # tool direction: the buttons the indicators must show (0: any)
@@ -114,7 +114,7 @@ indicators_show() { # tool direction
 }
 expect_indicators() { # tool direction what
     e2e_wait_for 20 indicators_show "$1" "$2" ||
-        panel_fails "$3: Image5 should show SpeedButton$1, Image6 SpeedButton$2"
+        panel_fails "$3: toolIndicator should show scan button $1, directionIndicator scan button $2"
     keep_panel "indicators-$1-$2"
 }
 
@@ -157,7 +157,7 @@ watched() { # groups...: each seen down, and up again afterwards
 watch_fails() {
     e2e_fail "scan: seen down ${!seen[*]}; seen up again ${!back[*]}"
 }
-speed() { # TrackBar1 keys; it keeps the focus, clicks on the form take none
+speed() { # scanSpeedSlider keys; it keeps the focus, clicks on the form take none
     xdotool windowfocus --sync "$E2E_WID"
     xdotool key "$@"
 }
@@ -186,7 +186,7 @@ speed End
 e2e_wait_for 120 watched colour direction || watch_fails
 
 # --- "Home" brings the scan back to the tools. A press landing on a later
-# direction starts a line: Image6 must show that direction; stop and retry.
+# direction starts a line: directionIndicator must show that direction; stop and retry.
 for _ in 1 2 3 4 5 6; do
     landed="$(press_within 31 31)"
     [ "$landed" != 31 ] || break

@@ -7,74 +7,74 @@
 #include <string>
 
 // A printer that records what the Print command asks of it and fails on
-// purpose at the step named in FailAt, with the message "panne: <step>".
+// purpose at the step named in failAt, with the message "panne: <step>".
 class FakePrinter : public trazolo::PrintDevice {
 public:
-    enum Step { None, ReadOrientation, SetLandscape, Measure, Begin, DrawPage, End, AbortJob, Restore };
+    enum class Step { None, ReadOrientation, SetLandscape, Measure, Begin, DrawPage, End, AbortJob, Restore };
 
-    Step FailAt = None;
-    bool AbortFailsToo = false;
-    trazolo::PageOrientation Current = trazolo::PageOrientation::Portrait;
-    trazolo::PageMetrics Page{990, 720, 30, 25};
-    std::function<void()> WhileDrawing;
+    Step failAt = Step::None;
+    bool abortFailsToo = false;
+    trazolo::PageOrientation current = trazolo::PageOrientation::Portrait;
+    trazolo::PageMetrics page{990, 720, 30, 25};
+    std::function<void()> whileDrawing;
 
-    int Begun = 0;
-    int Ended = 0;
-    int Aborted = 0;
-    trazolo::TRect Drawn{};
-    trazolo::Bitmap DrawnImage;
+    int begun = 0;
+    int ended = 0;
+    int aborted = 0;
+    trazolo::PixelBox drawn{};
+    trazolo::Bitmap drawnImage;
 
-    static std::string MessageOf(Step step) { return "panne: " + std::to_string(step); }
+    static std::string messageOf(Step step) { return "panne: " + std::to_string(static_cast<int>(step)); }
 
-    trazolo::PageOrientation Orientation() override
+    trazolo::PageOrientation orientation() override
     {
-        FailIf(ReadOrientation);
-        return Current;
+        failIf(Step::ReadOrientation);
+        return current;
     }
-    void SetOrientation(trazolo::PageOrientation o) override
+    void setOrientation(trazolo::PageOrientation o) override
     {
-        FailIf(o == trazolo::PageOrientation::Landscape ? SetLandscape : Restore);
-        Current = o;
+        failIf(o == trazolo::PageOrientation::Landscape ? Step::SetLandscape : Step::Restore);
+        current = o;
     }
-    trazolo::PageMetrics Metrics() override
+    trazolo::PageMetrics metrics() override
     {
-        FailIf(Measure);
-        return Page;
+        failIf(Step::Measure);
+        return page;
     }
-    void BeginDoc() override
+    void beginDocument() override
     {
-        FailIf(Begin);
+        failIf(Step::Begin);
         open_ = true;
-        ++Begun;
+        ++begun;
     }
-    bool Printing() const override { return open_; }
-    void Draw(int x, int y, const trazolo::Bitmap& image) override
+    bool printing() const override { return open_; }
+    void draw(int x, int y, const trazolo::Bitmap& image) override
     {
-        if (WhileDrawing)
-            WhileDrawing();
-        FailIf(DrawPage);
-        Drawn = {x, y, x + image.width(), y + image.height()};
-        DrawnImage = image;
+        if (whileDrawing)
+            whileDrawing();
+        failIf(Step::DrawPage);
+        drawn = {x, y, x + image.width(), y + image.height()};
+        drawnImage = image;
     }
-    void EndDoc() override
+    void endDocument() override
     {
-        FailIf(End);
+        failIf(Step::End);
         open_ = false;
-        ++Ended;
+        ++ended;
     }
-    void Abort() override
+    void abort() override
     {
-        ++Aborted;
+        ++aborted;
         open_ = false;
-        if (AbortFailsToo)
-            throw trazolo::Exception(MessageOf(AbortJob));
+        if (abortFailsToo)
+            throw trazolo::Exception(messageOf(Step::AbortJob));
     }
 
 private:
-    void FailIf(Step step) const
+    void failIf(Step step) const
     {
-        if (FailAt == step)
-            throw trazolo::Exception(MessageOf(step));
+        if (failAt == step)
+            throw trazolo::Exception(messageOf(step));
     }
     bool open_ = false;
 };

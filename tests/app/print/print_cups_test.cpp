@@ -2,14 +2,14 @@
 // run by with_private_cups.sh, which starts a scheduler of its own with the
 // cups-pdf queues Q (no margins) and M (margins 18/42/30/30 pt), no default.
 
-#include "application.h"
 #include "bitmap_image.h"
 #include "engine.h"
 #include "errors.h"
-#include "main_window.h"
+#include "application.h"
 #include "printer.h"
-#include "printer_cups.h"
 #include "test_seams.h"
+#include "printer_cups.h"
+#include "main_window.h"
 
 #include <QDir>
 #include <QImage>
@@ -93,23 +93,23 @@ QImage landscapePage(const QString& pdf)
 // first row and a black last row: any blending shows as a colour of its own.
 Bitmap chequeredPicture()
 {
-    Bitmap b(PictureWidth, PictureHeight);
-    for (int y = 0; y < PictureHeight; ++y)
-        for (int x = 0; x < PictureWidth; ++x)
-            b.setPixel(x, y, (x + y) % 2 ? clYellow : clNavy);
-    for (int y = 0; y < PictureHeight; ++y) {
-        b.setPixel(0, y, clRed);
-        b.setPixel(PictureWidth - 1, y, clLime);
+    Bitmap b(kPictureWidth, kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            b.setPixel(x, y, (x + y) % 2 ? kYellow : kNavy);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        b.setPixel(0, y, kRed);
+        b.setPixel(kPictureWidth - 1, y, kLime);
     }
-    for (int x = 0; x < PictureWidth; ++x) {
-        b.setPixel(x, 0, clBlue);
-        b.setPixel(x, PictureHeight - 1, clBlack);
+    for (int x = 0; x < kPictureWidth; ++x) {
+        b.setPixel(x, 0, kBlue);
+        b.setPixel(x, kPictureHeight - 1, kBlack);
     }
-    b.Modified = false;
+    b.modified = false;
     return b;
 }
 
-QRgb qrgbOf(TColor c)
+QRgb qrgbOf(Colour c)
 {
     return qRgb(redOf(c), greenOf(c), blueOf(c));
 }
@@ -117,8 +117,8 @@ QRgb qrgbOf(TColor c)
 // The page shows picture pixel (i, j) at the centre of its block.
 QPoint blockCentre(const QRect& dest, int i, int j)
 {
-    return {dest.left() + static_cast<int>((i + 0.5) * dest.width() / PictureWidth),
-            dest.top() + static_cast<int>((j + 0.5) * dest.height() / PictureHeight)};
+    return {dest.left() + static_cast<int>((i + 0.5) * dest.width() / kPictureWidth),
+            dest.top() + static_cast<int>((j + 0.5) * dest.height() / kPictureHeight)};
 }
 
 bool samePixels(const Bitmap& a, const Bitmap& b)
@@ -187,13 +187,13 @@ void PrintCupsTest::metricsFromPpd()
     QFETCH(int, offsetX);
     QFETCH(int, offsetY);
     CupsPrintDevice printer(QPrinterInfo::printerInfo(queue));
-    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
-    printer.SetOrientation(PageOrientation::Landscape);
-    const PageMetrics m = printer.Metrics();
-    QCOMPARE(m.PageWidth, pageWidth);
-    QCOMPARE(m.PageHeight, pageHeight);
-    QCOMPARE(m.OffsetX, offsetX);
-    QCOMPARE(m.OffsetY, offsetY);
+    QCOMPARE(printer.orientation(), PageOrientation::Portrait);
+    printer.setOrientation(PageOrientation::Landscape);
+    const PageMetrics m = printer.metrics();
+    QCOMPARE(m.pageWidth, pageWidth);
+    QCOMPARE(m.pageHeight, pageHeight);
+    QCOMPARE(m.offsetX, offsetX);
+    QCOMPARE(m.offsetY, offsetY);
 }
 
 void PrintCupsTest::printedPageShowsPicture_data()
@@ -213,8 +213,8 @@ void PrintCupsTest::printedPageShowsPicture()
     const Bitmap picture = chequeredPicture();
     const QSet<QString> before = pdfFiles();
     printPicture(printer, picture);
-    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
-    QVERIFY(!picture.Modified);
+    QCOMPARE(printer.orientation(), PageOrientation::Portrait);
+    QVERIFY(!picture.modified);
 
     const QStringList pdfs = newPdfs(before, 1);
     QCOMPARE(pdfs.size(), 1);
@@ -237,16 +237,16 @@ void PrintCupsTest::printedPageShowsPicture()
     // On the rendered sheet each block shows its picture pixel's colour. The
     // renderer may mix the odd pixel along block edges: the sheet is a
     // fraction of a device pixel larger than the page image.
-    for (int j = 1; j < PictureHeight - 1; j += 7)
-        for (int i = 1; i < PictureWidth - 1; i += 5)
-            QCOMPARE(page.pixel(blockCentre(dest, i, j)), qrgbOf((i + j) % 2 ? clYellow : clNavy));
+    for (int j = 1; j < kPictureHeight - 1; j += 7)
+        for (int i = 1; i < kPictureWidth - 1; i += 5)
+            QCOMPARE(page.pixel(blockCentre(dest, i, j)), qrgbOf((i + j) % 2 ? kYellow : kNavy));
     // Edges, to within a device pixel: the renderer rounds the sheet's
     // fraction of a pixel.
     const int midY = dest.center().y(), midX = dest.center().x();
-    QCOMPARE(page.pixel(dest.left() + 1, midY), qrgbOf(clRed));
-    QCOMPARE(page.pixel(dest.right() - 1, midY), qrgbOf(clLime));
-    QCOMPARE(page.pixel(midX, dest.top() + 1), qrgbOf(clBlue));
-    QCOMPARE(page.pixel(midX, dest.bottom() - 1), qrgbOf(clBlack));
+    QCOMPARE(page.pixel(dest.left() + 1, midY), qrgbOf(kRed));
+    QCOMPARE(page.pixel(dest.right() - 1, midY), qrgbOf(kLime));
+    QCOMPARE(page.pixel(midX, dest.top() + 1), qrgbOf(kBlue));
+    QCOMPARE(page.pixel(midX, dest.bottom() - 1), qrgbOf(kBlack));
     if (dest.left() > 0) {
         QCOMPARE(page.pixel(dest.left() - 2, midY), qRgb(255, 255, 255));
         QCOMPARE(page.pixel(dest.right() + 3, midY), qRgb(255, 255, 255));
@@ -260,12 +260,12 @@ void PrintCupsTest::abandonedJobLeavesNothing()
     CupsPrintDevice printer(QPrinterInfo::printerInfo("Q"));
     const int jobs = allJobs();
     const QSet<QString> before = pdfFiles();
-    printer.SetOrientation(PageOrientation::Landscape);
-    printer.Metrics();
-    printer.BeginDoc();
-    printer.Draw(0, 0, chequeredPicture());
-    printer.Abort();
-    QVERIFY(!printer.Printing());
+    printer.setOrientation(PageOrientation::Landscape);
+    printer.metrics();
+    printer.beginDocument();
+    printer.draw(0, 0, chequeredPicture());
+    printer.abort();
+    QVERIFY(!printer.printing());
     QCOMPARE(allJobs(), jobs);
     QCOMPARE(pdfFiles(), before);
 }
@@ -278,21 +278,21 @@ void PrintCupsTest::refusedJobIsAbandoned()
     CupsPrintDevice printer(QPrinterInfo::printerInfo("R"));
     QVERIFY(!QPrinterInfo::printerInfo("R").isNull());
     const int jobs = allJobs();
-    printer.SetOrientation(PageOrientation::Portrait);
-    printer.Metrics();
-    printer.BeginDoc();
-    printer.Draw(0, 0, chequeredPicture());
+    printer.setOrientation(PageOrientation::Portrait);
+    printer.metrics();
+    printer.beginDocument();
+    printer.draw(0, 0, chequeredPicture());
     run("lpadmin", {"-x", "R"});
     std::optional<std::string> failure;
     try {
-        printer.EndDoc();
+        printer.endDocument();
     } catch (const Exception& e) {
         failure = e.what();
     }
     QCOMPARE(QString::fromStdString(failure.value_or("printed")),
              QStringLiteral(
                  "L'imprimante sélectionnée a refusé l'impression : erreur interne du service d'impression"));
-    QVERIFY(!printer.Printing());
+    QVERIFY(!printer.printing());
     QCOMPARE(allJobs(), jobs);
 }
 
@@ -307,7 +307,7 @@ void PrintCupsTest::printerGoneSincePreviousPrint()
     } catch (const Exception& e) {
         QCOMPARE(std::string(e.what()), std::string("Imprimante sélectionnée incorrecte"));
     }
-    QVERIFY(!printer.Printing());
+    QVERIFY(!printer.printing());
 }
 
 // Nowhere to write the page (the temporary folder is a file): the job does not start, nothing is queued and
@@ -329,8 +329,8 @@ void PrintCupsTest::jobThatCannotStart()
     qputenv("TMPDIR", tmp);
     QCOMPARE(failure.value_or("printed"),
              std::string("L'impression n'a pas pu commencer sur l'imprimante sélectionnée"));
-    QVERIFY(!printer.Printing());
-    QCOMPARE(printer.Orientation(), PageOrientation::Portrait);
+    QVERIFY(!printer.printing());
+    QCOMPARE(printer.orientation(), PageOrientation::Portrait);
     QCOMPARE(allJobs(), jobs);
 }
 
@@ -341,14 +341,14 @@ void PrintCupsTest::printCommandKeepsDocument()
 {
     setPrintDeviceFactory(makeDefaultCupsPrinter);
     QStringList shown;
-    testSeams().FailureDisplay = [&](const QString& text) { shown << text; };
-    TForm1 form;
+    testSeams().failureDisplay = [&](const QString& text) { shown << text; };
+    MainWindow form;
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Engine.Picture = chequeredPicture();
+    form.engine.picture = chequeredPicture();
     const QString caption = form.windowTitle();
-    const QString file = form.CurrentFile;
+    const QString file = form.currentFile;
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(shown, QStringList{"Aucune imprimante par défaut sélectionnée."});
 
@@ -360,11 +360,11 @@ void PrintCupsTest::printCommandKeepsDocument()
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(newPdfs(before, 2).size(), 2);
     QCOMPARE(shown.size(), 1);
-    QVERIFY(!form.Engine.Picture.Modified);
-    QVERIFY(samePixels(form.Engine.Picture, chequeredPicture()));
-    QCOMPARE(form.CurrentFile, file);
+    QVERIFY(!form.engine.picture.modified);
+    QVERIFY(samePixels(form.engine.picture, chequeredPicture()));
+    QCOMPARE(form.currentFile, file);
     QCOMPARE(form.windowTitle(), caption);
-    testSeams().FailureDisplay = nullptr;
+    testSeams().failureDisplay = nullptr;
 }
 
 // The program's own application object, whose failure handler shows the

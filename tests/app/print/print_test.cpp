@@ -26,15 +26,15 @@ Bitmap numberedPicture(int width, int height)
     Bitmap b(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            b.setPixel(x, y, static_cast<TColor>(x + 1000 * y));
+            b.setPixel(x, y, static_cast<Colour>(x + 1000 * y));
     return b;
 }
 
-int sourceX(TColor c)
+int sourceX(Colour c)
 {
     return static_cast<int>(c % 1000);
 }
-int sourceY(TColor c)
+int sourceY(Colour c)
 {
     return static_cast<int>(c / 1000);
 }
@@ -99,11 +99,11 @@ void PrintTest::destination()
     QFETCH(int, offsetX);
     QFETCH(int, offsetY);
     QFETCH(QRect, expected);
-    const TRect r = printDestination(PageMetrics{pageWidth, pageHeight, offsetX, offsetY});
-    QCOMPARE(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), expected);
+    const PixelBox r = printDestination(PageMetrics{pageWidth, pageHeight, offsetX, offsetY});
+    QCOMPARE(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)), expected);
     // The margins inside the printable area equal the offsets on both sides.
-    QCOMPARE(pageWidth - r.Right, offsetX);
-    QCOMPARE(pageHeight - r.Bottom, offsetY);
+    QCOMPARE(pageWidth - r.right, offsetX);
+    QCOMPARE(pageHeight - r.bottom, offsetY);
 }
 
 void PrintTest::stretchMakesBlocks_data()
@@ -157,8 +157,8 @@ void PrintTest::stretchMakesBlocks()
 void PrintTest::stretchTakesOnlyTopLeftOfLargerPicture()
 {
     const Bitmap page = stretchedPicture(numberedPicture(900, 700), 561, 417);
-    QCOMPARE(page.pixel(0, 0), TColor(0));
-    QCOMPARE(page.pixel(560, 416), TColor(560 + 1000 * 416));
+    QCOMPARE(page.pixel(0, 0), Colour(0));
+    QCOMPARE(page.pixel(560, 416), Colour(560 + 1000 * 416));
 }
 
 void PrintTest::stretchPrintsWhiteBeyondSmallerPicture()
@@ -166,11 +166,11 @@ void PrintTest::stretchPrintsWhiteBeyondSmallerPicture()
     // A 100 x 50 picture on a page twice the source size: its pixels are 2 x 2
     // blocks in the top left corner, and the rest of the page is white.
     const Bitmap page = stretchedPicture(numberedPicture(100, 50), 1122, 834);
-    QCOMPARE(page.pixel(199, 99), TColor(99 + 1000 * 49));
-    QCOMPARE(page.pixel(198, 98), TColor(99 + 1000 * 49));
-    QCOMPARE(page.pixel(200, 0), clWhite);
-    QCOMPARE(page.pixel(0, 100), clWhite);
-    QCOMPARE(page.pixel(1121, 833), clWhite);
+    QCOMPARE(page.pixel(199, 99), Colour(99 + 1000 * 49));
+    QCOMPARE(page.pixel(198, 98), Colour(99 + 1000 * 49));
+    QCOMPARE(page.pixel(200, 0), kWhite);
+    QCOMPARE(page.pixel(0, 100), kWhite);
+    QCOMPARE(page.pixel(1121, 833), kWhite);
 }
 
 void PrintTest::orientationAndJob_data()
@@ -185,21 +185,24 @@ void PrintTest::orientationAndJob_data()
     QTest::addColumn<int>("aborted");
 
     QTest::newRow("printed, portrait kept")
-        << FakePrinter::None << false << O::Portrait << false << 1 << 1 << 0;
+        << FakePrinter::Step::None << false << O::Portrait << false << 1 << 1 << 0;
     QTest::newRow("printed, landscape kept")
-        << FakePrinter::None << false << O::Landscape << false << 1 << 1 << 0;
+        << FakePrinter::Step::None << false << O::Landscape << false << 1 << 1 << 0;
     QTest::newRow("orientation unreadable")
-        << FakePrinter::ReadOrientation << false << O::Portrait << true << 0 << 0 << 0;
+        << FakePrinter::Step::ReadOrientation << false << O::Portrait << true << 0 << 0 << 0;
     QTest::newRow("landscape refused")
-        << FakePrinter::SetLandscape << false << O::Portrait << true << 0 << 0 << 0;
-    QTest::newRow("page unmeasurable") << FakePrinter::Measure << false << O::Portrait << true << 0 << 0 << 0;
-    QTest::newRow("job does not start") << FakePrinter::Begin << false << O::Portrait << true << 0 << 0 << 0;
-    QTest::newRow("drawing fails") << FakePrinter::DrawPage << false << O::Portrait << true << 1 << 0 << 1;
-    QTest::newRow("ending fails") << FakePrinter::End << false << O::Portrait << true << 1 << 0 << 1;
+        << FakePrinter::Step::SetLandscape << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("page unmeasurable")
+        << FakePrinter::Step::Measure << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("job does not start")
+        << FakePrinter::Step::Begin << false << O::Portrait << true << 0 << 0 << 0;
+    QTest::newRow("drawing fails") << FakePrinter::Step::DrawPage << false << O::Portrait << true << 1 << 0
+                                   << 1;
+    QTest::newRow("ending fails") << FakePrinter::Step::End << false << O::Portrait << true << 1 << 0 << 1;
     QTest::newRow("drawing and abandon fail")
-        << FakePrinter::DrawPage << true << O::Portrait << true << 1 << 0 << 1;
+        << FakePrinter::Step::DrawPage << true << O::Portrait << true << 1 << 0 << 1;
     QTest::newRow("restore fails after printing")
-        << FakePrinter::Restore << false << O::Portrait << true << 1 << 1 << 0;
+        << FakePrinter::Step::Restore << false << O::Portrait << true << 1 << 1 << 0;
 }
 
 // Whatever happens, the orientation found is back at the end, no job is left
@@ -215,80 +218,80 @@ void PrintTest::orientationAndJob()
     QFETCH(int, aborted);
 
     FakePrinter printer;
-    printer.FailAt = failAt;
-    printer.AbortFailsToo = abortFailsToo;
-    printer.Current = before;
-    const Bitmap picture(PictureWidth, PictureHeight);
+    printer.failAt = failAt;
+    printer.abortFailsToo = abortFailsToo;
+    printer.current = before;
+    const Bitmap picture(kPictureWidth, kPictureHeight);
     const auto failure = print(printer, picture);
 
     QCOMPARE(failure.has_value(), fails);
     if (fails)
-        QCOMPARE(*failure, FakePrinter::MessageOf(failAt));
-    if (failAt != FakePrinter::Restore)
-        QCOMPARE(printer.Current, before);
-    QVERIFY(!printer.Printing());
-    QCOMPARE(printer.Begun, begun);
-    QCOMPARE(printer.Ended, ended);
-    QCOMPARE(printer.Aborted, aborted);
+        QCOMPARE(*failure, FakePrinter::messageOf(failAt));
+    if (failAt != FakePrinter::Step::Restore)
+        QCOMPARE(printer.current, before);
+    QVERIFY(!printer.printing());
+    QCOMPARE(printer.begun, begun);
+    QCOMPARE(printer.ended, ended);
+    QCOMPARE(printer.aborted, aborted);
 }
 
 void PrintTest::printIntoDestination()
 {
     FakePrinter printer;
-    Bitmap picture(PictureWidth, PictureHeight, clWhite);
-    picture.setPixel(0, 0, clRed);
-    picture.setPixel(560, 416, clBlue);
-    picture.Modified = false;
+    Bitmap picture(kPictureWidth, kPictureHeight, kWhite);
+    picture.setPixel(0, 0, kRed);
+    picture.setPixel(560, 416, kBlue);
+    picture.modified = false;
     QVERIFY(!print(printer, picture));
-    QCOMPARE(printer.Drawn.Left, 30);
-    QCOMPARE(printer.Drawn.Top, 25);
-    QCOMPARE(printer.Drawn.Right, 960);
-    QCOMPARE(printer.Drawn.Bottom, 695);
-    QCOMPARE(printer.DrawnImage.pixel(0, 0), clRed);
-    QCOMPARE(printer.DrawnImage.pixel(929, 669), clBlue);
-    QVERIFY(!picture.Modified);
+    QCOMPARE(printer.drawn.left, 30);
+    QCOMPARE(printer.drawn.top, 25);
+    QCOMPARE(printer.drawn.right, 960);
+    QCOMPARE(printer.drawn.bottom, 695);
+    QCOMPARE(printer.drawnImage.pixel(0, 0), kRed);
+    QCOMPARE(printer.drawnImage.pixel(929, 669), kBlue);
+    QVERIFY(!picture.modified);
 }
 
 // Offsets of half the page or more leave no room for the picture.
 void PrintTest::pageWithoutRoom()
 {
     FakePrinter printer;
-    printer.Page = PageMetrics{100, 720, 50, 25};
-    const auto failure = print(printer, Bitmap(PictureWidth, PictureHeight));
+    printer.page = PageMetrics{100, 720, 50, 25};
+    const auto failure = print(printer, Bitmap(kPictureWidth, kPictureHeight));
     QCOMPARE(failure.value_or("printed"),
              std::string("Opération non supportée par l'imprimante sélectionnée"));
-    QCOMPARE(printer.Begun, 0);
-    QCOMPARE(printer.Current, PageOrientation::Portrait);
+    QCOMPARE(printer.begun, 0);
+    QCOMPARE(printer.current, PageOrientation::Portrait);
 }
 
 void PrintTest::secondPrintWhilePrintingFails()
 {
     FakePrinter printer;
-    const Bitmap picture(PictureWidth, PictureHeight);
+    const Bitmap picture(kPictureWidth, kPictureHeight);
     std::optional<std::string> inner;
-    printer.WhileDrawing = [&] {
+    printer.whileDrawing = [&] {
         if (!inner)
             inner = print(printer, picture).value_or("printed");
     };
     QVERIFY(!print(printer, picture));
     QCOMPARE(inner.value_or(""), std::string("Impression en cours"));
-    QCOMPARE(printer.Begun, 1);
-    QCOMPARE(printer.Ended, 1);
-    QCOMPARE(printer.Aborted, 0);
-    QCOMPARE(printer.Current, PageOrientation::Portrait);
+    QCOMPARE(printer.begun, 1);
+    QCOMPARE(printer.ended, 1);
+    QCOMPARE(printer.aborted, 0);
+    QCOMPARE(printer.current, PageOrientation::Portrait);
 }
 
 void PrintTest::printWorksAfterFailedOne()
 {
     FakePrinter printer;
-    const Bitmap picture(PictureWidth, PictureHeight);
-    printer.FailAt = FakePrinter::DrawPage;
+    const Bitmap picture(kPictureWidth, kPictureHeight);
+    printer.failAt = FakePrinter::Step::DrawPage;
     QVERIFY(print(printer, picture));
-    printer.FailAt = FakePrinter::None;
+    printer.failAt = FakePrinter::Step::None;
     QVERIFY(!print(printer, picture));
-    QCOMPARE(printer.Begun, 2);
-    QCOMPARE(printer.Ended, 1);
-    QCOMPARE(printer.Drawn.Right, 960);
+    QCOMPARE(printer.begun, 2);
+    QCOMPARE(printer.ended, 1);
+    QCOMPARE(printer.drawn.right, 960);
 }
 
 void PrintTest::printerObjectMadeOnceFromDefault()
@@ -298,15 +301,15 @@ void PrintTest::printerObjectMadeOnceFromDefault()
         ++made;
         throw Exception("Aucune imprimante par défaut sélectionnée");
     });
-    QVERIFY_THROWS_EXCEPTION(Exception, Printer());
+    QVERIFY_THROWS_EXCEPTION(Exception, programPrinter());
     QCOMPARE(made, 1);
     // A default printer chosen later is found by the next Print.
     setPrintDeviceFactory([&]() -> std::unique_ptr<PrintDevice> {
         ++made;
         return std::make_unique<FakePrinter>();
     });
-    PrintDevice& first = Printer();
-    QCOMPARE(&Printer(), &first);
+    PrintDevice& first = programPrinter();
+    QCOMPARE(&programPrinter(), &first);
     QCOMPARE(made, 2);
     setPrintDeviceFactory(loadDefaultPrinter);
 }
@@ -346,7 +349,7 @@ void PrintTest::printModule()
     setPrintDeviceFactory(loadDefaultPrinter);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            Printer();
+            programPrinter();
             QFAIL("a printer object was made");
         } catch (const Exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);

@@ -1,14 +1,14 @@
 // What the switch user sees and hears of the scan: the large highlight frame
 // and the sound and speech cues, in the main window with a fake voice.
-#include "about_dialog.h"
+#include "desktop_look.h"
 #include "application.h"
 #include "cues_page.h"
-#include "desktop_look.h"
-#include "highlight_frame.h"
-#include "main_window.h"
-#include "scan_button.h"
 #include "settings_dialog.h"
+#include "highlight_frame.h"
+#include "scan_button.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -37,39 +37,39 @@ namespace {
 class FakeVoice : public CueVoice {
 public:
     struct Record {
-        std::mutex Mutex;
-        QStringList Calls;
-        bool CanSpeak = true;
-        bool CanPlay = true;
-        bool HasOutput = true;
-        bool Hold = false;
-        QSemaphore Gate;
-        QSemaphore Entered;
-        Qt::HANDLE Thread = nullptr;
+        std::mutex mutex;
+        QStringList calls;
+        bool canSpeak = true;
+        bool canPlay = true;
+        bool hasOutput = true;
+        bool hold = false;
+        QSemaphore gate;
+        QSemaphore entered;
+        Qt::HANDLE thread = nullptr;
     };
     explicit FakeVoice(std::shared_ptr<Record> record) : record_(std::move(record))
     {
-        record_->Thread = QThread::currentThreadId();
+        record_->thread = QThread::currentThreadId();
     }
     void click() override { note(QStringLiteral("click")); }
     void accepted() override { note(QStringLiteral("accept")); }
     void say(const QString& text) override
     {
         note(QStringLiteral("say ") + text);
-        if (record_->Hold) {
-            record_->Entered.release();
-            record_->Gate.acquire();
+        if (record_->hold) {
+            record_->entered.release();
+            record_->gate.acquire();
         }
     }
-    bool canSpeak() const override { return record_->CanSpeak; }
-    bool canPlay() const override { return record_->CanPlay; }
-    bool hasOutput() const override { return record_->HasOutput; }
+    bool canSpeak() const override { return record_->canSpeak; }
+    bool canPlay() const override { return record_->canPlay; }
+    bool hasOutput() const override { return record_->hasOutput; }
 
 private:
     void note(const QString& call)
     {
-        const std::lock_guard lock(record_->Mutex);
-        record_->Calls << call;
+        const std::lock_guard lock(record_->mutex);
+        record_->calls << call;
     }
     std::shared_ptr<Record> record_;
 };
@@ -112,29 +112,29 @@ private slots:
     void dialogSaysWhenTheChosenCueCannotBeHeard();
 
 private:
-    TForm1& form() { return *form_; }
+    MainWindow& form() { return *form_; }
     QStringList calls()
     {
-        const std::lock_guard lock(voice_->Mutex);
-        return voice_->Calls;
+        const std::lock_guard lock(voice_->mutex);
+        return voice_->calls;
     }
     void useFakeVoice()
     {
-        form().CueVoices = [record = voice_] { return std::make_unique<FakeVoice>(record); };
+        form().cueVoices = [record = voice_] { return std::make_unique<FakeVoice>(record); };
     }
     void applyCues(CueSound sound)
     {
         Settings s;
-        s.Cues.Sound = sound;
-        form().ApplySettings(s);
+        s.cues.sound = sound;
+        form().applySettings(s);
     }
     void ticks(int count)
     {
         for (int i = 0; i < count; ++i)
-            form().Timer2Timer();
+            form().onScanTick();
     }
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm2> about_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<AboutDialog> about_;
     std::unique_ptr<QTemporaryDir> config_;
     std::shared_ptr<FakeVoice::Record> voice_;
 };
@@ -144,13 +144,13 @@ void CuesShellTest::init()
     config_ = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
     voice_ = std::make_shared<FakeVoice::Record>();
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TForm2>(form_.get());
-    form_->Form2 = about_.get();
+    form_ = std::make_unique<MainWindow>();
+    about_ = std::make_unique<AboutDialog>(form_.get());
+    form_->aboutDialog = about_.get();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     // Ticks come from the test alone.
-    form_->Engine.Timer2.setInterval(24 * 3600 * 1000);
+    form_->engine.scanTimer.setInterval(24 * 3600 * 1000);
 }
 
 void CuesShellTest::cleanup()
@@ -163,22 +163,22 @@ void CuesShellTest::cleanup()
 void CuesShellTest::defaultsAddNothing()
 {
     useFakeVoice();
-    form().ApplySettings(Settings{});
+    form().applySettings(Settings{});
     ticks(5);
-    form().SwitchEdge(SwitchInput::Left, true);
-    form().FormClick();
-    QVERIFY(!form().Panel1->findChild<HighlightFrame*>());
+    form().switchEdge(SwitchInput::Left, true);
+    form().onSurfaceClicked();
+    QVERIFY(!form().scanPanel->findChild<HighlightFrame*>());
     QVERIFY(!threadNamed("cues"));
     QVERIFY(!moduleLoaded());
     QCOMPARE(calls(), QStringList());
     QCOMPARE(form().devicePixelRatio(), 1.0);
     // And switched off again, the frame goes.
     Settings large;
-    large.Display.Highlight = HighlightLook::Large;
-    form().ApplySettings(large);
-    QVERIFY(form().Panel1->findChild<HighlightFrame*>());
-    form().ApplySettings(Settings{});
-    QVERIFY(!form().Panel1->findChild<HighlightFrame*>());
+    large.display.highlight = HighlightLook::Large;
+    form().applySettings(large);
+    QVERIFY(form().scanPanel->findChild<HighlightFrame*>());
+    form().applySettings(Settings{});
+    QVERIFY(!form().scanPanel->findChild<HighlightFrame*>());
 }
 
 void CuesShellTest::largeFrameIsWholeAroundTheHighlight_data()
@@ -201,31 +201,31 @@ void CuesShellTest::largeFrameIsWholeAroundTheHighlight()
     QFETCH(HighlightColour, colour);
     QFETCH(QString, how);
     Settings s;
-    s.Display.Highlight = HighlightLook::Large;
-    s.Display.Colour = colour;
+    s.display.highlight = HighlightLook::Large;
+    s.display.colour = colour;
     if (how == "step") {
-        s.Switch.Inputs.set(SwitchInput::Space);
-        s.Switch.Mode = ScanMode::Step;
+        s.switches.inputs.set(SwitchInput::Space);
+        s.switches.mode = ScanMode::Step;
     }
-    form().ApplySettings(s);
+    form().applySettings(s);
     const int entry = button <= 8 ? button : button <= 24 ? button + 1 : button + 2;
     for (int i = 0; i <= entry; ++i) {
         if (how == "step") {
-            form().SwitchEdge(SwitchInput::Space, true);
-            form().SwitchEdge(SwitchInput::Space, false);
+            form().switchEdge(SwitchInput::Space, true);
+            form().switchEdge(SwitchInput::Space, false);
         } else {
-            form().Timer2Timer();
+            form().onScanTick();
         }
     }
-    ScanButton* down = form().SpeedButtons[static_cast<std::size_t>(button)];
+    ScanButton* down = form().scanButtons[static_cast<std::size_t>(button)];
     QVERIFY(down->isChecked());
     if (how == "hover") {
         // The neighbour to the right overlaps it by one pixel and raises itself.
-        ScanButton* neighbour = form().SpeedButtons[static_cast<std::size_t>(button + 1)];
+        ScanButton* neighbour = form().scanButtons[static_cast<std::size_t>(button + 1)];
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(neighbour, &enter);
     }
-    const QImage panel = form().Panel1->grab().toImage();
+    const QImage panel = form().scanPanel->grab().toImage();
     const QImage inside = down->grab().toImage();
     const QRect b = down->geometry();
     const QRect ring = b.adjusted(-3, -3, 3, 3);
@@ -310,26 +310,26 @@ void CuesShellTest::cuesFollowTheScan()
     QFETCH(QStringList, steps);
     useFakeVoice();
     Settings s;
-    s.Cues.Sound = sound;
+    s.cues.sound = sound;
     if (steps.first().startsWith('a')) {
-        s.Switch.Inputs = {SwitchInput::Left, SwitchInput::Space, SwitchInput::Enter};
-        s.Switch.Mode = ScanMode::Step;
+        s.switches.inputs = {SwitchInput::Left, SwitchInput::Space, SwitchInput::Enter};
+        s.switches.mode = ScanMode::Step;
     }
-    form().ApplySettings(s);
+    form().applySettings(s);
     QStringList heard;
     for (const QString& step : steps) {
         switch (step.front().toLatin1()) {
         case 't':
-            form().Timer2Timer();
+            form().onScanTick();
             break;
         case 'p':
-            form().SwitchEdge(SwitchInput::Left, true);
-            form().FormClick();
+            form().switchEdge(SwitchInput::Left, true);
+            form().onSurfaceClicked();
             break;
         default:
             const SwitchInput input = step.front() == 'a' ? SwitchInput::Space : SwitchInput::Enter;
-            form().SwitchEdge(input, true);
-            form().SwitchEdge(input, false);
+            form().switchEdge(input, true);
+            form().switchEdge(input, false);
         }
         // Each cue reaches the voice before the next step: cues that wait
         // together come as one, the latest (the next test).
@@ -344,51 +344,51 @@ void CuesShellTest::cuesFollowTheScan()
 void CuesShellTest::speechNeverHoldsTheScanAndSaysTheLatestEntry()
 {
     useFakeVoice();
-    voice_->Hold = true;
+    voice_->hold = true;
     applyCues(CueSound::Speech);
     ticks(2); // "Mouvement": the voice now hangs in its service
-    QVERIFY(voice_->Entered.tryAcquire(1, 5000));
-    QVERIFY(voice_->Thread != QThread::currentThreadId());
+    QVERIFY(voice_->entered.tryAcquire(1, 5000));
+    QVERIFY(voice_->thread != QThread::currentThreadId());
     // The scan goes on meanwhile; each new entry replaces the word waiting.
     ticks(3);
-    QCOMPARE(form().Engine.ItemIndex, 4);
-    QVERIFY(form().SpeedButtons[4]->isChecked());
-    voice_->Hold = false;
-    voice_->Gate.release();
+    QCOMPARE(form().engine.scanPosition, 4);
+    QVERIFY(form().scanButtons[4]->isChecked());
+    voice_->hold = false;
+    voice_->gate.release();
     QTRY_COMPARE(calls(), (QStringList{"say Mouvement", "say Gomme"}));
     // And a voice that never answers does not hold the window when it closes.
-    voice_->Hold = true;
-    form().Timer2Timer();
-    QVERIFY(voice_->Entered.tryAcquire(1, 5000));
+    voice_->hold = true;
+    form().onScanTick();
+    QVERIFY(voice_->entered.tryAcquire(1, 5000));
     applyCues(CueSound::None);
-    voice_->Gate.release();
+    voice_->gate.release();
 }
 
 void CuesShellTest::noVoiceMeansSilenceAndTheDialogSaysSo()
 {
     // No module beside the test program: the real loader finds none.
     applyCues(CueSound::Speech);
-    QTRY_VERIFY(form().SpeechUnavailable());
+    QTRY_VERIFY(form().speechUnavailable());
     ticks(3); // silent, and nothing fails
-    QCOMPARE(form().Engine.ItemIndex, 2);
+    QCOMPARE(form().engine.scanPosition, 2);
     SettingsDialog dialog(&form());
-    dialog.setSettings(form().CurrentSettings);
-    dialog.setSpeechUnavailable(form().SpeechUnavailable(), form().NoSoundOutput());
+    dialog.setSettings(form().settings);
+    dialog.setSpeechUnavailable(form().speechUnavailable(), form().noSoundOutput());
     dialog.show();
     auto* note = dialog.findChild<QLabel*>(QStringLiteral("noSpeech"));
     QVERIFY(note && !note->isHidden());
     QVERIFY(note->text().contains("synthèse vocale n'est pas disponible"));
     // A service that answers but cannot speak is the same.
     useFakeVoice();
-    voice_->CanSpeak = false;
-    form().ApplySettings(Settings{});
-    TForm1 other;
-    other.CueVoices = form().CueVoices;
-    QVERIFY(!other.SpeechUnavailable());
+    voice_->canSpeak = false;
+    form().applySettings(Settings{});
+    MainWindow other;
+    other.cueVoices = form().cueVoices;
+    QVERIFY(!other.speechUnavailable());
     Settings s;
-    s.Cues.Sound = CueSound::Speech;
-    other.ApplySettings(s);
-    QTRY_VERIFY(other.SpeechUnavailable());
+    s.cues.sound = CueSound::Speech;
+    other.applySettings(s);
+    QTRY_VERIFY(other.speechUnavailable());
 }
 
 // The note stands while the sound that cannot be heard stays chosen; the
@@ -421,20 +421,20 @@ void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
     QFETCH(bool, hasOutput);
     QFETCH(QString, note);
     useFakeVoice();
-    voice_->CanSpeak = canSpeak;
-    voice_->CanPlay = canPlay;
-    voice_->HasOutput = hasOutput;
+    voice_->canSpeak = canSpeak;
+    voice_->canPlay = canPlay;
+    voice_->hasOutput = hasOutput;
     applyCues(sound);
     if (note.isEmpty()) {
-        QTRY_VERIFY(voice_->Thread); // the voice is made; no word comes after it
+        QTRY_VERIFY(voice_->thread); // the voice is made; no word comes after it
         QTest::qWait(100);
-        QVERIFY(!form().SpeechUnavailable());
+        QVERIFY(!form().speechUnavailable());
     } else {
-        QTRY_VERIFY(form().SpeechUnavailable());
+        QTRY_VERIFY(form().speechUnavailable());
     }
     SettingsDialog dialog(&form());
-    dialog.setSettings(form().CurrentSettings);
-    dialog.setSpeechUnavailable(form().SpeechUnavailable(), form().NoSoundOutput());
+    dialog.setSettings(form().settings);
+    dialog.setSpeechUnavailable(form().speechUnavailable(), form().noSoundOutput());
     dialog.show();
     auto* shown = dialog.findChild<QLabel*>(QStringLiteral("noSpeech"));
     QVERIFY(shown);
@@ -444,11 +444,11 @@ void CuesShellTest::dialogSaysWhenTheChosenCueCannotBeHeard()
     dialog.findChild<QRadioButton*>(QStringLiteral("sound%1").arg(int(sound)))->setChecked(true);
     QCOMPARE(shown->isHidden(), note.isEmpty());
     // Cues switched off and on again start with a clean slate.
-    voice_->CanSpeak = true;
-    voice_->CanPlay = true;
-    voice_->HasOutput = true;
+    voice_->canSpeak = true;
+    voice_->canPlay = true;
+    voice_->hasOutput = true;
     applyCues(CueSound::None);
-    QVERIFY(!form().SpeechUnavailable());
+    QVERIFY(!form().speechUnavailable());
 }
 
 int main(int argc, char* argv[])

@@ -37,7 +37,7 @@ colours_of() { # x y w h
         -depth 8 -unique-colors txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | sort -u
 }
 
-# Scan buttons' places in Panel1 (8, 176).
+# Scan buttons' places in scanPanel (8, 176).
 declare -A LEFT=([2]=40 [9]=16 [15]=64 [33]=88) TOP=([2]=8 [9]=96 [15]=120 [33]=296)
 
 # The 3-pixel frame around a scan button is whole and of one colour, the

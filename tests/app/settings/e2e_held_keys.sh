@@ -19,7 +19,7 @@ count() { awk -v w="$1" '$2 == w { n++ } END { print n + 0 }' "$log"; }
 count_at_least() { [ "$(count "$1")" -ge "$2" ]; }
 
 # 90 x 100 pixels of the picture from (10, 0), clear of the cursor marker
-# at the picture's corner: Panel3 (208, 88) + Image1 (8, 8).
+# at the picture's corner: pictureFrame (208, 88) + pictureView (8, 8).
 picture_crop() { import -window root -crop "90x100+$((E2E_CLIENT_X + 226))+$((E2E_CLIENT_Y + 96))" +repage "$1"; }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 picture_is() { picture_crop "$E2E_TMP/now.png" && same_picture "$E2E_TMP/now.png" "$1"; }

@@ -13,7 +13,7 @@ e2e_start_xvfb
 log="$E2E_TMP/events.log"
 shot="$E2E_TMP/shot.png"
 
-# Picture origin in the client area: Panel3 (208, 88) + Image1 (8, 8).
+# Picture origin in the client area: pictureFrame (208, 88) + pictureView (8, 8).
 PX=216
 PY=96
 

@@ -93,7 +93,7 @@ picture_in_whole_pixels() {
 count() { awk -v w="$1" '$2 == w { n++ } END { print n + 0 }' "$log"; }
 count_above() { [ "$(count "$1")" -gt "$2" ]; }
 # A scan button shows the highlight by its sunken edge: its top-left pixel
-# (Panel1 at 8, 176 + the button's place) turns dark grey. A pixel either
+# (scanPanel at 8, 176 + the button's place) turns dark grey. A pixel either
 # way, as the window manager's frame and Qt's rounding of each widget's
 # place at a fractional scale may shift it.
 button_down() { # left top
@@ -103,7 +103,7 @@ button_down() { # left top
 }
 
 clicks_land() {
-    # Scan button 15 ("Rouge", at 64, 120 in Panel1, 25 x 25) clicked near
+    # Scan button 15 ("Rouge", at 64, 120 in scanPanel, 25 x 25) clicked near
     # its top-left and bottom-right corners takes the highlight, each time
     # from button 2 ("Crayon", at 40, 8).
     local corner

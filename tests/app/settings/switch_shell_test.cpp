@@ -1,18 +1,18 @@
 // The helper's settings in the shell: the file, the switch inputs of the main
 // window, the game controller through SDL's virtual devices, the dialog.
-#include "about_dialog.h"
-#include "application.h"
 #include "desktop_look.h"
-#include "controller_input.h"
-#include "main_window.h"
-#include "scan_button.h"
+#include "application.h"
 #include "settings_dialog.h"
 #include "settings_store.h"
-#include "switch_inputs.h"
 #include "switch_page.h"
+#include "controller_input.h"
+#include "switch_inputs.h"
 #include "test_settings.h"
-#include "timer_backing.h"
+#include "scan_button.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
+#include "timer_backing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,7 +87,7 @@ SwitchSettings switches(std::initializer_list<SwitchInput> extra)
 {
     SwitchSettings s;
     for (SwitchInput input : extra)
-        s.Inputs.set(input);
+        s.inputs.set(input);
     return s;
 }
 
@@ -151,9 +151,9 @@ private slots:
     void dialogFromTheMenuAppliesAndSavesWhileTheScanGoesOn();
 
 private:
-    TForm1& form() { return *form_; }
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm2> about_;
+    MainWindow& form() { return *form_; }
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<AboutDialog> about_;
     std::unique_ptr<QTemporaryDir> config_;
 };
 
@@ -161,9 +161,9 @@ void SwitchShellTest::init()
 {
     config_ = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TForm2>(form_.get());
-    form_->Form2 = about_.get();
+    form_ = std::make_unique<MainWindow>();
+    about_ = std::make_unique<AboutDialog>(form_.get());
+    form_->aboutDialog = about_.get();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->activateWindow();
@@ -266,7 +266,7 @@ void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
     writer.join();
     const QStringList lines = capture.lines();
     QCOMPARE(reason, told);
-    QCOMPARE(loaded.Switch.HoldMs, holdMs);
+    QCOMPARE(loaded.switches.holdMs, holdMs);
     QCOMPARE(lines.size(), errors.size());
     for (int i = 0; i < errors.size(); ++i) {
         QVERIFY2(lines[i].startsWith("trazolo: " + path + " : "), qPrintable(lines[i]));
@@ -280,9 +280,9 @@ void SwitchShellTest::loadingReportsEachRefusalOnceAndWritesNothing()
 void SwitchShellTest::savingWritesTheWholeFileOrNothing()
 {
     Settings s;
-    s.Switch = switches({SwitchInput::Space, SwitchInput::Key});
-    s.Switch.KeyName = "F5";
-    s.Switch.HoldMs = 200;
+    s.switches = switches({SwitchInput::Space, SwitchInput::Key});
+    s.switches.keyName = "F5";
+    s.switches.holdMs = 200;
     const QString path = settingsPath();
     QCOMPARE(saveSettings(s, path), QString());
     QCOMPARE(loadSettings(path), s);
@@ -306,13 +306,13 @@ void SwitchShellTest::savingWritesTheWholeFileOrNothing()
 
 void SwitchShellTest::settingsItemEndsTheEditionMenu()
 {
-    const QList<QAction*> items = form().Edition1->actions();
+    const QList<QAction*> items = form().editMenu->actions();
     QVERIFY(items.size() >= 2);
-    QCOMPARE(items.last(), form().Reglages1);
+    QCOMPARE(items.last(), form().settingsAction);
     QCOMPARE(items.last()->text(), QStringLiteral("Réglages..."));
     QVERIFY(items[items.size() - 2]->isSeparator());
-    emit form().Edition1->hovered(form().Reglages1);
-    QCOMPARE(form().StatusBar1->text(1),
+    emit form().editMenu->hovered(form().settingsAction);
+    QCOMPARE(form().statusLine->text(1),
              QStringLiteral("Choisir les contacteurs, les filtres de temps et le mode de défilement"));
 }
 
@@ -347,40 +347,40 @@ void SwitchShellTest::keySwitchActsWhateverHasTheFocus()
     QFETCH(int, modifiers);
     QFETCH(bool, press);
     Settings s;
-    s.Switch.Inputs = inputs;
-    s.Switch.KeyName = keyName.toStdString();
-    form().ApplySettings(s);
-    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
-    QSignalSpy help(form().Sommaire1, &QAction::triggered);
-    disconnect(form().Sommaire1, &QAction::triggered, nullptr, nullptr);
-    QWidget* focusable[] = {form().TrackBar1, form().TrackBar2, form().Client};
+    s.switches.inputs = inputs;
+    s.switches.keyName = keyName.toStdString();
+    form().applySettings(s);
+    QSignalSpy presses(&form(), &MainWindow::switchPressed);
+    QSignalSpy help(form().helpAction, &QAction::triggered);
+    disconnect(form().helpAction, &QAction::triggered, nullptr, nullptr);
+    QWidget* focusable[] = {form().scanSpeedSlider, form().drawSpeedSlider, form().clientArea};
     int pressesSoFar = 0;
     for (QWidget* focus : focusable) {
         focus->setFocus();
-        const int slider1 = form().TrackBar1->value();
-        const int slider2 = form().TrackBar2->value();
+        const int slider1 = form().scanSpeedSlider->value();
+        const int slider2 = form().drawSpeedSlider->value();
         tapKey(focus, key, Qt::KeyboardModifiers(modifiers));
         QCoreApplication::processEvents();
         pressesSoFar += press ? 1 : 0;
         QCOMPARE(presses.count(), pressesSoFar);
         if (press) {
             // Taken from the focused control and from the shortcuts.
-            QCOMPARE(form().TrackBar1->value(), slider1);
-            QCOMPARE(form().TrackBar2->value(), slider2);
+            QCOMPARE(form().scanSpeedSlider->value(), slider1);
+            QCOMPARE(form().drawSpeedSlider->value(), slider2);
             QCOMPARE(help.count(), 0);
         }
     }
     if (key == Qt::Key_Right && !press)
-        QVERIFY(form().TrackBar1->value() > 5); // the arrow does what it always did
+        QVERIFY(form().scanSpeedSlider->value() > 5); // the arrow does what it always did
 }
 
 void SwitchShellTest::heldKeyRepeatsNoPress()
 {
     Settings s;
-    s.Switch = switches({SwitchInput::Space});
-    form().ApplySettings(s);
-    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
-    QWidget* focus = form().TrackBar1;
+    s.switches = switches({SwitchInput::Space});
+    form().applySettings(s);
+    QSignalSpy presses(&form(), &MainWindow::switchPressed);
+    QWidget* focus = form().scanSpeedSlider;
     sendKey(focus, QEvent::KeyPress, Qt::Key_Space);
     for (int i = 0; i < 5; ++i) {
         sendKey(focus, QEvent::KeyRelease, Qt::Key_Space, true);
@@ -427,16 +427,16 @@ void SwitchShellTest::heldKeyIsOneEdgeWhateverTheRepeats()
     QFETCH(QString, events);
     QFETCH(QStringList, edges);
     Settings s;
-    s.Switch.Inputs = inputs;
-    s.Switch.KeyName = keyName.toStdString();
-    form().ApplySettings(s);
+    s.switches.inputs = inputs;
+    s.switches.keyName = keyName.toStdString();
+    form().applySettings(s);
     auto* filter = form().findChild<SwitchInputs*>();
     QVERIFY(filter);
     QStringList seen;
     connect(filter, &SwitchInputs::switchEdge, this, [&seen](SwitchInput input, bool down, bool) {
         seen << QString::fromLatin1(switchInputName(input).data()) + (down ? " down" : " up");
     });
-    QWidget* focus = form().TrackBar1;
+    QWidget* focus = form().scanSpeedSlider;
     for (const QChar event : events)
         sendKey(focus, event.toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease, key, event.isLower());
     QCOMPARE(seen, edges);
@@ -447,136 +447,137 @@ void SwitchShellTest::heldKeyIsOneEdgeWhateverTheRepeats()
 void SwitchShellTest::longPressUndoesTheLastStep()
 {
     Settings s;
-    s.Switch = switches({SwitchInput::Space});
-    s.Switch.LongPressMs = 1000;
-    s.Switch.LongPressAction = "undo";
-    form().ApplySettings(s);
-    Engine& e = form().Engine;
-    e.ItemIndex = 16; // "Rouge"
+    s.switches = switches({SwitchInput::Space});
+    s.switches.longPressMs = 1000;
+    s.switches.longPressAction = "undo";
+    form().applySettings(s);
+    Engine& e = form().engine;
+    e.scanPosition = 16; // "Rouge"
     e.press();
-    e.ItemIndex = 3; // "Remplissage": the black frame at the cursor turns red
+    e.scanPosition = 3; // "Remplissage": the black frame at the cursor turns red
     e.press();
-    QCOMPARE(e.Picture.pixel(0, 0), clRed);
-    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
-    QWidget* focus = form().TrackBar1;
+    QCOMPARE(e.picture.pixel(0, 0), kRed);
+    QSignalSpy presses(&form(), &MainWindow::switchPressed);
+    QWidget* focus = form().scanSpeedSlider;
     sendKey(focus, QEvent::KeyPress, Qt::Key_Space);
     QTest::qWait(1100);
     sendKey(focus, QEvent::KeyRelease, Qt::Key_Space);
-    QCOMPARE(e.Picture.pixel(0, 0), clBlack);
+    QCOMPARE(e.picture.pixel(0, 0), kBlack);
     QCOMPARE(presses.count(), 0);
-    QCOMPARE(e.ItemIndex, 0);
+    QCOMPARE(e.scanPosition, 0);
 }
 
 void SwitchShellTest::keysInsideADialogOrAMenuAreNoPress()
 {
     Settings s;
-    s.Switch = switches({SwitchInput::Space, SwitchInput::Enter});
-    form().ApplySettings(s);
-    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    s.switches = switches({SwitchInput::Space, SwitchInput::Enter});
+    form().applySettings(s);
+    QSignalSpy presses(&form(), &MainWindow::switchPressed);
 
     QDialog dialog(&form());
     dialog.setModal(true);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     tapKey(&dialog, Qt::Key_Space);
-    tapKey(form().TrackBar1, Qt::Key_Space); // behind the dialog
+    tapKey(form().scanSpeedSlider, Qt::Key_Space); // behind the dialog
     QCOMPARE(presses.count(), 0);
     dialog.close();
 
-    form().Edition1->popup(form().mapToGlobal(QPoint(10, 10)));
+    form().editMenu->popup(form().mapToGlobal(QPoint(10, 10)));
     QTRY_VERIFY(QApplication::activePopupWidget());
-    tapKey(form().TrackBar1, Qt::Key_Space);
-    form().Edition1->close();
+    tapKey(form().scanSpeedSlider, Qt::Key_Space);
+    form().editMenu->close();
     QCOMPARE(presses.count(), 0);
 
-    tapKey(form().TrackBar1, Qt::Key_Space);
+    tapKey(form().scanSpeedSlider, Qt::Key_Space);
     QCOMPARE(presses.count(), 1);
 }
 
 void SwitchShellTest::rightButtonAnywhereInTheWindow()
 {
-    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
-    mouse(form().Image1, QEvent::MouseButtonPress, Qt::RightButton);
-    mouse(form().Image1, QEvent::MouseButtonRelease, Qt::RightButton);
+    QSignalSpy presses(&form(), &MainWindow::switchPressed);
+    mouse(form().pictureView, QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(form().pictureView, QEvent::MouseButtonRelease, Qt::RightButton);
     QCOMPARE(presses.count(), 0);
 
     Settings s;
-    s.Switch = switches({SwitchInput::Right});
-    form().ApplySettings(s);
-    for (QWidget* w : {static_cast<QWidget*>(form().Image1), static_cast<QWidget*>(form().TrackBar1),
-                       static_cast<QWidget*>(form().SpeedButtons[5]), static_cast<QWidget*>(form().Client)}) {
+    s.switches = switches({SwitchInput::Right});
+    form().applySettings(s);
+    for (QWidget* w :
+         {static_cast<QWidget*>(form().pictureView), static_cast<QWidget*>(form().scanSpeedSlider),
+          static_cast<QWidget*>(form().scanButtons[5]), static_cast<QWidget*>(form().clientArea)}) {
         mouse(w, QEvent::MouseButtonPress, Qt::RightButton);
         mouse(w, QEvent::MouseButtonRelease, Qt::RightButton);
     }
     QCOMPARE(presses.count(), 4);
     // A double click is one press.
-    mouse(form().Image1, QEvent::MouseButtonPress, Qt::RightButton);
-    mouse(form().Image1, QEvent::MouseButtonRelease, Qt::RightButton);
-    mouse(form().Image1, QEvent::MouseButtonDblClick, Qt::RightButton);
-    mouse(form().Image1, QEvent::MouseButtonRelease, Qt::RightButton);
+    mouse(form().pictureView, QEvent::MouseButtonPress, Qt::RightButton);
+    mouse(form().pictureView, QEvent::MouseButtonRelease, Qt::RightButton);
+    mouse(form().pictureView, QEvent::MouseButtonDblClick, Qt::RightButton);
+    mouse(form().pictureView, QEvent::MouseButtonRelease, Qt::RightButton);
     QCOMPARE(presses.count(), 5);
-    QVERIFY(!form().SpeedButtons[5]->isChecked());
+    QVERIFY(!form().scanButtons[5]->isChecked());
 }
 
 void SwitchShellTest::stepModeWithTwoKeysAndNoScanTimer()
 {
     Settings s;
-    s.Switch = switches({SwitchInput::Space, SwitchInput::Enter});
-    s.Switch.Mode = ScanMode::Step;
-    s.Switch.Advance = {SwitchInput::Space};
-    form().ApplySettings(s);
-    QVERIFY(!form().Timer2->timer().isActive());
+    s.switches = switches({SwitchInput::Space, SwitchInput::Enter});
+    s.switches.mode = ScanMode::Step;
+    s.switches.advance = {SwitchInput::Space};
+    form().applySettings(s);
+    QVERIFY(!form().scanTimerBacking->timer().isActive());
     for (int i = 0; i < 3; ++i)
-        tapKey(form().TrackBar1, Qt::Key_Space);
-    QCOMPARE(form().Engine.ItemIndex, 2);
-    QVERIFY(form().SpeedButtons[2]->isChecked());
-    tapKey(form().TrackBar1, Qt::Key_Return); // "Trait"
-    QCOMPARE(form().Engine.ItemIndex, 9);
-    QVERIFY(!form().Timer2->timer().isActive());
+        tapKey(form().scanSpeedSlider, Qt::Key_Space);
+    QCOMPARE(form().engine.scanPosition, 2);
+    QVERIFY(form().scanButtons[2]->isChecked());
+    tapKey(form().scanSpeedSlider, Qt::Key_Return); // "Trait"
+    QCOMPARE(form().engine.scanPosition, 9);
+    QVERIFY(!form().scanTimerBacking->timer().isActive());
     // Back to automatic scanning: the scan timer runs again.
-    form().ApplySettings(Settings{});
-    QVERIFY(form().Timer2->timer().isActive());
+    form().applySettings(Settings{});
+    QVERIFY(form().scanTimerBacking->timer().isActive());
 }
 
 void SwitchShellTest::controllerThroughAVirtualDevice()
 {
-    QSignalSpy presses(&form(), &TForm1::SwitchPressed);
+    QSignalSpy presses(&form(), &MainWindow::switchPressed);
     Settings s;
-    s.Switch = switches({SwitchInput::Controller});
-    form().ApplySettings(s);
+    s.switches = switches({SwitchInput::Controller});
+    form().applySettings(s);
     // Plugged in while the program runs.
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 4, 0);
     QVERIFY2(index >= 0, SDL_GetError());
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     QVERIFY(pad);
-    QTest::qWait(3 * ControllerInput::PollMs);
-    form().Engine.ItemIndex = 2;
+    QTest::qWait(3 * ControllerInput::kPollMs);
+    form().engine.scanPosition = 2;
     SDL_JoystickSetVirtualButton(pad, 0, 1);
     QTRY_COMPARE(presses.count(), 1);
-    QCOMPARE(form().Engine.ItemIndex, 9); // "Trait" chosen
+    QCOMPARE(form().engine.scanPosition, 9); // "Trait" chosen
     // A second button held with the first is no new press.
     SDL_JoystickSetVirtualButton(pad, 3, 1);
     SDL_JoystickSetVirtualButton(pad, 0, 0);
     SDL_JoystickSetVirtualButton(pad, 3, 0);
-    QTest::qWait(5 * ControllerInput::PollMs);
+    QTest::qWait(5 * ControllerInput::kPollMs);
     QCOMPARE(presses.count(), 1);
     // Pulled out while held: the next device presses afresh.
     SDL_JoystickSetVirtualButton(pad, 1, 1);
     QTRY_COMPARE(presses.count(), 2);
     SDL_JoystickClose(pad);
     QCOMPARE(SDL_JoystickDetachVirtual(index), 0);
-    QTest::qWait(5 * ControllerInput::PollMs);
+    QTest::qWait(5 * ControllerInput::kPollMs);
     const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 2, 0);
     SDL_Joystick* second = SDL_JoystickOpen(again);
     QVERIFY(second);
-    QTest::qWait(3 * ControllerInput::PollMs);
+    QTest::qWait(3 * ControllerInput::kPollMs);
     SDL_JoystickSetVirtualButton(second, 1, 1);
     QTRY_COMPARE(presses.count(), 3);
     SDL_JoystickSetVirtualButton(second, 1, 0);
     // Switched off: its buttons press nothing.
-    form().ApplySettings(Settings{});
+    form().applySettings(Settings{});
     SDL_JoystickSetVirtualButton(second, 1, 1);
-    QTest::qWait(5 * ControllerInput::PollMs);
+    QTest::qWait(5 * ControllerInput::kPollMs);
     QCOMPARE(presses.count(), 3);
     SDL_JoystickClose(second);
 }
@@ -596,9 +597,9 @@ void SwitchShellTest::dialogShowsAndReturnsTheSettings()
     dialog.findChild<QCheckBox*>("input_right")->setChecked(false);
     dialog.findChild<QCheckBox*>("longPressOn")->setChecked(false);
     const Settings changed = dialog.settings();
-    QCOMPARE(changed.Switch.Mode, ScanMode::Auto);
-    QVERIFY(!changed.Switch.Inputs.has(SwitchInput::Right));
-    QCOMPARE(changed.Switch.LongPressMs, 0);
+    QCOMPARE(changed.switches.mode, ScanMode::Auto);
+    QVERIFY(!changed.switches.inputs.has(SwitchInput::Right));
+    QCOMPARE(changed.switches.longPressMs, 0);
     QVERIFY(!dialog.findChild<QCheckBox*>("advance_space")->isEnabled());
 }
 
@@ -618,7 +619,7 @@ void SwitchShellTest::dialogCapturesTheExtraKey()
     QVERIFY(capture->capturing());
     tapKey(capture, Qt::Key_F5);
     QCOMPARE(capture->text(), QStringLiteral("F5"));
-    QCOMPARE(dialog.settings().Switch.KeyName, std::string("F5"));
+    QCOMPARE(dialog.settings().switches.keyName, std::string("F5"));
     // Escape gives up and keeps the key; Space ticks its own box.
     QTest::mouseClick(capture, Qt::LeftButton);
     tapKey(capture, Qt::Key_Escape);
@@ -651,10 +652,10 @@ void SwitchShellTest::dialogSaysWhySpaceOrEnterIsNotTheExtraKey()
     QFETCH(bool, ticked);
     QFETCH(QString, note);
     Settings s;
-    s.Switch = switches({SwitchInput::Key});
-    s.Switch.KeyName = "F5";
-    s.Switch.Inputs.set(SwitchInput::Space, ticked);
-    s.Switch.Inputs.set(SwitchInput::Enter, ticked);
+    s.switches = switches({SwitchInput::Key});
+    s.switches.keyName = "F5";
+    s.switches.inputs.set(SwitchInput::Space, ticked);
+    s.switches.inputs.set(SwitchInput::Enter, ticked);
     SettingsDialog dialog(&form());
     dialog.setSettings(s);
     dialog.show();
@@ -707,7 +708,7 @@ void SwitchShellTest::dialogTabsThroughTheContentsBeforeItsButtons()
 
 void SwitchShellTest::dialogTellsOnceThatTheFileCouldNotBeRead()
 {
-    form().SettingsTrouble = QStringLiteral("ce n'est pas un fichier ordinaire");
+    form().settingsTrouble = QStringLiteral("ce n'est pas un fichier ordinaire");
     QStringList notes;
     const auto look = [&] {
         QTimer::singleShot(50, this, [&] {
@@ -717,7 +718,7 @@ void SwitchShellTest::dialogTellsOnceThatTheFileCouldNotBeRead()
             notes << (note && note->isVisible() ? note->text() : QString());
             dialog->reject();
         });
-        form().Reglages1->trigger();
+        form().settingsAction->trigger();
     };
     look();
     look();
@@ -743,28 +744,28 @@ void SwitchShellTest::dialogRefusesSettingsThatCannotWork()
 
 void SwitchShellTest::dialogFromTheMenuAppliesAndSavesWhileTheScanGoesOn()
 {
-    form().TrackBar1->setValue(10);
-    form().TrackBar1Change(); // 500 ms
+    form().scanSpeedSlider->setValue(10);
+    form().onScanSpeedChanged(); // 500 ms
     int before = -2;
     int during = -2;
     QTimer::singleShot(100, this, [&] {
         auto* dialog = dynamic_cast<SettingsDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        before = form().Engine.ItemIndex;
+        before = form().engine.scanPosition;
         dialog->findChild<QCheckBox*>("input_space")->setChecked(true);
         dialog->findChild<QRadioButton*>("modeStep")->setChecked(true);
         QTimer::singleShot(1200, dialog, [&, dialog] {
-            during = form().Engine.ItemIndex;
+            during = form().engine.scanPosition;
             dialog->accept();
         });
     });
-    form().Reglages1->trigger();
+    form().settingsAction->trigger();
     QVERIFY2(during >= before + 2, qPrintable(QString("%1 -> %2").arg(before).arg(during)));
-    QCOMPARE(form().Switch.settings().Mode, ScanMode::Step);
-    QVERIFY(!form().Timer2->timer().isActive());
+    QCOMPARE(form().switchControl.settings().mode, ScanMode::Step);
+    QVERIFY(!form().scanTimerBacking->timer().isActive());
     const Settings saved = loadSettings(settingsPath());
-    QCOMPARE(saved, form().CurrentSettings);
-    QVERIFY(saved.Switch.Inputs.has(SwitchInput::Space));
+    QCOMPARE(saved, form().settings);
+    QVERIFY(saved.switches.inputs.has(SwitchInput::Space));
 }
 
 int main(int argc, char* argv[])

@@ -1,11 +1,11 @@
 // The enlarged window on screens of every common size: the largest scale
 // that fits, what the settings dialog says of it, and the dialog itself
 // kept inside the screen.
+#include "desktop_look.h"
 #include "application.h"
 #include "cues_page.h"
-#include "desktop_look.h"
-#include "fitting_scroll.h"
 #include "settings_dialog.h"
+#include "fitting_scroll.h"
 #include "window_scale.h"
 
 #include <QAbstractButton>
@@ -109,7 +109,7 @@ void WindowScaleTest::dialogSaysWhatTheScreenAllows()
     QVERIFY(label->isHidden());
     // A file that already asks for the size says it on opening.
     Settings settings;
-    settings.Display.Zoom = zoom;
+    settings.display.zoom = zoom;
     dialog.setSettings(settings);
     QCOMPARE(label->isHidden() ? QString() : label->text(), note);
 }
@@ -132,7 +132,7 @@ void WindowScaleTest::dialogFitsTheScreenAndScrolls()
     dialog.fitInto(QSize(3000, 3000));
     const QSize natural = dialog.sizeHint();
     dialog.fitInto(room);
-    const QSize frame = FrameAllowance;
+    const QSize frame = kFrameAllowance;
     const QSize fitted = dialog.sizeHint();
     const bool fits =
         natural.width() + frame.width() <= room.width() && natural.height() + frame.height() <= room.height();

@@ -1,15 +1,15 @@
 #include "window_test.h"
 
-#include "about_dialog.h"
-#include "application.h"
 #include "errors.h"
-#include "main_window.h"
 #include "pictures.h"
-#include "scan_button.h"
+#include "application.h"
 #include "test_seams.h"
-#include "timer_backing.h"
 #include "test_support.h"
+#include "scan_button.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
+#include "timer_backing.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,27 +30,27 @@ using namespace shelltest;
 
 void WindowTest::greetingFollowsThePointer()
 {
-    TForm1& f = *form_;
+    MainWindow& f = *form_;
     const QColor red(255, 0, 0);
-    send(f.Panel4, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
-    QCOMPARE(f.Panel4->color(), red);
-    QCOMPARE(f.Panel4->caption(), QStringLiteral("Bonjour Pomelin !"));
+    send(f.targetPanel, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    QCOMPARE(f.targetPanel->colour(), red);
+    QCOMPARE(f.targetPanel->caption(), QStringLiteral("Bonjour Pomelin !"));
 
     // Straight into the drawing frame or a slider: the greeting stays.
-    send(f.Panel3, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
-    send(f.Image1, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
-    send(f.TrackBar1, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton);
-    QCOMPARE(f.Panel4->color(), red);
-    QCOMPARE(f.Panel4->caption(), QStringLiteral("Bonjour Pomelin !"));
+    send(f.pictureFrame, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    send(f.pictureView, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    send(f.scanSpeedSlider, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton);
+    QCOMPARE(f.targetPanel->colour(), red);
+    QCOMPARE(f.targetPanel->caption(), QStringLiteral("Bonjour Pomelin !"));
 
-    send(f.Client, QEvent::MouseMove, QPoint(400, 44), Qt::NoButton);
-    QCOMPARE(f.Panel4->color(), BtnFace);
-    QCOMPARE(f.Panel4->caption(), QStringLiteral("Cible"));
+    send(f.clientArea, QEvent::MouseMove, QPoint(400, 44), Qt::NoButton);
+    QCOMPARE(f.targetPanel->colour(), kButtonFace);
+    QCOMPARE(f.targetPanel->caption(), QStringLiteral("Cible"));
 
     // The greeting is only a look: a press on it is a switch press.
-    send(f.Panel4, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
-    QSignalSpy presses(form_.get(), &TForm1::SwitchPressed);
-    click(f.Panel4, QPoint(100, 10));
+    send(f.targetPanel, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+    QSignalSpy presses(form_.get(), &MainWindow::switchPressed);
+    click(f.targetPanel, QPoint(100, 10));
     QCOMPARE(presses.count(), 1);
 }
 
@@ -114,10 +114,10 @@ void WindowTest::longHintOfControlUnderPointer()
     if (at == QPoint(-1, -1))
         at = QPoint(w->width() / 2, w->height() / 2 + 2);
     // Something else first, so the panel must change to pass.
-    form_->SetHintText(QStringLiteral("x"));
+    form_->setHintText(QStringLiteral("x"));
     QCursor::setPos(w->mapToGlobal(at));
-    form_->UpdateHintFromPointer();
-    QCOMPARE(form_->StatusBar1->text(1), longHint);
+    form_->updateHintFromPointer();
+    QCOMPARE(form_->statusLine->text(1), longHint);
     QCOMPARE(w->toolTip(), toolTip);
 }
 
@@ -154,11 +154,11 @@ void WindowTest::longHintOfMenuItems()
     QFETCH(QString, longHint);
     QAction* action = menuAction(*form_, item);
     QVERIFY(action);
-    form_->SetHintText(QStringLiteral("x"));
+    form_->setHintText(QStringLiteral("x"));
     QMenu* menu = qobject_cast<QMenu*>(action->parent());
     QVERIFY(menu);
     emit menu->hovered(action);
-    QCOMPARE(form_->StatusBar1->text(1), longHint);
+    QCOMPARE(form_->statusLine->text(1), longHint);
     QVERIFY(action->toolTip().isEmpty() || !menu->toolTipsVisible());
 }
 
@@ -205,11 +205,11 @@ void WindowTest::failureText()
 void WindowTest::failuresReachTheDefaultHandler()
 {
     QStringList shown;
-    testSeams().FailureDisplay = [&shown](const QString& text) { shown << text; };
+    testSeams().failureDisplay = [&shown](const QString& text) { shown << text; };
 
     // From the window's own handlers.
     runGuarded([] { throw Exception("Ne peut créer le fichier /x/y.bmp"); });
-    runGuarded([] { throw EAbort(); });
+    runGuarded([] { throw SilentAbort(); });
     runGuarded([] { throw std::runtime_error("Pas assez de timers disponibles"); });
     QCOMPARE(shown, QStringList({QStringLiteral("Ne peut créer le fichier /x/y.bmp."),
                                  QStringLiteral("Pas assez de timers disponibles.")}));
@@ -217,7 +217,7 @@ void WindowTest::failuresReachTheDefaultHandler()
     // From anything else the event loop runs.
     shown.clear();
     QTimer::singleShot(0, [] { throw Exception("Image icône incorrecte"); });
-    QTimer::singleShot(0, [] { throw EAbort(); });
+    QTimer::singleShot(0, [] { throw SilentAbort(); });
     QTRY_COMPARE(shown, QStringList({QStringLiteral("Image icône incorrecte.")}));
 }
 
@@ -252,7 +252,7 @@ void WindowTest::menuShortcuts()
     QSignalSpy triggered(action, &QAction::triggered);
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     for (QWidget* focus :
-         {static_cast<QWidget*>(form_->TrackBar1), static_cast<QWidget*>(form_->TrackBar2)}) {
+         {static_cast<QWidget*>(form_->scanSpeedSlider), static_cast<QWidget*>(form_->drawSpeedSlider)}) {
         focus->setFocus();
         QTest::keySequence(focus, keys);
     }
@@ -270,8 +270,8 @@ void WindowTest::quitGoesThroughTheCloseQuery()
         }
     } counter;
     form_->installEventFilter(&counter);
-    form_->Engine.Canvas.LineTo(10, 10);
-    QVERIFY(form_->Engine.Picture.Modified);
+    form_->engine.canvas.lineTo(10, 10);
+    QVERIFY(form_->engine.picture.modified);
     // Answer whatever question the close asks with "Annuler".
     bool asked = false;
     QTimer::singleShot(0, [&asked] {
@@ -280,13 +280,13 @@ void WindowTest::quitGoesThroughTheCloseQuery()
             QTest::keyClick(box, Qt::Key_Escape);
         }
     });
-    form_->Quitter1->trigger();
+    form_->quitAction->trigger();
     QCOMPARE(counter.closes, 1);
     // Refused by the question: the program and the drawing stay.
     QCOMPARE(form_->isVisible(), asked);
     if (asked) {
-        QVERIFY(form_->Engine.Picture.Modified);
-        QCOMPARE(form_->Engine.Picture.pixel(5, 5), clBlack);
+        QVERIFY(form_->engine.picture.modified);
+        QCOMPARE(form_->engine.picture.pixel(5, 5), kBlack);
     }
     form_->removeEventFilter(&counter);
     // A close that went through leaves the event loops asked to end; a full
@@ -297,19 +297,19 @@ void WindowTest::quitGoesThroughTheCloseQuery()
 
 void WindowTest::drawingThenRepaintKeepsModifiedMark()
 {
-    TForm1& f = *form_;
-    QVERIFY(!f.Engine.Picture.Modified);
-    f.Engine.Canvas.MoveTo(5, 5);
-    f.Engine.Canvas.LineTo(50, 5);
-    f.PictureChanged();
+    MainWindow& f = *form_;
+    QVERIFY(!f.engine.picture.modified);
+    f.engine.canvas.moveTo(5, 5);
+    f.engine.canvas.lineTo(50, 5);
+    f.pictureChanged();
     f.repaint();
     f.hide();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     f.repaint();
-    QVERIFY(f.Engine.Picture.Modified);
+    QVERIFY(f.engine.picture.modified);
     // The show handler ran once: the drawing is still there.
-    QCOMPARE(f.Engine.Picture.pixel(20, 5), clBlack);
+    QCOMPARE(f.engine.picture.pixel(20, 5), kBlack);
 }
 
 namespace {
@@ -353,37 +353,37 @@ void WindowTest::pictureRepaintsWhatChanged()
     QFETCH(Change, change);
     QFETCH(QRect, changed);
     QFETCH(QRect, most);
-    TForm1& f = *form_;
-    f.Engine.Timer2.setEnabled(false);
-    f.Engine.Canvas.Brush.setStyle(bsClear);
-    f.Engine.Canvas.Rectangle(100, 100, 140, 140);
-    f.Engine.CursorX = f.Engine.CursorY = change == Change::FillInABox ? 120 : 10;
-    f.PictureChanged();
+    MainWindow& f = *form_;
+    f.engine.scanTimer.setEnabled(false);
+    f.engine.canvas.brush.setStyle(BrushStyle::Clear);
+    f.engine.canvas.rectangle(100, 100, 140, 140);
+    f.engine.cursorX = f.engine.cursorY = change == Change::FillInABox ? 120 : 10;
+    f.pictureChanged();
     QCoreApplication::processEvents();
     PaintedRegion painted;
-    f.Image1->installEventFilter(&painted);
+    f.pictureView->installEventFilter(&painted);
     switch (change) {
     case Change::FillInABox:
-        f.Engine.ItemIndex = 3; // the bucket
-        f.FormClick();
+        f.engine.scanPosition = 3; // the bucket
+        f.onSurfaceClicked();
         break;
     case Change::PencilStep:
-        f.Engine.ItemIndex = 2; // the pencil, then black, then down-right
-        f.FormClick();
-        f.Engine.ItemIndex = 10;
-        f.FormClick();
-        f.Engine.ItemIndex = 35;
-        f.FormClick();
-        f.Engine.Timer1.setEnabled(false);
-        f.Timer1Timer();
+        f.engine.scanPosition = 2; // the pencil, then black, then down-right
+        f.onSurfaceClicked();
+        f.engine.scanPosition = 10;
+        f.onSurfaceClicked();
+        f.engine.scanPosition = 35;
+        f.onSurfaceClicked();
+        f.engine.drawTimer.setEnabled(false);
+        f.onDrawTick();
         break;
     case Change::SmallerPicture:
-        f.Engine.Picture = Bitmap(100, 50);
-        f.PictureChanged();
+        f.engine.picture = Bitmap(100, 50);
+        f.pictureChanged();
         break;
     }
     QCoreApplication::processEvents();
-    f.Image1->removeEventFilter(&painted);
+    f.pictureView->removeEventFilter(&painted);
     QVERIFY2(painted.region.contains(changed), "the change is repainted");
     QCOMPARE(painted.region.boundingRect() | most, most);
 }
@@ -407,8 +407,8 @@ void WindowTest::pictureShownPixelForPixel()
 {
     QFETCH(QSize, size);
     QFETCH(QRect, repainted);
-    TForm1& f = *form_;
-    f.Engine.Timer2.setEnabled(false);
+    MainWindow& f = *form_;
+    f.engine.scanTimer.setEnabled(false);
     Bitmap picture(size.width(), size.height());
     const auto colourAt = [](int x, int y) {
         return QColor((x * 7) & 0xff, (y * 5) & 0xff, (x + y * 3) & 0xff);
@@ -418,17 +418,17 @@ void WindowTest::pictureShownPixelForPixel()
             const QColor c = colourAt(x, y);
             picture.data()[y * size.width() + x] = std::uint32_t(c.red() | c.green() << 8 | c.blue() << 16);
         }
-    f.Engine.Picture = std::move(picture);
-    f.PictureChanged();
-    QImage shown(f.Image1->size(), QImage::Format_RGB32);
+    f.engine.picture = std::move(picture);
+    f.pictureChanged();
+    QImage shown(f.pictureView->size(), QImage::Format_RGB32);
     shown.fill(Qt::magenta);
-    f.Image1->render(&shown, repainted.topLeft(), QRegion(repainted));
-    const QRect inPicture = QRect(QPoint(), size) & f.Image1->rect();
+    f.pictureView->render(&shown, repainted.topLeft(), QRegion(repainted));
+    const QRect inPicture = QRect(QPoint(), size) & f.pictureView->rect();
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
             const QColor expected = !repainted.contains(x, y)  ? QColor(Qt::magenta)
                                     : inPicture.contains(x, y) ? colourAt(x, y)
-                                                               : QColor(WindowColour);
+                                                               : QColor(kWindowColour);
             if (shown.pixelColor(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
                                      .arg(x)
@@ -439,7 +439,7 @@ void WindowTest::pictureShownPixelForPixel()
 
 void WindowTest::aboutDialog()
 {
-    TForm2* about = about_.get();
+    AboutDialog* about = about_.get();
     bool checked = false;
     // Whatever the checks find, the dialog is closed so the test goes on.
     QTimer closer;
@@ -452,18 +452,18 @@ void WindowTest::aboutDialog()
         QCOMPARE(about->windowTitle(), QStringLiteral("A propos de ..."));
         QCOMPARE(about->size(), QSize(216, 160));
         QCOMPARE(about->pos(), QPoint(200, 116));
-        QCOMPARE(about->Label1->text(), QStringLiteral("Version 1.02"));
-        QCOMPARE(about->Button1->geometry(), QRect(72, 128, 75, 25));
-        QCOMPARE(about->Button1->text(), QStringLiteral("O.K."));
-        QCOMPARE(about->focusWidget(), static_cast<QWidget*>(about->Button1));
+        QCOMPARE(about->versionLabel->text(), QStringLiteral("Version 1.02"));
+        QCOMPARE(about->okButton->geometry(), QRect(72, 128, 75, 25));
+        QCOMPARE(about->okButton->text(), QStringLiteral("O.K."));
+        QCOMPARE(about->focusWidget(), static_cast<QWidget*>(about->okButton));
         QTest::keyClick(about, Qt::Key_Escape);
         QVERIFY(about->isVisible());
         // Behind the modal box the timers tick and the window takes no press.
-        QVERIFY(form_->Timer2->timer().isActive());
-        QTest::mouseClick(about->Button1, Qt::LeftButton);
+        QVERIFY(form_->scanTimerBacking->timer().isActive());
+        QTest::mouseClick(about->okButton, Qt::LeftButton);
         checked = true;
     });
-    form_->Apropos1->trigger();
+    form_->aboutAction->trigger();
     QVERIFY(checked);
     QVERIFY(!about->isVisible());
     QCOMPARE(about->result(), int(QDialog::Rejected));
@@ -471,10 +471,10 @@ void WindowTest::aboutDialog()
     checked = false;
     QTimer::singleShot(0, [&] {
         QCOMPARE(about->pos(), QPoint(200, 116));
-        QTest::keyClick(about->Button1, Qt::Key_Space);
+        QTest::keyClick(about->okButton, Qt::Key_Space);
         checked = true;
     });
-    form_->Apropos1Click();
+    form_->showAbout();
     QVERIFY(checked);
     QVERIFY(!about->isVisible());
 }

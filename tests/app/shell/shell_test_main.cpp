@@ -1,5 +1,5 @@
-#include "application.h"
 #include "desktop_look.h"
+#include "application.h"
 #include "window_test.h"
 
 #include <QTest>

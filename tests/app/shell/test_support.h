@@ -13,8 +13,8 @@
 
 namespace shelltest {
 
-QWidget* control(TForm1& f, const QString& name);
-QAction* menuAction(TForm1& f, const QString& name);
+QWidget* control(MainWindow& f, const QString& name);
+QAction* menuAction(MainWindow& f, const QString& name);
 void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button);
 // A click; the release may come at another point of the same widget.
 void click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton, QPoint releaseAt = QPoint(-1, -1));

@@ -1,15 +1,15 @@
 #include "window_test.h"
 
-#include "about_dialog.h"
-#include "application.h"
 #include "errors.h"
-#include "main_window.h"
 #include "pictures.h"
-#include "scan_button.h"
+#include "application.h"
 #include "test_seams.h"
-#include "timer_backing.h"
 #include "test_support.h"
+#include "scan_button.h"
 #include "widgets.h"
+#include "about_dialog.h"
+#include "main_window.h"
+#include "timer_backing.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,10 +32,10 @@ using namespace shelltest;
 
 void WindowTest::init()
 {
-    testSeams().FailureDisplay = nullptr;
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TForm2>(form_.get());
-    form_->Form2 = about_.get();
+    testSeams().failureDisplay = nullptr;
+    form_ = std::make_unique<MainWindow>();
+    about_ = std::make_unique<AboutDialog>(form_.get());
+    form_->aboutDialog = about_.get();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
@@ -44,51 +44,51 @@ void WindowTest::cleanup()
 {
     about_.reset();
     form_.reset();
-    testSeams().FailureDisplay = nullptr;
+    testSeams().failureDisplay = nullptr;
 }
 
 void WindowTest::startUpState()
 {
-    TForm1& f = *form_;
+    MainWindow& f = *form_;
     QCOMPARE(f.windowTitle(), QStringLiteral("Trazolo : Sans titre"));
-    QCOMPARE(f.CurrentFile, QStringLiteral("Sans titre"));
-    QCOMPARE(f.Image5->image().convertToFormat(QImage::Format_RGB32), upLook(2));
-    QCOMPARE(f.Image6->image().convertToFormat(QImage::Format_RGB32), upLook(29));
-    const QImage swatch = f.Image4->image();
+    QCOMPARE(f.currentFile, QStringLiteral("Sans titre"));
+    QCOMPARE(f.toolIndicator->image().convertToFormat(QImage::Format_RGB32), upLook(2));
+    QCOMPARE(f.directionIndicator->image().convertToFormat(QImage::Format_RGB32), upLook(29));
+    const QImage swatch = f.swatch->image();
     QCOMPARE(swatch.size(), QSize(33, 33));
     for (QPoint p : {QPoint(0, 0), QPoint(16, 16), QPoint(32, 32)})
         QCOMPARE(swatch.pixelColor(p), QColor(Qt::black));
 
-    const Bitmap& picture = f.Engine.Picture;
+    const Bitmap& picture = f.engine.picture;
     QCOMPARE(picture.width(), 561);
     QCOMPARE(picture.height(), 417);
     for (QPoint p : {QPoint(0, 0), QPoint(560, 0), QPoint(0, 416), QPoint(560, 416), QPoint(280, 0)})
-        QCOMPARE(picture.pixel(p.x(), p.y()), clBlack);
+        QCOMPARE(picture.pixel(p.x(), p.y()), kBlack);
     for (QPoint p : {QPoint(1, 1), QPoint(559, 415), QPoint(280, 208)})
-        QCOMPARE(picture.pixel(p.x(), p.y()), clWhite);
-    QVERIFY(!picture.Modified);
+        QCOMPARE(picture.pixel(p.x(), p.y()), kWhite);
+    QVERIFY(!picture.modified);
 
     // What the screen shows: the framed white picture, no cross yet.
-    const QImage shown = f.Panel3->grab().toImage();
-    QCOMPARE(shown.pixelColor(Image1Left, Image1Top), QColor(Qt::black));
-    QCOMPARE(shown.pixelColor(Image1Left + 4, Image1Top + 4), QColor(Qt::white));
-    QCOMPARE(shown.pixelColor(Image1Left + 1, Image1Top + 1), QColor(Qt::white));
-    QCOMPARE(f.Image3->cross(), -1);
+    const QImage shown = f.pictureFrame->grab().toImage();
+    QCOMPARE(shown.pixelColor(kPictureLeft, kPictureTop), QColor(Qt::black));
+    QCOMPARE(shown.pixelColor(kPictureLeft + 4, kPictureTop + 4), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(kPictureLeft + 1, kPictureTop + 1), QColor(Qt::white));
+    QCOMPARE(f.cursorMarker->cross(), -1);
 
-    QCOMPARE(f.StatusBar1->text(0), QString());
-    QCOMPARE(f.Panel4->caption(), QStringLiteral("Cible"));
-    QCOMPARE(f.Panel4->color(), BtnFace);
-    QVERIFY(!f.ScanGroup->checkedButton());
-    QCOMPARE(f.Engine.ItemIndex, -1);
-    QVERIFY(f.Timer2->timer().isActive());
-    QCOMPARE(f.Timer2->timer().interval(), 2500);
-    QCOMPARE(f.Timer2->timer().timerType(), Qt::PreciseTimer);
-    QVERIFY(!f.Timer1->timer().isActive());
-    QCOMPARE(f.TrackBar1->value(), 5);
-    QCOMPARE(f.TrackBar2->value(), 10);
+    QCOMPARE(f.statusLine->text(0), QString());
+    QCOMPARE(f.targetPanel->caption(), QStringLiteral("Cible"));
+    QCOMPARE(f.targetPanel->colour(), kButtonFace);
+    QVERIFY(!f.scanButtonGroup->checkedButton());
+    QCOMPARE(f.engine.scanPosition, -1);
+    QVERIFY(f.scanTimerBacking->timer().isActive());
+    QCOMPARE(f.scanTimerBacking->timer().interval(), 2500);
+    QCOMPARE(f.scanTimerBacking->timer().timerType(), Qt::PreciseTimer);
+    QVERIFY(!f.drawTimerBacking->timer().isActive());
+    QCOMPARE(f.scanSpeedSlider->value(), 5);
+    QCOMPARE(f.drawSpeedSlider->value(), 10);
 
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.TrackBar1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.scanSpeedSlider));
 }
 
 void WindowTest::controlPlaces_data()
@@ -149,18 +149,18 @@ void WindowTest::controlPlaces()
 
 void WindowTest::toolBarAndStatusBarFollowTheWidth()
 {
-    TForm1& f = *form_;
-    const int menu = f.Client->y();
+    MainWindow& f = *form_;
+    const int menu = f.clientArea->y();
     f.resize(1000, 700);
-    QTRY_COMPARE(f.Client->size(), QSize(1000, 700 - menu));
-    QCOMPARE(f.ToolBar1->geometry(), QRect(0, 0, 1000, 41));
-    QCOMPARE(f.StatusBar1->geometry(), QRect(0, 700 - menu - 19, 1000, 19));
-    QCOMPARE(f.Panel3->geometry(), QRect(208, 88, 577, 433));
-    QCOMPARE(f.Panel4->geometry(), QRect(208, 48, 577, 33));
+    QTRY_COMPARE(f.clientArea->size(), QSize(1000, 700 - menu));
+    QCOMPARE(f.toolBar->geometry(), QRect(0, 0, 1000, 41));
+    QCOMPARE(f.statusLine->geometry(), QRect(0, 700 - menu - 19, 1000, 19));
+    QCOMPARE(f.pictureFrame->geometry(), QRect(208, 88, 577, 433));
+    QCOMPARE(f.targetPanel->geometry(), QRect(208, 48, 577, 33));
 
     // The new area is background: a switch surface.
-    QSignalSpy presses(form_.get(), &TForm1::SwitchPressed);
-    click(f.Client, QPoint(900, 300));
+    QSignalSpy presses(form_.get(), &MainWindow::switchPressed);
+    click(f.clientArea, QPoint(900, 300));
     QCOMPARE(presses.count(), 1);
 }
 
@@ -210,9 +210,9 @@ void WindowTest::switchPresses()
     QFETCH(int, presses);
     QWidget* w = control(*form_, surface);
     QVERIFY(w);
-    QSignalSpy spy(form_.get(), &TForm1::SwitchPressed);
+    QSignalSpy spy(form_.get(), &MainWindow::switchPressed);
     // "Haut" on offer: a press starts the drawing timer, a second one stops it.
-    form_->Engine.ItemIndex = 28;
+    form_->engine.scanPosition = 28;
 
     if (gesture == QLatin1String("click"))
         click(w, at);
@@ -225,47 +225,47 @@ void WindowTest::switchPresses()
     else if (gesture == QLatin1String("release outside"))
         click(w, at, Qt::LeftButton, QPoint(at.x(), w->height() + 5));
     else if (gesture == QLatin1String("release over Panel3"))
-        click(w, at, Qt::LeftButton, form_->Panel3->geometry().center());
+        click(w, at, Qt::LeftButton, form_->pictureFrame->geometry().center());
     QCOMPARE(spy.count(), presses);
-    QCOMPARE(form_->Engine.Timer1.Enabled(), presses % 2 == 1);
-    QCOMPARE(form_->Timer1->timer().isActive(), presses % 2 == 1);
-    QCOMPARE(form_->Timer2->timer().isActive(), presses % 2 == 0);
+    QCOMPARE(form_->engine.drawTimer.enabled(), presses % 2 == 1);
+    QCOMPARE(form_->drawTimerBacking->timer().isActive(), presses % 2 == 1);
+    QCOMPARE(form_->scanTimerBacking->timer().isActive(), presses % 2 == 0);
 }
 
 void WindowTest::scanButtonClickOnlyMovesTheHighlight()
 {
-    TForm1& f = *form_;
-    f.Engine.scanStep();
-    f.Engine.scanStep();
-    f.Timer2Timer(); // "Trait" on offer
-    QVERIFY(f.SpeedButtons[2]->isChecked());
-    QSignalSpy presses(form_.get(), &TForm1::SwitchPressed);
-    QTest::mouseClick(f.SpeedButtons[7], Qt::LeftButton);
-    QVERIFY(f.SpeedButtons[7]->isChecked());
-    QVERIFY(!f.SpeedButtons[2]->isChecked());
-    QCOMPARE(f.Engine.DownButton, 7);
-    QCOMPARE(f.Engine.ItemIndex, 2);
+    MainWindow& f = *form_;
+    f.engine.scanStep();
+    f.engine.scanStep();
+    f.onScanTick(); // "Trait" on offer
+    QVERIFY(f.scanButtons[2]->isChecked());
+    QSignalSpy presses(form_.get(), &MainWindow::switchPressed);
+    QTest::mouseClick(f.scanButtons[7], Qt::LeftButton);
+    QVERIFY(f.scanButtons[7]->isChecked());
+    QVERIFY(!f.scanButtons[2]->isChecked());
+    QCOMPARE(f.engine.highlightedButton, 7);
+    QCOMPARE(f.engine.scanPosition, 2);
     QCOMPARE(presses.count(), 0);
     // The next tick highlights by the scan position again.
-    f.Timer2Timer();
-    QCOMPARE(f.Engine.ItemIndex, 3);
-    QVERIFY(f.SpeedButtons[3]->isChecked());
-    QCOMPARE(f.ScanGroup->checkedId(), 3);
+    f.onScanTick();
+    QCOMPARE(f.engine.scanPosition, 3);
+    QVERIFY(f.scanButtons[3]->isChecked());
+    QCOMPARE(f.scanButtonGroup->checkedId(), 3);
 }
 
 namespace {
 
 struct SliderAndTimer {
     TrackBar* bar;
-    const TTimer& timer;
+    const TimerState& timer;
 };
 
 // Slider 1 sets the scan interval, slider 2 the drawing one.
-SliderAndTimer sliderAndTimer(TForm1& f, int slider)
+SliderAndTimer sliderAndTimer(MainWindow& f, int slider)
 {
     if (slider == 1)
-        return {f.TrackBar1, f.Engine.Timer2};
-    return {f.TrackBar2, f.Engine.Timer1};
+        return {f.scanSpeedSlider, f.engine.scanTimer};
+    return {f.drawSpeedSlider, f.engine.drawTimer};
 }
 
 } // namespace
@@ -295,23 +295,23 @@ void WindowTest::sliderChangesOnlyOnUserAction()
     QFETCH(int, key);
     QFETCH(int, position);
     QFETCH(int, interval);
-    TForm1& f = *form_;
+    MainWindow& f = *form_;
     const auto [bar, timer] = sliderAndTimer(f, slider);
-    const int designed = timer.Interval();
+    const int designed = timer.interval();
 
     // Positions set by the program run no handler.
     const int start = bar->value();
     bar->setValue(start == 5 ? 2 : 3);
     bar->setValue(start);
     QCoreApplication::processEvents();
-    QCOMPARE(timer.Interval(), designed);
+    QCOMPARE(timer.interval(), designed);
 
     QTest::keyClick(bar, Qt::Key(key));
     QCOMPARE(bar->value(), position);
-    QTRY_COMPARE(timer.Interval(), interval);
+    QTRY_COMPARE(timer.interval(), interval);
     if (slider == 1) {
-        QCOMPARE(f.Timer2->timer().interval(), interval);
-        QVERIFY(f.Timer2->timer().isActive());
+        QCOMPARE(f.scanTimerBacking->timer().interval(), interval);
+        QVERIFY(f.scanTimerBacking->timer().isActive());
     }
 }
 
@@ -359,7 +359,7 @@ void WindowTest::sliderWorkedWithoutMoving()
     const auto [bar, timer] = sliderAndTimer(*form_, slider);
     bar->setValue(start);
     QCoreApplication::processEvents();
-    QVERIFY(timer.Interval() != interval);
+    QVERIFY(timer.interval() != interval);
 
     const QPoint thumb = thumbCentre(*bar);
     send(bar, QEvent::MouseButtonPress, thumb, Qt::LeftButton);
@@ -369,7 +369,7 @@ void WindowTest::sliderWorkedWithoutMoving()
     }
     send(bar, QEvent::MouseButtonRelease, thumb, Qt::LeftButton);
     QCOMPARE(bar->value(), start);
-    QTRY_COMPARE(timer.Interval(), interval);
+    QTRY_COMPARE(timer.interval(), interval);
 }
 
 void WindowTest::scanHighlightShowsWhole_data()
@@ -392,22 +392,22 @@ void WindowTest::scanHighlightShowsWhole()
     QFETCH(int, button);
     QFETCH(bool, down);
     QFETCH(int, hotNeighbour);
-    TForm1& f = *form_;
+    MainWindow& f = *form_;
     const auto enter = [](QWidget* w) {
         QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))));
         QApplication::sendEvent(w, &event);
     };
-    ScanButton* b = f.SpeedButtons[static_cast<std::size_t>(button)];
+    ScanButton* b = f.scanButtons[static_cast<std::size_t>(button)];
     if (down)
         b->setChecked(true);
     else
         enter(b);
     if (hotNeighbour)
-        enter(f.SpeedButtons[static_cast<std::size_t>(hotNeighbour)]);
+        enter(f.scanButtons[static_cast<std::size_t>(hotNeighbour)]);
 
     // Sunken: light right and bottom edges; raised: dark ones.
-    const QColor edge = down ? BtnHighlight : BtnShadow;
-    const QImage shown = f.Panel1->grab().toImage();
+    const QColor edge = down ? kButtonHighlight : kButtonShadow;
+    const QImage shown = f.scanPanel->grab().toImage();
     const QRect r = b->geometry();
     for (int y = r.top() + 1; y <= r.bottom(); ++y)
         QCOMPARE(shown.pixelColor(r.right(), y), edge);
@@ -443,7 +443,7 @@ void WindowTest::timerBackingRestartsOnlyWhenNeeded()
     QFETCH(bool, active);
     QFETCH(int, interval);
     QFETCH(int, countdowns);
-    TTimer model(false, 100);
+    TimerState model(false, 100);
     TimerBacking backing(model, nullptr);
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("E"))

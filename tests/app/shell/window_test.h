@@ -48,6 +48,6 @@ private slots:
     void aboutDialog();
 
 private:
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm2> about_;
+    std::unique_ptr<MainWindow> form_;
+    std::unique_ptr<AboutDialog> about_;
 };

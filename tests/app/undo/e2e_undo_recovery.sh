@@ -20,7 +20,7 @@ shot="$E2E_TMP/shot.png"
 
 start() { : >"$log"; e2e_start_program env TRAZOLO_EVENT_LOG="$log" "$program"; }
 
-# Picture origin in the client area: Panel3 (208, 88) + Image1 (8, 8).
+# Picture origin in the client area: pictureFrame (208, 88) + pictureView (8, 8).
 PX=216
 PY=96
 declare -A BUTTON=([2]="40 8" [15]="64 120" [30]="88 264")

@@ -1,11 +1,11 @@
-#include "application.h"
-#include "desktop_look.h"
-#include "engine.h"
-#include "main_window.h"
 #include "message_boxes.h"
-#include "recovery.h"
+#include "engine.h"
+#include "desktop_look.h"
+#include "application.h"
 #include "test_seams.h"
+#include "recovery.h"
 #include "widgets.h"
+#include "main_window.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -28,7 +28,7 @@ using namespace trazolo;
 
 namespace {
 
-using Change = std::function<void(TForm1&)>;
+using Change = std::function<void(MainWindow&)>;
 
 std::string localName(const QString& path)
 {
@@ -41,12 +41,12 @@ bool samePixels(const Bitmap& a, const Bitmap& b)
            std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
 }
 
-void writeCopy(const QString& path, const char* name, TColor colour, int minutesAgo)
+void writeCopy(const QString& path, const char* name, Colour colour, int minutesAgo)
 {
     RecoveryCopy copy;
-    copy.Picture = Bitmap(16, 8, colour);
-    copy.Name = name;
-    copy.SavedAt = QDateTime::currentSecsSinceEpoch() - 60 * minutesAgo;
+    copy.picture = Bitmap(16, 8, colour);
+    copy.name = name;
+    copy.savedAt = QDateTime::currentSecsSinceEpoch() - 60 * minutesAgo;
     writeRecoveryFile(localName(path), copy);
 }
 
@@ -61,22 +61,22 @@ private slots:
     void init()
     {
         QVERIFY(folder_.isValid());
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         keeper_ = std::make_unique<RecoveryKeeper>(*form_, folder_.path());
-        QVERIFY(keeper_->Active());
-        form_->Recovery = keeper_.get();
+        QVERIFY(keeper_->active());
+        form_->recovery = keeper_.get();
         shown_.clear();
-        testSeams().FailureDisplay = [this](const QString& text) { shown_ << text; };
+        testSeams().failureDisplay = [this](const QString& text) { shown_ << text; };
     }
 
     void cleanup()
     {
-        testSeams().FailureDisplay = nullptr;
-        testSeams().Confirmation = nullptr;
-        testSeams().LeftCopies = nullptr;
-        form_->Recovery = nullptr;
+        testSeams().failureDisplay = nullptr;
+        testSeams().confirmation = nullptr;
+        testSeams().leftCopies = nullptr;
+        form_->recovery = nullptr;
         keeper_.reset();
         form_.reset();
         QDir(folder_.path()).removeRecursively();
@@ -86,13 +86,13 @@ private slots:
     // Written after a finished step, gone once the picture is saved.
     void copyFollowsTheUnsavedChanges()
     {
-        QSignalSpy written(keeper_.get(), &RecoveryKeeper::Written);
+        QSignalSpy written(keeper_.get(), &RecoveryKeeper::written);
         drawLine();
         QVERIFY(written.wait(10000));
-        QVERIFY(QFile::exists(keeper_->CopyPath()));
-        form_->Engine.PictureSaved();
-        keeper_->PictureMayHaveChanged();
-        QVERIFY(!QFile::exists(keeper_->CopyPath()));
+        QVERIFY(QFile::exists(keeper_->copyPath()));
+        form_->engine.pictureSaved();
+        keeper_->pictureMayHaveChanged();
+        QVERIFY(!QFile::exists(keeper_->copyPath()));
     }
 
     // Saved while a copy is under way: none is left, and the next change,
@@ -107,24 +107,24 @@ private slots:
     void savedWhileTheCopyIsUnderWay()
     {
         QFETCH(bool, whileCopying);
-        QSignalSpy written(keeper_.get(), &RecoveryKeeper::Written);
+        QSignalSpy written(keeper_.get(), &RecoveryKeeper::written);
         drawLine();
-        QVERIFY(keeper_->Busy());
+        QVERIFY(keeper_->busy());
         // One batch of events at a time: the slices of this small picture
         // are over within a few milliseconds.
         QElapsedTimer waited;
         waited.start();
-        while (whileCopying && !keeper_->TakingCopy() && waited.elapsed() < 10000)
+        while (whileCopying && !keeper_->takingCopy() && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCOMPARE(keeper_->TakingCopy(), whileCopying);
-        form_->Engine.PictureSaved();
-        keeper_->PictureMayHaveChanged();
-        QTRY_VERIFY(!keeper_->Busy());
-        QVERIFY(!QFile::exists(keeper_->CopyPath()));
+        QCOMPARE(keeper_->takingCopy(), whileCopying);
+        form_->engine.pictureSaved();
+        keeper_->pictureMayHaveChanged();
+        QTRY_VERIFY(!keeper_->busy());
+        QVERIFY(!QFile::exists(keeper_->copyPath()));
         written.clear();
         drawLine();
         QVERIFY(written.wait(5000));
-        QVERIFY(QFile::exists(keeper_->CopyPath()));
+        QVERIFY(QFile::exists(keeper_->copyPath()));
     }
 
     // A damaged copy of a run that is over is refused with the reader's
@@ -136,9 +136,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("TRZSEC01 and then nothing that makes sense");
         file.close();
-        const Bitmap before = form_->Engine.Picture;
+        const Bitmap before = form_->engine.picture;
         bool asked = false;
-        testSeams().Confirmation = [&asked](const QString&) {
+        testSeams().confirmation = [&asked](const QString&) {
             asked = true;
             return Answer::Oui;
         };
@@ -147,8 +147,8 @@ private slots:
         QCOMPARE(shown_, QStringList({QStringLiteral("Copie de secours endommagée.")}));
         QVERIFY(!QFile::exists(damaged));
         QVERIFY(QFile::exists(damaged + QStringLiteral(".illisible")));
-        QVERIFY(!form_->Engine.Picture.Modified);
-        QCOMPARE(form_->Engine.Picture.pixel(0, 0), before.pixel(0, 0));
+        QVERIFY(!form_->engine.picture.modified);
+        QCOMPARE(form_->engine.picture.pixel(0, 0), before.pixel(0, 0));
     }
 
     // The question names the picture and the time; Oui gives back the name
@@ -156,13 +156,13 @@ private slots:
     void takenBackUnderItsOldName()
     {
         RecoveryCopy copy;
-        copy.Picture = Bitmap(20, 10, clRed);
-        copy.Name = "/tmp/dessins/chat.bmp";
-        copy.SavedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toSecsSinceEpoch();
+        copy.picture = Bitmap(20, 10, kRed);
+        copy.name = "/tmp/dessins/chat.bmp";
+        copy.savedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 7)).toSecsSinceEpoch();
         writeRecoveryFile(QFile::encodeName(folder_.filePath(QStringLiteral("2-dead.secours"))).toStdString(),
                           copy);
         QStringList questions;
-        testSeams().Confirmation = [&questions](const QString& text) {
+        testSeams().confirmation = [&questions](const QString& text) {
             questions << text;
             return Answer::Oui;
         };
@@ -170,12 +170,12 @@ private slots:
         QCOMPARE(questions, QStringList({QStringLiteral(
                                 "Le dessin chat.bmp n'avait pas été enregistré quand Trazolo s'est "
                                 "arrêté. Reprendre la copie gardée le 04/03/2026 à 09:07 ?")}));
-        QCOMPARE(form_->CurrentFile, QStringLiteral("/tmp/dessins/chat.bmp"));
-        QCOMPARE(form_->Engine.Picture.width(), 20);
-        QCOMPARE(form_->Engine.Picture.pixel(5, 5), clRed);
-        QVERIFY(form_->Engine.Picture.Modified);
-        QVERIFY(!form_->Engine.CanUndo());
-        QVERIFY(QFile::exists(keeper_->CopyPath()));
+        QCOMPARE(form_->currentFile, QStringLiteral("/tmp/dessins/chat.bmp"));
+        QCOMPARE(form_->engine.picture.width(), 20);
+        QCOMPARE(form_->engine.picture.pixel(5, 5), kRed);
+        QVERIFY(form_->engine.picture.modified);
+        QVERIFY(!form_->engine.canUndo());
+        QVERIFY(QFile::exists(keeper_->copyPath()));
         QVERIFY(!QFile::exists(folder_.filePath(QStringLiteral("2-dead.secours"))));
     }
 
@@ -184,28 +184,28 @@ private slots:
     void everyChangeReachesTheCopy_data()
     {
         QTest::addColumn<Change>("change");
-        QTest::newRow("Coller") << Change([](TForm1& f) {
+        QTest::newRow("Coller") << Change([](MainWindow& f) {
             QImage blue(100, 50, QImage::Format_RGB32);
             blue.fill(Qt::blue);
             QGuiApplication::clipboard()->setImage(blue);
-            f.Coller1->trigger();
+            f.pasteAction->trigger();
         });
-        QTest::newRow("Couper") << Change([](TForm1& f) { f.Couper1->trigger(); });
-        QTest::newRow("Annuler un trait enregistré") << Change([this](TForm1& f) {
+        QTest::newRow("Couper") << Change([](MainWindow& f) { f.cutAction->trigger(); });
+        QTest::newRow("Annuler un trait enregistré") << Change([this](MainWindow& f) {
             drawLine();
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(keeper_->CopyPath()) && !keeper_->Busy(), 10000);
-            f.Engine.PictureSaved();
-            keeper_->PictureMayHaveChanged();
-            f.Annuler1->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(keeper_->copyPath()) && !keeper_->busy(), 10000);
+            f.engine.pictureSaved();
+            keeper_->pictureMayHaveChanged();
+            f.undoAction->trigger();
         });
     }
     void everyChangeReachesTheCopy()
     {
         QFETCH(Change, change);
         change(*form_);
-        QVERIFY(form_->Engine.Picture.Modified);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(keeper_->CopyPath()) && !keeper_->Busy(), 10000);
-        QVERIFY(samePixels(readRecoveryFile(localName(keeper_->CopyPath())).Picture, form_->Engine.Picture));
+        QVERIFY(form_->engine.picture.modified);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(keeper_->copyPath()) && !keeper_->busy(), 10000);
+        QVERIFY(samePixels(readRecoveryFile(localName(keeper_->copyPath())).picture, form_->engine.picture));
     }
 
     // The folder is taken as it is unless the program makes it: a link to a
@@ -229,19 +229,19 @@ private slots:
         if (otherOwner)
             QVERIFY(::chown(localName(shared).c_str(), 65534, 65534) == 0);
         QVERIFY(QFile::link(shared, link));
-        form_->Recovery = nullptr;
+        form_->recovery = nullptr;
         keeper_.reset();
         keeper_ = std::make_unique<RecoveryKeeper>(*form_, link);
-        form_->Recovery = keeper_.get();
+        form_->recovery = keeper_.get();
         struct stat info {};
         QVERIFY(::stat(localName(shared).c_str(), &info) == 0);
         QCOMPARE(info.st_mode & 07777, 01777u);
-        QCOMPARE(keeper_->Active(), !otherOwner);
-        QCOMPARE(form_->StatusBar1->note(),
+        QCOMPARE(keeper_->active(), !otherOwner);
+        QCOMPARE(form_->statusLine->note(),
                  otherOwner ? QStringLiteral("Pas de copie de secours : dossier d'un autre utilisateur")
                             : QString());
         drawLine();
-        QVERIFY(form_->Engine.Picture.Modified);
+        QVERIFY(form_->engine.picture.modified);
         const auto copies = [&shared] {
             return QDir(shared).entryList(QDir::Files).filter(QStringLiteral(".secours")).size();
         };
@@ -255,17 +255,17 @@ private slots:
     // written again.
     void aFailedWriteIsShownUntilTheNextCopy()
     {
-        QSignalSpy written(keeper_.get(), &RecoveryKeeper::Written);
+        QSignalSpy written(keeper_.get(), &RecoveryKeeper::written);
         QVERIFY(
-            QDir().mkpath(keeper_->CopyPath() + QStringLiteral(".nouvelle"))); // the temporary cannot be made
-        QVERIFY(form_->StatusBar1->note().isEmpty());
+            QDir().mkpath(keeper_->copyPath() + QStringLiteral(".nouvelle"))); // the temporary cannot be made
+        QVERIFY(form_->statusLine->note().isEmpty());
         drawLine();
         QVERIFY(written.wait(10000));
-        QCOMPARE(form_->StatusBar1->note(), QStringLiteral("Copie de secours impossible à écrire"));
-        QVERIFY(QDir(keeper_->CopyPath() + QStringLiteral(".nouvelle")).removeRecursively());
-        keeper_->WriteNow();
-        QVERIFY(QFile::exists(keeper_->CopyPath()));
-        QVERIFY(form_->StatusBar1->note().isEmpty());
+        QCOMPARE(form_->statusLine->note(), QStringLiteral("Copie de secours impossible à écrire"));
+        QVERIFY(QDir(keeper_->copyPath() + QStringLiteral(".nouvelle")).removeRecursively());
+        keeper_->writeNow();
+        QVERIFY(QFile::exists(keeper_->copyPath()));
+        QVERIFY(form_->statusLine->note().isEmpty());
     }
 
     // Many copies left: one list, the newest first, and one line for all
@@ -273,23 +273,23 @@ private slots:
     // the one chosen; the others stay for the next start.
     void manyCopiesMakeOneQuestion()
     {
-        writeCopy(folder_.filePath(QStringLiteral("1-a.secours")), "/tmp/vieux.bmp", clRed, 90);
-        writeCopy(folder_.filePath(QStringLiteral("2-b.secours")), "/tmp/récent.bmp", clLime, 5);
-        writeCopy(folder_.filePath(QStringLiteral("3-c.secours")), "Sans titre", clBlue, 30);
+        writeCopy(folder_.filePath(QStringLiteral("1-a.secours")), "/tmp/vieux.bmp", kRed, 90);
+        writeCopy(folder_.filePath(QStringLiteral("2-b.secours")), "/tmp/récent.bmp", kLime, 5);
+        writeCopy(folder_.filePath(QStringLiteral("3-c.secours")), "Sans titre", kBlue, 30);
         for (int i = 0; i < 40; ++i) {
             QFile damaged(folder_.filePath(QStringLiteral("9-%1.secours").arg(i)));
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write("TRZSEC01 cut short");
         }
         int confirmations = 0;
-        testSeams().Confirmation = [&confirmations](const QString&) {
+        testSeams().confirmation = [&confirmations](const QString&) {
             ++confirmations;
             return Answer::Annuler;
         };
         QList<QStringList> asked;
-        testSeams().LeftCopies = [&asked](const QStringList& lines) {
+        testSeams().leftCopies = [&asked](const QStringList& lines) {
             asked << lines;
-            return LeftCopiesChoice{LeftCopiesChoice::Take, 1};
+            return LeftCopiesChoice{LeftCopiesChoice::Action::Take, 1};
         };
         offer();
         QCOMPARE(confirmations, 0);
@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(shown_,
                  QStringList({QStringLiteral("40 copies de secours endommagées ont été mises de côté.")}));
         QCOMPARE(QDir(folder_.path()).entryList({QStringLiteral("*.illisible")}).size(), 40);
-        QCOMPARE(form_->Engine.Picture.pixel(3, 3), clBlue);
+        QCOMPARE(form_->engine.picture.pixel(3, 3), kBlue);
         QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("1-a.secours"))));
         QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("2-b.secours"))));
         QVERIFY(!QFile::exists(folder_.filePath(QStringLiteral("3-c.secours"))));
@@ -311,15 +311,15 @@ private slots:
     // and returns at once, and the question comes once they are checked.
     void copiesAreCheckedOffTheInterfaceThread()
     {
-        writeCopy(folder_.filePath(QStringLiteral("4-d.secours")), "/tmp/chat.bmp", clRed, 1);
+        writeCopy(folder_.filePath(QStringLiteral("4-d.secours")), "/tmp/chat.bmp", kRed, 1);
         int questions = 0;
-        testSeams().Confirmation = [&questions](const QString&) {
+        testSeams().confirmation = [&questions](const QString&) {
             ++questions;
             return Answer::Annuler;
         };
-        QSignalSpy offered(keeper_.get(), &RecoveryKeeper::Offered);
-        keeper_->OfferLeftCopies();
-        QVERIFY(keeper_->Offering());
+        QSignalSpy offered(keeper_.get(), &RecoveryKeeper::offered);
+        keeper_->offerLeftCopies();
+        QVERIFY(keeper_->offering());
         QCOMPARE(questions, 0);
         QVERIFY(offered.wait(10000));
         QCOMPARE(questions, 1);
@@ -331,18 +331,18 @@ private slots:
     // both.
     void aDrawingUnderWayIsAskedForFirst()
     {
-        writeCopy(folder_.filePath(QStringLiteral("7-g.secours")), "/tmp/chat.bmp", clRed, 1);
+        writeCopy(folder_.filePath(QStringLiteral("7-g.secours")), "/tmp/chat.bmp", kRed, 1);
         drawLine();
-        const Bitmap drawn = form_->Engine.Picture;
+        const Bitmap drawn = form_->engine.picture;
         QStringList questions;
-        testSeams().Confirmation = [&questions](const QString& text) {
+        testSeams().confirmation = [&questions](const QString& text) {
             questions << text;
             return questions.size() == 1 ? Answer::Oui : Answer::Annuler;
         };
         offer();
         QCOMPARE(questions.size(), 2);
         QVERIFY(questions[1].startsWith(QStringLiteral("Enregistrer")));
-        QVERIFY(samePixels(form_->Engine.Picture, drawn));
+        QVERIFY(samePixels(form_->engine.picture, drawn));
         QVERIFY(QFile::exists(folder_.filePath(QStringLiteral("7-g.secours"))));
     }
 
@@ -358,7 +358,7 @@ private slots:
             file.write("x");
             file.close();
             const int days =
-                path == old ? RecoveryKeeper::UnreadableDays + 1 : RecoveryKeeper::UnreadableDays - 1;
+                path == old ? RecoveryKeeper::kUnreadableDays + 1 : RecoveryKeeper::kUnreadableDays - 1;
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-days),
                                      QFileDevice::FileModificationTime));
@@ -371,27 +371,27 @@ private slots:
 private:
     void offer()
     {
-        QSignalSpy offered(keeper_.get(), &RecoveryKeeper::Offered);
-        keeper_->OfferLeftCopies();
+        QSignalSpy offered(keeper_.get(), &RecoveryKeeper::offered);
+        keeper_->offerLeftCopies();
         QVERIFY(offered.wait(10000));
     }
 
     void drawLine()
     {
-        Engine& e = form_->Engine;
-        e.CursorX = 50;
-        e.CursorY = 50;
+        Engine& e = form_->engine;
+        e.cursorX = 50;
+        e.cursorY = 50;
         for (int entry : {2, 10, 32}) {
-            e.ItemIndex = entry;
-            form_->FormClick();
+            e.scanPosition = entry;
+            form_->onSurfaceClicked();
         }
         for (int i = 0; i < 10; ++i)
-            form_->Timer1Timer();
-        form_->FormClick();
+            form_->onDrawTick();
+        form_->onSurfaceClicked();
     }
 
     QTemporaryDir folder_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     std::unique_ptr<RecoveryKeeper> keeper_;
     QStringList shown_;
 };

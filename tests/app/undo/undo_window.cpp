@@ -1,11 +1,11 @@
-#include "application.h"
 #include "bitmap_image.h"
-#include "desktop_look.h"
-#include "engine.h"
-#include "main_window.h"
 #include "message_boxes.h"
+#include "engine.h"
+#include "desktop_look.h"
+#include "application.h"
 #include "test_seams.h"
 #include "widgets.h"
+#include "main_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -29,7 +29,7 @@ bool samePixels(const Bitmap& a, const Bitmap& b)
            std::equal(a.data(), a.data() + static_cast<std::ptrdiff_t>(a.width()) * a.height(), b.data());
 }
 
-using Command = std::function<void(TForm1&)>;
+using Command = std::function<void(MainWindow&)>;
 
 struct Stroke {
     int tool;
@@ -45,9 +45,9 @@ struct Shown {
     int cross;
     QPoint cursor;
 
-    explicit Shown(const TForm1& form)
-        : picture(form.Engine.Picture), marker(form.Image3->pos()), cross(form.Image3->cross()),
-          cursor(form.Engine.CursorX, form.Engine.CursorY)
+    explicit Shown(const MainWindow& form)
+        : picture(form.engine.picture), marker(form.cursorMarker->pos()), cross(form.cursorMarker->cross()),
+          cursor(form.engine.cursorX, form.engine.cursorY)
     {
     }
 };
@@ -63,11 +63,11 @@ class UndoTest : public QObject {
 private slots:
     void init()
     {
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<MainWindow>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         asked_.clear();
-        testSeams().Confirmation = [this](const QString& text) {
+        testSeams().confirmation = [this](const QString& text) {
             asked_ << text;
             return Answer::Non;
         };
@@ -75,28 +75,28 @@ private slots:
 
     void cleanup()
     {
-        testSeams().Confirmation = nullptr;
+        testSeams().confirmation = nullptr;
         form_.reset();
     }
 
     void itemsOpenTheEditMenuGreyedUntilUsed()
     {
-        const QList<QAction*> items = form_->Edition1->actions();
+        const QList<QAction*> items = form_->editMenu->actions();
         QVERIFY(items.size() > 3);
-        QCOMPARE(items[0], form_->Annuler1);
-        QCOMPARE(items[1], form_->Retablir1);
+        QCOMPARE(items[0], form_->undoAction);
+        QCOMPARE(items[1], form_->redoAction);
         QVERIFY(items[2]->isSeparator());
-        QCOMPARE(items[3], form_->Couper1);
-        QCOMPARE(form_->Annuler1->text(), QStringLiteral("Annuler"));
-        QCOMPARE(form_->Retablir1->text(), QStringLiteral("Rétablir"));
-        QVERIFY(!form_->Annuler1->isEnabled());
-        QVERIFY(!form_->Retablir1->isEnabled());
+        QCOMPARE(items[3], form_->cutAction);
+        QCOMPARE(form_->undoAction->text(), QStringLiteral("Annuler"));
+        QCOMPARE(form_->redoAction->text(), QStringLiteral("Rétablir"));
+        QVERIFY(!form_->undoAction->isEnabled());
+        QVERIFY(!form_->redoAction->isEnabled());
         drawLine();
-        QVERIFY(form_->Annuler1->isEnabled());
-        QVERIFY(!form_->Retablir1->isEnabled());
-        form_->Annuler1->trigger();
-        QVERIFY(!form_->Annuler1->isEnabled());
-        QVERIFY(form_->Retablir1->isEnabled());
+        QVERIFY(form_->undoAction->isEnabled());
+        QVERIFY(!form_->redoAction->isEnabled());
+        form_->undoAction->trigger();
+        QVERIFY(!form_->undoAction->isEnabled());
+        QVERIFY(form_->redoAction->isEnabled());
     }
 
     void keysUndoAndRedo_data()
@@ -109,14 +109,14 @@ private slots:
     void keysUndoAndRedo()
     {
         QFETCH(QKeySequence, redoKeys);
-        const Bitmap blank = form_->Engine.Picture;
+        const Bitmap blank = form_->engine.picture;
         drawLine();
-        const Bitmap drawn = form_->Engine.Picture;
-        form_->TrackBar1->setFocus();
-        QTest::keySequence(form_->TrackBar1, QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QVERIFY(samePixels(form_->Engine.Picture, blank));
-        QTest::keySequence(form_->TrackBar1, redoKeys);
-        QVERIFY(samePixels(form_->Engine.Picture, drawn));
+        const Bitmap drawn = form_->engine.picture;
+        form_->scanSpeedSlider->setFocus();
+        QTest::keySequence(form_->scanSpeedSlider, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QVERIFY(samePixels(form_->engine.picture, blank));
+        QTest::keySequence(form_->scanSpeedSlider, redoKeys);
+        QVERIFY(samePixels(form_->engine.picture, drawn));
     }
 
     // Each command is one step; undo gives the picture back and the save
@@ -126,20 +126,20 @@ private slots:
         QTest::addColumn<Command>("command");
         // New makes the blank picture it leaves the saved one.
         QTest::addColumn<bool>("modifiedAtTheStart");
-        QTest::newRow("Couper") << Command([](TForm1& f) { f.Couper1->trigger(); }) << false;
-        QTest::newRow("Coller, larger than the picture") << Command([](TForm1& f) {
+        QTest::newRow("Couper") << Command([](MainWindow& f) { f.cutAction->trigger(); }) << false;
+        QTest::newRow("Coller, larger than the picture") << Command([](MainWindow& f) {
             QImage red(900, 700, QImage::Format_RGB32);
             red.fill(Qt::red);
             QGuiApplication::clipboard()->setImage(red);
-            f.Coller1->trigger();
+            f.pasteAction->trigger();
         }) << false;
-        QTest::newRow("Coller, smaller") << Command([](TForm1& f) {
+        QTest::newRow("Coller, smaller") << Command([](MainWindow& f) {
             QImage blue(100, 50, QImage::Format_RGB32);
             blue.fill(Qt::blue);
             QGuiApplication::clipboard()->setImage(blue);
-            f.Coller1->trigger();
+            f.pasteAction->trigger();
         }) << false;
-        QTest::newRow("Nouveau") << Command([](TForm1& f) { f.Nouveau1->trigger(); }) << true;
+        QTest::newRow("Nouveau") << Command([](MainWindow& f) { f.newAction->trigger(); }) << true;
     }
 
     void commandsAreSteps()
@@ -147,25 +147,25 @@ private slots:
         QFETCH(Command, command);
         QFETCH(bool, modifiedAtTheStart);
         drawLine();
-        const Bitmap drawn = form_->Engine.Picture;
+        const Bitmap drawn = form_->engine.picture;
         command(*form_);
-        QVERIFY(!samePixels(form_->Engine.Picture, drawn));
-        QVERIFY(form_->Annuler1->isEnabled());
-        form_->Annuler1->trigger();
-        QVERIFY(samePixels(form_->Engine.Picture, drawn));
-        QCOMPARE(form_->Engine.Picture.width(), PictureWidth);
-        QVERIFY(form_->Engine.Picture.Modified);
-        form_->Annuler1->trigger();
-        QCOMPARE(form_->Engine.Picture.Modified, modifiedAtTheStart);
-        QVERIFY(!form_->Annuler1->isEnabled());
+        QVERIFY(!samePixels(form_->engine.picture, drawn));
+        QVERIFY(form_->undoAction->isEnabled());
+        form_->undoAction->trigger();
+        QVERIFY(samePixels(form_->engine.picture, drawn));
+        QCOMPARE(form_->engine.picture.width(), kPictureWidth);
+        QVERIFY(form_->engine.picture.modified);
+        form_->undoAction->trigger();
+        QCOMPARE(form_->engine.picture.modified, modifiedAtTheStart);
+        QVERIFY(!form_->undoAction->isEnabled());
     }
 
     // Back at the picture as it was saved, closing asks nothing.
     void undoneBackToTheStartAsksNothing()
     {
         drawLine();
-        form_->Undo();
-        QVERIFY(!form_->Engine.Picture.Modified);
+        form_->undo();
+        QVERIFY(!form_->engine.picture.modified);
         QVERIFY(form_->close());
         QVERIFY(asked_.isEmpty());
     }
@@ -195,11 +195,11 @@ private slots:
         QFETCH(QList<Stroke>, strokes);
         QFETCH(QString, moves);
         QFETCH(QString, stoppedAt);
-        form_->Engine.CursorX = 100;
-        form_->Engine.CursorY = 100;
-        form_->Engine.MarkerLeft = Image1Left + 100 - 4;
-        form_->Engine.MarkerTop = Image1Top + 100 - 4;
-        form_->PictureChanged();
+        form_->engine.cursorX = 100;
+        form_->engine.cursorY = 100;
+        form_->engine.markerLeft = kPictureLeft + 100 - 4;
+        form_->engine.markerTop = kPictureTop + 100 - 4;
+        form_->pictureChanged();
         QList<Shown> shown{Shown(*form_)};
         for (const Stroke& k : strokes) {
             drawStroke(k);
@@ -208,57 +208,57 @@ private slots:
         qsizetype at = strokes.size();
         for (qsizetype i = 0; i < moves.size(); ++i) {
             const bool undo = moves[i] == QLatin1Char('u');
-            form_->TrackBar1->setFocus();
-            QTest::keySequence(form_->TrackBar1, undo ? QKeySequence(Qt::CTRL | Qt::Key_Z)
-                                                      : QKeySequence(Qt::CTRL | Qt::Key_Y));
+            form_->scanSpeedSlider->setFocus();
+            QTest::keySequence(form_->scanSpeedSlider, undo ? QKeySequence(Qt::CTRL | Qt::Key_Z)
+                                                            : QKeySequence(Qt::CTRL | Qt::Key_Y));
             at += undo ? -1 : 1;
             const Shown& want = shown[at];
             const QByteArray step = moves.left(i + 1).toUtf8();
-            QVERIFY2(samePixels(form_->Engine.Picture, want.picture), step.constData());
-            QVERIFY2(form_->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+            QVERIFY2(samePixels(form_->engine.picture, want.picture), step.constData());
+            QVERIFY2(form_->pictureView->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
                          copyOf(want.picture).convertToFormat(QImage::Format_RGB32),
                      step.constData());
-            QCOMPARE(form_->Image3->pos(), want.marker);
-            QCOMPARE(form_->Image3->cross(), want.cross);
-            QCOMPARE(form_->StatusBar1->text(0),
+            QCOMPARE(form_->cursorMarker->pos(), want.marker);
+            QCOMPARE(form_->cursorMarker->cross(), want.cross);
+            QCOMPARE(form_->statusLine->text(0),
                      QStringLiteral("%1 , %2").arg(want.cursor.x()).arg(want.cursor.y()));
         }
-        QCOMPARE(form_->StatusBar1->text(0), stoppedAt);
+        QCOMPARE(form_->statusLine->text(0), stoppedAt);
     }
 
 private:
     // A black line of 20 pixels, drawn by switch presses and ticks.
     void drawLine()
     {
-        Engine& e = form_->Engine;
-        e.CursorX = 100;
-        e.CursorY = 100;
-        e.ItemIndex = 2;
-        form_->FormClick();
-        e.ItemIndex = 10;
-        form_->FormClick();
-        e.ItemIndex = 32;
-        form_->FormClick();
+        Engine& e = form_->engine;
+        e.cursorX = 100;
+        e.cursorY = 100;
+        e.scanPosition = 2;
+        form_->onSurfaceClicked();
+        e.scanPosition = 10;
+        form_->onSurfaceClicked();
+        e.scanPosition = 32;
+        form_->onSurfaceClicked();
         for (int i = 0; i < 20; ++i)
-            form_->Timer1Timer();
-        form_->FormClick();
-        QCOMPARE(e.Picture.pixel(110, 100), clBlack);
+            form_->onDrawTick();
+        form_->onSurfaceClicked();
+        QCOMPARE(e.picture.pixel(110, 100), kBlack);
     }
 
     // A colour, a tool, a direction, n drawing ticks and the stopping press.
     void drawStroke(const Stroke& k)
     {
-        Engine& e = form_->Engine;
+        Engine& e = form_->engine;
         for (const int entry : {k.colour, k.tool, k.direction}) {
-            e.ItemIndex = entry;
-            form_->FormClick();
+            e.scanPosition = entry;
+            form_->onSurfaceClicked();
         }
         for (int i = 0; i < k.steps; ++i)
-            form_->Timer1Timer();
-        form_->FormClick();
+            form_->onDrawTick();
+        form_->onSurfaceClicked();
     }
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MainWindow> form_;
     QStringList asked_;
 };
 

@@ -26,7 +26,8 @@ QImage zoom(const QImage& image, int factor)
 // One glyph: label, raw strip, the four see-through looks at 1x, then at 4x.
 void drawGlyph(QPainter& p, int button, QPoint at)
 {
-    p.drawText(QRect(at.x(), at.y(), 110, 64), Qt::AlignVCenter, QStringLiteral("SpeedButton%1").arg(button));
+    p.drawText(QRect(at.x(), at.y(), 110, 64), Qt::AlignVCenter,
+               QStringLiteral("scan button %1").arg(button));
     p.drawImage(at + QPoint(110, 24), glyph(button));
     for (int look = 0; look < 4; ++look) {
         const QImage image = glyphLook(button, look);
@@ -74,10 +75,10 @@ QImage contactSheet()
         QList<QImage> images;
         for (int i = 0; i < 7; ++i)
             images << toolBarImage(i, hot);
-        y = drawRow(p, hot ? QStringLiteral("ImageList2 (hot)") : QStringLiteral("ImageList1 (normal)"),
-                    images, y);
+        y = drawRow(p, hot ? QStringLiteral("tool bar (hot)") : QStringLiteral("tool bar (normal)"), images,
+                    y);
     }
-    y = drawRow(p, QStringLiteral("ImageList3 (crosses)"), {cross(0), cross(1), cross(2)}, y);
+    y = drawRow(p, QStringLiteral("crosses"), {cross(0), cross(1), cross(2)}, y);
     y = drawRow(p, QStringLiteral("About banner"), {banner()}, y);
     const QIcon icon = programIcon();
     y = drawRow(p, QStringLiteral("Program icon"), {icon.pixmap(QSize(32, 32)).toImage()}, y);
