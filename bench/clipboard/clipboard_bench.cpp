@@ -7,7 +7,7 @@
 
 #include "bitmap_image.h"
 #include "engine.h"
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,11 +7,11 @@
 //   spends its own CPU, not counted), with clicks on, and with cues off;
 // - the cost of one scan step and one drawing step, painted, at ×1 and ×3
 //   (the bench runs itself once per zoom: the zoom is fixed at start).
-#include "desktop_look.h"
-#include "application.h"
-#include "widgets.h"
-#include "about_dialog.h"
-#include "main_window.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "widgets/widgets.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -2,11 +2,11 @@
 // QTimer backing and its handlers (scan step, drawing step and repaints).
 // Prints, per timer and interval, the mean and 99th percentile of
 // |actual - nominal| between consecutive ticks, taken from the event log.
-#include "desktop_look.h"
-#include "application.h"
-#include "about_dialog.h"
-#include "main_window.h"
-#include "timer_backing.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
+#include "window/timer_backing.h"
 
 #include <QEventLoop>
 #include <QTimer>

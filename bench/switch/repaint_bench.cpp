@@ -7,11 +7,11 @@
 // the tool, so the picture and the tool indicator are repainted.
 //
 // Needs an X display (the report runs it under Xvfb).
-#include "desktop_look.h"
-#include "application.h"
-#include "widgets.h"
-#include "about_dialog.h"
-#include "main_window.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "widgets/widgets.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>

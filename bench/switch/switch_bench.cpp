@@ -8,12 +8,12 @@
 // The controller is read every ControllerInput::PollMs: a button waits up to
 // that long before SDL hands it over, which the figure below does not count
 // and the last line states.
-#include "desktop_look.h"
-#include "application.h"
-#include "controller_input.h"
-#include "widgets.h"
-#include "about_dialog.h"
-#include "main_window.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "switches/controller_input.h"
+#include "widgets/widgets.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

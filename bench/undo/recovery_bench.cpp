@@ -12,13 +12,13 @@
 // between two ticks is printed too: the work of the copy on that thread,
 // whatever the load.
 
-#include "message_boxes.h"
+#include "document/message_boxes.h"
 #include "engine.h"
-#include "desktop_look.h"
-#include "application.h"
-#include "test_seams.h"
-#include "recovery.h"
-#include "main_window.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "platform/test_seams.h"
+#include "recovery/recovery.h"
+#include "window/main_window.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,12 +1,12 @@
-#include "command_line.h"
-#include "desktop_look.h"
-#include "translations.h"
-#include "application.h"
-#include "recovery.h"
-#include "settings_store.h"
-#include "about_dialog.h"
-#include "main_window.h"
-#include "window_scale.h"
+#include "document/command_line.h"
+#include "look/desktop_look.h"
+#include "look/translations.h"
+#include "platform/application.h"
+#include "recovery/recovery.h"
+#include "settings/settings_store.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
+#include "window/window_scale.h"
 
 #include <QFile>
 #include <QTimer>

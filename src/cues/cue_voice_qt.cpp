@@ -1,7 +1,7 @@
 // The voice of the scan cues: Qt's text-to-speech over the desktop's speech
 // service (speech-dispatcher, with espeak-ng's French voice) and Qt's sound
 // effects, made for short sounds played at once from memory.
-#include "cue_voice.h"
+#include "switches/cue_voice.h"
 
 #include <QAudioDevice>
 #include <QDataStream>

@@ -2,7 +2,7 @@
 
 #include "bitmap_image.h"
 #include "errors.h"
-#include "shell_messages.h"
+#include "platform/shell_messages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "bitmap_image.h"
 #include "engine.h"
 #include "errors.h"
-#include "application.h"
-#include "clipboard.h"
-#include "test_seams.h"
-#include "main_window.h"
+#include "platform/application.h"
+#include "platform/clipboard.h"
+#include "platform/test_seams.h"
+#include "window/main_window.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,14 +3,14 @@
 // A main window whose questions and file dialogs answer from a script, and
 // small helpers to look at picture files on disk.
 
-#include "message_boxes.h"
-#include "picture_dialogs.h"
+#include "document/message_boxes.h"
+#include "document/picture_dialogs.h"
 #include "errors.h"
 #include "picture_read.h"
-#include "app_paths.h"
-#include "application.h"
-#include "test_seams.h"
-#include "main_window.h"
+#include "platform/app_paths.h"
+#include "platform/application.h"
+#include "platform/test_seams.h"
+#include "window/main_window.h"
 
 #include <QDir>
 #include <QFile>

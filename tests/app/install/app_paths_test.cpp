@@ -2,7 +2,7 @@
 // the layouts it meets: build tree or portable copy (folders beside the
 // program), an install under <prefix>/bin with shared files in
 // <prefix>/share/trazolo, and broken or read-only variants of both.
-#include "app_paths.h"
+#include "platform/app_paths.h"
 
 #include <QDir>
 #include <QFile>

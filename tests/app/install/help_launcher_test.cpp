@@ -1,9 +1,9 @@
 // The help page handed to whatever the machine has to show it: the desktop's
 // opener, a browser named by $BROWSER, or nothing at all, in which case the
 // helper is told where the page is. A missing page says nothing.
-#include "application.h"
-#include "help_launcher.h"
-#include "test_seams.h"
+#include "platform/application.h"
+#include "platform/help_launcher.h"
+#include "platform/test_seams.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Qt's own dialogs must speak French whatever the desktop's language: the
 // user's helper reads "Annuler" beside the program's French texts.
-#include "translations.h"
+#include "look/translations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

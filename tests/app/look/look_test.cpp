@@ -1,4 +1,4 @@
-#include "desktop_look.h"
+#include "look/desktop_look.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "errors.h"
-#include "printer.h"
+#include "platform/printer.h"
 
 #include <functional>
 #include <string>

@@ -5,11 +5,11 @@
 #include "bitmap_image.h"
 #include "engine.h"
 #include "errors.h"
-#include "application.h"
-#include "printer.h"
-#include "test_seams.h"
+#include "platform/application.h"
+#include "platform/printer.h"
+#include "platform/test_seams.h"
 #include "printer_cups.h"
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <QDir>
 #include <QImage>

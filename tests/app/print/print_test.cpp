@@ -1,7 +1,7 @@
 #include "engine.h"
 #include "errors.h"
 #include "fake_printer.h"
-#include "printer.h"
+#include "platform/printer.h"
 #include "printer_cups.h"
 
 #include <QFile>

@@ -1,14 +1,14 @@
 // What the switch user sees and hears of the scan: the large highlight frame
 // and the sound and speech cues, in the main window with a fake voice.
-#include "desktop_look.h"
-#include "application.h"
-#include "cues_page.h"
-#include "settings_dialog.h"
-#include "highlight_frame.h"
-#include "scan_button.h"
-#include "widgets.h"
-#include "about_dialog.h"
-#include "main_window.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "settings/cues_page.h"
+#include "settings/settings_dialog.h"
+#include "widgets/highlight_frame.h"
+#include "widgets/scan_button.h"
+#include "widgets/widgets.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
 
 #include <QButtonGroup>
 #include <QDir>

@@ -1,18 +1,18 @@
 // The helper's settings in the shell: the file, the switch inputs of the main
 // window, the game controller through SDL's virtual devices, the dialog.
-#include "desktop_look.h"
-#include "application.h"
-#include "settings_dialog.h"
-#include "settings_store.h"
-#include "switch_page.h"
-#include "controller_input.h"
-#include "switch_inputs.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "settings/settings_dialog.h"
+#include "settings/settings_store.h"
+#include "settings/switch_page.h"
+#include "switches/controller_input.h"
+#include "switches/switch_inputs.h"
 #include "test_settings.h"
-#include "scan_button.h"
-#include "widgets.h"
-#include "about_dialog.h"
-#include "main_window.h"
-#include "timer_backing.h"
+#include "widgets/scan_button.h"
+#include "widgets/widgets.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
+#include "window/timer_backing.h"
 
 #include <QAction>
 #include <QCheckBox>

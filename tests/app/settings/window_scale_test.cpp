@@ -1,12 +1,12 @@
 // The enlarged window on screens of every common size: the largest scale
 // that fits, what the settings dialog says of it, and the dialog itself
 // kept inside the screen.
-#include "desktop_look.h"
-#include "application.h"
-#include "cues_page.h"
-#include "settings_dialog.h"
-#include "fitting_scroll.h"
-#include "window_scale.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
+#include "settings/cues_page.h"
+#include "settings/settings_dialog.h"
+#include "widgets/fitting_scroll.h"
+#include "window/window_scale.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -2,14 +2,14 @@
 
 #include "errors.h"
 #include "pictures.h"
-#include "application.h"
-#include "test_seams.h"
+#include "platform/application.h"
+#include "platform/test_seams.h"
 #include "test_support.h"
-#include "scan_button.h"
-#include "widgets.h"
-#include "about_dialog.h"
-#include "main_window.h"
-#include "timer_backing.h"
+#include "widgets/scan_button.h"
+#include "widgets/widgets.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
+#include "window/timer_backing.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
-#include "desktop_look.h"
-#include "application.h"
+#include "look/desktop_look.h"
+#include "platform/application.h"
 #include "window_test.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "test_support.h"
 
 #include "pictures.h"
-#include "scan_button.h"
-#include "widgets.h"
+#include "widgets/scan_button.h"
+#include "widgets/widgets.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 // Shared helpers of the shell tests: controls by name and mouse events as
 // the window system delivers them.
-#include "main_window.h"
+#include "window/main_window.h"
 
 #include <QAction>
 #include <QEvent>

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "about_dialog.h"
-#include "main_window.h"
+#include "window/about_dialog.h"
+#include "window/main_window.h"
 
 class WindowTest : public QObject {
     Q_OBJECT

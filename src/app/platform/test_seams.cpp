@@ -1,0 +1,11 @@
+#include "platform/test_seams.h"
+
+namespace trazolo {
+
+TestSeams& testSeams()
+{
+    static TestSeams seams;
+    return seams;
+}
+
+} // namespace trazolo
