@@ -172,20 +172,21 @@ void WindowTest::switchPresses_data()
     QTest::addColumn<int>("presses");
 
     QTest::newRow("background, left margin") << "Client" << QPoint(3, 300) << "click" << 1;
-    QTest::newRow("background, band above Panel4") << "Client" << QPoint(400, 44) << "click" << 1;
-    QTest::newRow("background, between Panel4 and Panel3") << "Client" << QPoint(400, 84) << "click" << 1;
-    QTest::newRow("background, right of Panel3") << "Client" << QPoint(788, 300) << "click" << 1;
+    QTest::newRow("background, band above the target panel") << "Client" << QPoint(400, 44) << "click" << 1;
+    QTest::newRow("background, between the target panel and the frame")
+        << "Client" << QPoint(400, 84) << "click" << 1;
+    QTest::newRow("background, right of the frame") << "Client" << QPoint(788, 300) << "click" << 1;
     QTest::newRow("background, above status bar") << "Client" << QPoint(400, 524) << "click" << 1;
     QTest::newRow("background, between the sliders") << "Client" << QPoint(180, 120) << "click" << 1;
-    QTest::newRow("background, released over Panel3")
-        << "Client" << QPoint(204, 300) << "release over Panel3" << 1;
+    QTest::newRow("background, released over the frame")
+        << "Client" << QPoint(204, 300) << "release over the frame" << 1;
     QTest::newRow("background, double click") << "Client" << QPoint(3, 300) << "double" << 1;
     QTest::newRow("background, right button") << "Client" << QPoint(3, 300) << "right" << 0;
-    QTest::newRow("Panel4") << "Panel4" << QPoint(288, 16) << "click" << 1;
-    QTest::newRow("Panel4, edge") << "Panel4" << QPoint(0, 0) << "click" << 1;
-    QTest::newRow("Panel4, double click") << "Panel4" << QPoint(288, 16) << "double" << 1;
-    QTest::newRow("Panel4, released outside") << "Panel4" << QPoint(288, 16) << "release outside" << 0;
-    QTest::newRow("Panel4, middle button") << "Panel4" << QPoint(288, 16) << "middle" << 0;
+    QTest::newRow("target panel") << "Panel4" << QPoint(288, 16) << "click" << 1;
+    QTest::newRow("target panel, edge") << "Panel4" << QPoint(0, 0) << "click" << 1;
+    QTest::newRow("target panel, double click") << "Panel4" << QPoint(288, 16) << "double" << 1;
+    QTest::newRow("target panel, released outside") << "Panel4" << QPoint(288, 16) << "release outside" << 0;
+    QTest::newRow("target panel, middle button") << "Panel4" << QPoint(288, 16) << "middle" << 0;
     QTest::newRow("label") << "Label1" << QPoint(10, 6) << "click" << 0;
     QTest::newRow("label 2") << "Label2" << QPoint(10, 6) << "click" << 0;
     QTest::newRow("slider") << "TrackBar1" << QPoint(96, 16) << "click" << 0;
@@ -224,7 +225,7 @@ void WindowTest::switchPresses()
         click(w, at, Qt::MiddleButton);
     else if (gesture == QLatin1String("release outside"))
         click(w, at, Qt::LeftButton, QPoint(at.x(), w->height() + 5));
-    else if (gesture == QLatin1String("release over Panel3"))
+    else if (gesture == QLatin1String("release over the frame"))
         click(w, at, Qt::LeftButton, form_->pictureFrame->geometry().center());
     QCOMPARE(spy.count(), presses);
     QCOMPARE(form_->engine.drawTimer.enabled(), presses % 2 == 1);
