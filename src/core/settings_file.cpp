@@ -235,6 +235,7 @@ const KeyRow kKeys[] = {
      },
      [](const Settings& s) { return s.switches.longPressAction; },
      resetSwitch<&SwitchSettings::longPressAction>},
+    wordRow<&Settings::switches, &SwitchSettings::commands, kOffOnNames>("switch", "commands", "off ou on"),
     wordRow<&Settings::cues, &CueSettings::sound, kCueSoundNames>("cues", "sound", "none, click ou speech"),
     wordRow<&Settings::display, &DisplaySettings::highlight, kHighlightLookNames>("display", "highlight",
                                                                                   "standard ou large"),

@@ -32,6 +32,9 @@ private:
 
 enum class ScanMode { Auto, Step };
 
+// Words of an on/off key in the settings file, indexed by the value.
+inline constexpr std::array<std::string_view, 2> kOffOnNames{"off", "on"};
+
 // What a long press does instead of a normal press. A new action is one row
 // of LongPressActions (file name and the dialog's French label); the shell
 // performs it through SwitchControl::the long-press action.
@@ -42,6 +45,7 @@ struct LongPressActionRow {
 inline constexpr std::array kLongPressActions{
     LongPressActionRow{"none", "Aucune : appui normal"},
     LongPressActionRow{"undo", "annuler le dernier tracé"},
+    LongPressActionRow{"commands", "ouvrir les commandes"},
 };
 bool isLongPressAction(std::string_view name);
 
@@ -62,6 +66,9 @@ struct SwitchSettings {
     SwitchInputSet advance{SwitchInput::Space}; // the inputs that advance in step mode
     int longPressMs = 0;
     std::string longPressAction{"none"};
+    // The switch user's own file commands (save, new, open, print), reached
+    // through one more scan entry; off keeps the scan list as it always was.
+    bool commands = false;
 
     bool operator==(const SwitchSettings&) const = default;
 

@@ -107,7 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
             "[switch]\ninputs = space, mouse\nadvance = left, feet\nmode = fast\nlong_press_action = redo\n",
             nullptr,
             {"« space, mouse » pour inputs", "« left, feet » pour advance", "« fast » pour mode",
-             "« redo » pour long_press_action (none ou undo), valeur par défaut « none »"}},
+             "« redo » pour long_press_action (none, undo ou commands), valeur par défaut « none »"}},
+        FileCase{"the switch user's commands, and a long press that opens them",
+                 "[switch]\ncommands = on\nlong_press_ms = 2000\nlong_press_action = commands\n",
+                 [](SwitchSettings& s) {
+                     s.commands = true;
+                     s.longPressMs = 2000;
+                     s.longPressAction = "commands";
+                 },
+                 {}},
+        FileCase{"commands takes off or on only; a refused value is off again",
+                 "[switch]\ncommands = on\ncommands = yes\ncommands = On\ncommands = 1\n",
+                 nullptr,
+                 {"ligne 3 : valeur refusée « yes » pour commands (off ou on), valeur par défaut « off »",
+                  "ligne 4 : valeur refusée « On »", "ligne 5 : valeur refusée « 1 »"}},
         FileCase{"a key the shell does not know, and two extra keys",
                  "[switch]\ninputs = key:Frobnicate\ninputs = key:F5, key:A\ninputs = enter, key:\n",
                  nullptr,
@@ -162,10 +175,11 @@ TEST(SettingsFile, WrittenFileReadsBackTheSameWithoutWarning)
 TEST(SettingsFile, DefaultsWriteEveryKeyOnce)
 {
     const std::string text = formatSettings(Settings{});
-    for (const char* line : {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n",
-                             "mode = auto\n", "advance = space\n", "long_press_ms = 0\n",
-                             "long_press_action = none\n", "[cues]\n", "sound = none\n", "[display]\n",
-                             "highlight = standard\n", "highlight_colour = yellow\n", "zoom = 1\n"}) {
+    for (const char* line :
+         {"[switch]\n", "inputs = \n", "ignore_repeat_ms = 0\n", "hold_ms = 0\n", "mode = auto\n",
+          "advance = space\n", "long_press_ms = 0\n", "long_press_action = none\n", "commands = off\n",
+          "[cues]\n", "sound = none\n", "[display]\n", "highlight = standard\n",
+          "highlight_colour = yellow\n", "zoom = 1\n"}) {
         const auto at = text.find(line);
         ASSERT_NE(at, std::string::npos) << line;
         EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line;

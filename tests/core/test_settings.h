@@ -43,6 +43,8 @@ inline Settings everyKeyChanged()
     s.switches.mode = ScanMode::Step;
     s.switches.advance = {SwitchInput::Right};
     s.switches.longPressMs = 2500;
+    s.switches.longPressAction = "commands";
+    s.switches.commands = true;
     s.cues.sound = CueSound::Speech;
     s.display = {HighlightLook::Large, HighlightColour::Green, 2};
     return s;

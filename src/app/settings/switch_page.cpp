@@ -216,6 +216,13 @@ QWidget* SwitchPage::buildMode()
         row->addWidget(advance_[i]);
     }
     column->addLayout(row);
+    // The commands add an entry to the scan: they belong with its mode, set
+    // apart from the advancing inputs above them.
+    column->addSpacing(8);
+    commands_ = new QCheckBox(
+        QStringLiteral("Le contacteur peut aussi enregistrer, ouvrir, recommencer et imprimer"), group);
+    commands_->setObjectName(QStringLiteral("commands"));
+    column->addWidget(commands_);
     connect(step_, &QRadioButton::toggled, this, &SwitchPage::updateEnabled);
     return group;
 }
@@ -246,6 +253,7 @@ void SwitchPage::load(const Settings& settings)
     longPressAction_->setCurrentIndex(
         std::max(0, longPressAction_->findData(QString::fromStdString(s.longPressAction))));
     (s.mode == ScanMode::Step ? step_ : auto_)->setChecked(true);
+    commands_->setChecked(s.commands);
     updateEnabled();
 }
 
@@ -265,6 +273,7 @@ SwitchSettings SwitchPage::chosen() const
     s.longPressMs = longPressOn_->isChecked() ? longPress_->value() : 0;
     s.longPressAction = longPressAction_->currentData().toString().toStdString();
     s.mode = step_->isChecked() ? ScanMode::Step : ScanMode::Auto;
+    s.commands = commands_->isChecked();
     return s;
 }
 

@@ -38,7 +38,8 @@ private:
     bool capturing_ = false;
 };
 
-// The [switch] section: inputs, timing filters, scanning mode, long press.
+// The [switch] section: inputs, timing filters, scanning mode, long press,
+// the switch user's own commands.
 class SwitchPage : public SettingsPage {
 public:
     explicit SwitchPage(QWidget* parent);
@@ -65,6 +66,7 @@ private:
     QRadioButton* auto_ = nullptr;
     QRadioButton* step_ = nullptr;
     std::array<QCheckBox*, kSwitchInputCount> advance_{};
+    QCheckBox* commands_ = nullptr;
 };
 
 } // namespace trazolo

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
 #include <QFile>
@@ -593,14 +594,25 @@ void SwitchShellTest::dialogShowsAndReturnsTheSettings()
     }
     SettingsDialog dialog(&form());
     dialog.setSettings(s);
+    QCOMPARE(dialog.findChild<QComboBox*>("longPressAction")->currentText(),
+             QStringLiteral("ouvrir les commandes"));
+    QVERIFY(dialog.findChild<QCheckBox*>("commands")->isChecked());
     dialog.findChild<QRadioButton*>("modeAuto")->setChecked(true);
     dialog.findChild<QCheckBox*>("input_right")->setChecked(false);
     dialog.findChild<QCheckBox*>("longPressOn")->setChecked(false);
+    dialog.findChild<QCheckBox*>("commands")->setChecked(false);
     const Settings changed = dialog.settings();
     QCOMPARE(changed.switches.mode, ScanMode::Auto);
     QVERIFY(!changed.switches.inputs.has(SwitchInput::Right));
     QCOMPARE(changed.switches.longPressMs, 0);
+    QVERIFY(!changed.switches.commands);
     QVERIFY(!dialog.findChild<QCheckBox*>("advance_space")->isEnabled());
+    // The commands alone, everything else as it was.
+    dialog.setSettings(Settings{});
+    dialog.findChild<QCheckBox*>("commands")->setChecked(true);
+    Settings commandsOnly;
+    commandsOnly.switches.commands = true;
+    QCOMPARE(dialog.settings(), commandsOnly);
 }
 
 void SwitchShellTest::dialogCapturesTheExtraKey()
